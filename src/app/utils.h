@@ -1,0 +1,31 @@
+#pragma once
+// General helpers: file existence and the crash-safe file copy between the app's two folders.
+#include <optional>
+#include <string>
+
+#include "app/value.h"
+#include "platform/folders.h"
+
+namespace hm {
+
+bool doesFileExist(const Folders& folders, const std::string& name, Folder folder);
+
+// The four results of a copy.
+enum class CopyResult {
+    NoSource,  // the source does not exist; nothing was created
+    Exists,    // "1": destination exists and overwriting was not asked for
+    Failed,    // "false": destination did not open, or the read or write failed
+    Copied,    // "2"
+};
+
+// Writes through a temporary file in the destination folder and renames it over the target,
+// so a crash never leaves half a file.
+CopyResult copyFile(const Folders& folders, const std::string& srcName, Folder srcFolder,
+                    const std::string& dstName, Folder dstFolder, bool overwrite);
+
+// Writes bytes to path through a temporary sibling and an atomic rename. False on any failure
+// (the target is then untouched).
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+std::optional<std::string> readWholeFile(const std::string& path);
+
+}  // namespace hm

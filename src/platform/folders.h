@@ -1,0 +1,23 @@
+#pragma once
+// The app's two folders: resources (read-only, the build's assets) and documents (writable).
+#include <string>
+
+namespace hm {
+
+enum class Folder { Resource, Documents };
+
+struct Folders {
+    std::string resourceDir;   // absolute, no trailing slash
+    std::string documentsDir;  // absolute, no trailing slash; created on demand
+    // Full path of a name (which may hold a sub-folder, e.g. "midi/x.mid") in a folder.
+    std::string path(const std::string& name, Folder folder) const;
+    std::string resource(const std::string& name) const { return path(name, Folder::Resource); }
+    std::string document(const std::string& name) const { return path(name, Folder::Documents); }
+};
+
+// Default documents folder: $HARMOLIN_DOCUMENTS, else $XDG_DATA_HOME/harmolin, else
+// ~/.local/share/harmolin. Default resources: $HARMOLIN_RESOURCES, else the build's folder.
+std::string defaultDocumentsDir();
+std::string defaultResourceDir();
+
+}  // namespace hm
