@@ -1,0 +1,20 @@
+#pragma once
+// The start-up sequence, run once before the first scene opens.
+#include <string>
+
+#include "app/context.h"
+
+namespace hm {
+
+struct StartupInfo {
+    std::string localeCode;    // the locale's language code, e.g. "it"
+    std::string deviceModel;   // e.g. "iPad", "PC"
+    std::string platformName;  // e.g. "Linux", "Android"
+    bool keepDebugOutput = false;
+};
+
+// Fills myapp, copies the demo files, preloads the drum sounds and reads the build settings.
+// The caller then opens the "splash" scene with a fade.
+void startUp(AppContext& ctx, const StartupInfo& info);
+
+}  // namespace hm
