@@ -21,20 +21,36 @@ BuildSettings loadBuildSettings(const std::string& path, std::string* error) {
         if (auto it = j.find(key); it != j.end() && it->is_string()) field = it->get<std::string>();
     };
     take("appStore", s.appStore);
-    take("appStoreUrl", s.appStoreUrl);
-    take("googlePlayUrl", s.googlePlayUrl);
-    take("amazonUrl", s.amazonUrl);
-    take("rateAppleUrl", s.rateAppleUrl);
-    take("rateGoogleUrl", s.rateGoogleUrl);
-    take("rateAmazonUrl", s.rateAmazonUrl);
+    take("productUrlApple", s.productUrlApple);
+    take("productUrlGoogle", s.productUrlGoogle);
+    take("productUrlAmazon", s.productUrlAmazon);
+    take("appleStoreHost", s.appleStoreHost);
+    take("appleStoreId", s.appleStoreId);
+    take("androidPackageId", s.androidPackageId);
+    take("appleMailStoreUrl", s.appleMailStoreUrl);
     take("facebookPageUrl", s.facebookPageUrl);
     take("supportMail", s.supportMail);
+    take("twitterAccount", s.twitterAccount);
     take("twitterConsumerKey", s.twitterConsumerKey);
     take("twitterConsumerSecret", s.twitterConsumerSecret);
     take("twitterCallbackUrl", s.twitterCallbackUrl);
     take("facebookAppId", s.facebookAppId);
     if (error) error->clear();
     return s;
+}
+
+const std::string& BuildSettings::productUrl() const {
+    if (appStore == "apple") return productUrlApple;
+    if (appStore == "google") return productUrlGoogle;
+    return productUrlAmazon;
+}
+
+std::string BuildSettings::rateUrl() const {
+    if (appStore == "apple")
+        return appleStoreHost + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + appleStoreId +
+               "&pageNumber=0&sortOrdering=2&type=Purple+Software&mt=8";
+    if (appStore == "google") return "market://details?id=" + androidPackageId;
+    return productUrlAmazon;
 }
 
 }  // namespace hm

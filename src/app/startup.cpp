@@ -1,0 +1,64 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+#include "app/log.h"
+#include "app/myapp.h"
+#include "app/settings.h"
+#include "app/utils.h"
+#include "platform/audio.h"
+#include "platform/folders.h"
+
+namespace hm {
+
+namespace {
+std::string settingsPath(const Folders& folders) {
+    if (const char* p = std::getenv("HARMOLIN_SETTINGS"); p && *p) return p;
+    return folders.resource("settings.json");
+}
+}  // namespace
+
+void startUp(AppContext& ctx, const StartupInfo& info) {
+    AppState& app = *ctx.myapp;
+    app = AppState();  // every start-up value of the tables
+
+    app.device = info.deviceModel;
+    app.language = chooseLanguage(info.localeCode);
+
+    setDebugOutput(info.keepDebugOutput);
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    app.platformName = info.platformName;
+    if (app.platformName == "Android") {
+        app.fontName = "Digitalism.ttf";
+        app.fontSymb = "LL_Record.ttf";
+        app.version = 1;
+    } else {
+        app.fontName = "Digitalism";
+        app.fontSymb = "LL_Record";
+        app.version = 1.2;
+    }
+
+    // Demo files: never overwrite what the player has; a missing one is skipped.
+    for (const auto& [name, pattern] : app.midiHLFnames)
+        copyFile(*ctx.folders, "midi/" + name, Folder::Resource, name, Folder::Documents, false);
+
+    // All drum sounds up front, so nothing loads while a pattern plays.
+    if (ctx.audio) {
+        for (size_t kit = 0; kit < app.drumSets.size(); ++kit)
+            for (size_t drum = 0; drum < app.drumSources.size(); ++drum)
+                app.drumSetSounds[kit][drum] = ctx.audio->load(
+                    ctx.folders->resource(app.bbPath + app.drumSets[kit] + "/" + app.drumSources[drum]));
+    }
+
+    std::string err;
+    BuildSettings settings = loadBuildSettings(settingsPath(*ctx.folders), &err);
+    if (!err.empty()) logLine(err);
+    app.appStore = settings.appStore;
+    if (ctx.settings) *ctx.settings = settings;
+}
+
+}  // namespace hm
