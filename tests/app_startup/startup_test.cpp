@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/context.h"
+#include "app/log.h"
+#include "app/myapp.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/audio.h"
+#include "platform/folders.h"
+
+namespace fs = std::filesystem;
+using namespace hm;
+
+namespace {
+
+// Records loads; everything else is inert.
+class LoadRecorder : public AudioOut {
+public:
+    std::vector<std::string> loaded;
+    SampleId load(const std::string& path) override {
+        loaded.push_back(path);
+        return static_cast<SampleId>(loaded.size());
+    }
+    void release(SampleId) override {}
+    VoiceId play(SampleId, const PlayOptions&) override { return 0; }
+    void setChannelVolume(int, float) override {}
+    void reserveChannels(int) override {}
+    void stopAll() override {}
+    void stopChannel(int) override {}
+    bool isPlaying(VoiceId) const override { return false; }
+    void pump() override {}
+    bool hasDevice() const override { return false; }
+    int sampleRate() const override { return 48000; }
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& s) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << s;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    fs::path root;
+    Folders folders;
+    AppState app;
+    BuildSettings settings;
+    LoadRecorder audio;
+    AppContext ctx;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("hm_startup_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "res" / "midi");
+        fs::create_directories(root / "docs");
+        folders.resourceDir = (root / "res").string();
+        folders.documentsDir = (root / "docs").string();
+        ctx.myapp = &app;
+        ctx.folders = &folders;
+        ctx.audio = &audio;
+        ctx.settings = &settings;
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        setDebugOutput(true);
+    }
+};
+
+}  // namespace
+
+TEST_F(StartupTest, LanguageIsItalianOnlyForItalianLocale) {
+    for (auto [locale, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"it", "it"}, {"en", "en"}, {"fr", "en"}, {"de", "en"}, {"", "en"}, {"IT", "en"}}) {
+        startUp(ctx, {locale, "PC", "Linux"});
+        EXPECT_EQ(app.language, expected) << "locale " << locale;
+    }
+}
+
+TEST_F(StartupTest, FillsPlatformFieldsAndTurnsDebugOutputOff) {
+    startUp(ctx, {"en", "iPad", "Android"});
+    EXPECT_EQ(app.device, "iPad");
+    EXPECT_EQ(app.fontName, "Digitalism.ttf");
+    EXPECT_EQ(app.fontSymb, "LL_Record.ttf");
+    EXPECT_EQ(app.version, 1);
+    EXPECT_FALSE(debugOutput());
+
+    startUp(ctx, {"en", "PC", "Linux"});
+    EXPECT_EQ(app.fontName, "Digitalism");
+    EXPECT_EQ(app.fontSymb, "LL_Record");
+    EXPECT_DOUBLE_EQ(app.version, 1.2);
+    EXPECT_EQ(app.bar_slots, 16);
+    EXPECT_DOUBLE_EQ(app.tempoMS, 31.25);
+    EXPECT_EQ(app.beat_len_ms, 500000);
+    EXPECT_TRUE(app.userPresets.empty());
+    EXPECT_FALSE(app.beat.has_value());
+}
+
+TEST_F(StartupTest, DemoFilesAreCopiedWithoutOverwritingAndMissingOnesSkipped) {
+    spit(root / "res/midi/3 Progressions.mid", "demo-1");
+    spit(root / "res/midi/Cycle of V.mid", "demo-2");
+    spit(root / "docs/Cycle of V.mid", "the player's own version");
+    // "Chromatic_Progression.mid" and the rest are missing from the resources.
+
+    startUp(ctx, {"en", "PC", "Linux"});
+
+    EXPECT_EQ(slurp(root / "docs/3 Progressions.mid"), "demo-1");
+    EXPECT_EQ(slurp(root / "docs/Cycle of V.mid"), "the player's own version");
+    EXPECT_FALSE(fs::exists(root / "docs/Chromatic_Progression.mid"));
+
+    // A deleted demo file comes back at the next start.
+    fs::remove(root / "docs/3 Progressions.mid");
+    startUp(ctx, {"en", "PC", "Linux"});
+    EXPECT_EQ(slurp(root / "docs/3 Progressions.mid"), "demo-1");
+}
+
+TEST_F(StartupTest, PreloadsAllFiftySixDrumSoundsByKitAndSample) {
+    startUp(ctx, {"en", "PC", "Linux"});
+    ASSERT_EQ(audio.loaded.size(), 56u);
+    EXPECT_EQ(audio.loaded.front(), folders.resource("audio/beatbox/Roland_TR707/hh1.wav"));
+    EXPECT_EQ(audio.loaded.back(), folders.resource("audio/beatbox/Percussions/kick1.wav"));
+    // drumSetSounds[kit][drum] is the sound loaded for that kit and sample.
+    EXPECT_EQ(app.drumSetSounds[0][0], 1);
+    EXPECT_EQ(app.drumSetSounds[6][7], 56);
+    EXPECT_EQ(audio.loaded[static_cast<size_t>(app.drumSetSounds[2][6] - 1)],
+              folders.resource("audio/beatbox/Roland_TR808/snare1.wav"));
+}
+
+TEST_F(StartupTest, StoreAndServiceAddressesComeFromTheSettingsFile) {
+    spit(root / "res/settings.json",
+         R"({"appStore": "apple", "appleStoreId": "123", "productUrlApple": "https://example.test/app"})");
+    startUp(ctx, {"en", "PC", "Linux"});
+    EXPECT_EQ(app.appStore, "apple");
+    EXPECT_EQ(settings.productUrl(), "https://example.test/app");
+    EXPECT_EQ(settings.rateUrl(),
+              "https://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=123"
+              "&pageNumber=0&sortOrdering=2&type=Purple+Software&mt=8");
+}
+
+TEST_F(StartupTest, MissingOrBrokenSettingsFileKeepsDefaults) {
+    startUp(ctx, {"en", "PC", "Linux"});
+    EXPECT_EQ(app.appStore, "google");
+    spit(root / "res/settings.json", "{not json");
+    startUp(ctx, {"en", "PC", "Linux"});
+    EXPECT_EQ(app.appStore, "google");
+    settings.androidPackageId = "com.example.pkg";
+    EXPECT_EQ(settings.rateUrl(), "market://details?id=com.example.pkg");
+}
