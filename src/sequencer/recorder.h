@@ -1,0 +1,87 @@
+#pragma once
+// The recorder: turns touches on the Sequencer keyboard into note events while the transport is
+// armed or recording. One touch at a time. The keyboard sounds and lights the bars; the
+// recorder is told which pitch was touched and which chord notes sounded with it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "sequencer/score.h"
+
+namespace hm {
+
+// Up to four notes that sounded with the touched bar on this touch, in a fixed order. A slot
+// whose note fell off the keyboard (outside MIDI 53..89) or was silent holds 0.
+struct ChordSlots {
+    std::array<int, 4> pitch{};
+    bool empty() const;
+    bool operator==(const ChordSlots&) const = default;
+};
+
+inline constexpr int kLowestPitch = 53;   // bar 1, the low F
+inline constexpr int kHighestPitch = 89;  // bar 37, the top F
+bool onKeyboard(int pitch);
+
+// Voicing: the interval notes in the order of the voicing's interval list (at most four).
+ChordSlots voicingSlots(int touchedPitch, std::span<const int> intervals);
+// Rotator: parallel voice, rotate voice 1, rotate voice 2, each an interval in semitones from
+// the touched note; 0 = the voice rests (or is switched off) on this chord.
+ChordSlots rotatorSlots(int touchedPitch, int parallel, int voice1, int voice2);
+
+// Quantise a start to a grid of q ticks counted from tick 0 of the recording. q <= 1 leaves s
+// unchanged; a remainder of exactly q/2 rounds down.
+int64_t quantizeStart(int64_t s, int q);
+
+// What the recorder needs from the transport.
+class RecordHost {
+public:
+    virtual ~RecordHost() = default;
+    // Armed or recording.
+    virtual bool recordingMode() const = 0;
+    // Called when a note begins (a touch on a bar, or a slide onto the bars from off them):
+    // if armed and the recording has not started, start it (the recording tick becomes 0).
+    virtual void noteBeganOnBar() = 0;
+    // The recording tick (MetroMTick) as the clock last left it.
+    virtual int64_t recordTick() const = 0;
+    // The quantise grid in ticks (1 = off).
+    virtual int quantizeGrid() const = 0;
+    // The score being recorded; null when there is none.
+    virtual Score* recordingScore() = 0;
+};
+
+class Recorder {
+public:
+    explicit Recorder(RecordHost& host) : host_(host) {}
+
+    // A touch began on the bar of this pitch; slots are the chord notes that sounded with it.
+    void touchBegan(int pitch, const ChordSlots& slots);
+    // The touch moved onto the bar of this pitch. Onto another bar: in recording mode the
+    // previous note is stored 4 ticks shorter than held, and the new note starts now. With no
+    // current bar (the touch began off the bars) this begins a note as a touch does.
+    void movedOnto(int pitch, const ChordSlots& slots);
+    // The touch ended or was cancelled. onBar false: it ended off the keyboard and its last
+    // note is not stored. Either way the current bar and the slots are cleared.
+    void touchEnded(bool onBar);
+    // Clears the current bar and the chord-note slots (playing starts, arming, picker closes).
+    void clear();
+
+    std::optional<int> currentPitch() const { return current_; }
+    const ChordSlots& slots() const { return slots_; }
+    int64_t startTime() const { return startTime_; }
+
+private:
+    void begin(int pitch, const ChordSlots& slots);
+    void store(int64_t duration);
+
+    RecordHost& host_;
+    std::optional<int> current_;
+    ChordSlots slots_;
+    int64_t startTime_ = 0;
+};
+
+// Appends a note and its chord notes at quantised start s with duration d (d <= 0 is stored as
+// 1, so every stored note sounds and lights). Returns the number of events appended.
+int storeNote(Score& score, int64_t s, int64_t d, int pitch, const ChordSlots& slots, int grid);
+
+}  // namespace hm
