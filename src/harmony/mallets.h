@@ -29,10 +29,13 @@ Mallets createMallets(double H);
 //   sounds without a mallet).
 // - A slot that is empty (its note is off the keyboard) leaves its mallet where it was, hidden.
 // - Heads sit 50 units into the bar, measured from the touched bar's reference height.
+// - Both pairs turn towards their hands; a mallet whose partner got no note (off the keyboard)
+//   hangs straight down instead, and a pair with neither placed keeps its angles.
 Mallets placeMallets(const Mallets& before, const KeyboardGeometry& g, const Voicing& v);
 
-// Turns mallets a and b (a the left one of the pair) towards their hand point. When only one
-// of the two is visible, it hangs straight down (rotation 0).
+// Turns mallets a and b (a the first of the pair) towards their hand point, 220 units from the
+// heads' midpoint: theta = atan2(dy, dx); the hand lies at theta - 90 when dx < 0, else at
+// 90 + 0.3 theta; each rotation is -atan2(Px - x, Py - y) in degrees, rounded down.
 void turnPair(MalletPose& a, MalletPose& b);
 
 // showMallets(n): n > 0 shows all four, otherwise hides all four.
