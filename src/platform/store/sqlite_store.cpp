@@ -1,0 +1,314 @@
+#include "platform/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "app/log.h"
+
+namespace hm {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// ---- value codec ----
+// Whole numbers, flags, texts and lists map onto JSON's own kinds; a real is tagged
+// ({"r": 1.0}) so that 1.0 never comes back as 1, and so that NaN and infinities survive.
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+
+json encodeInto(const Value& v, std::unordered_set<const List*>& open) {
+    switch (v.kind()) {
+        case Value::Kind::Nil: return nullptr;
+        case Value::Kind::Int: return v.asInt();
+        case Value::Kind::Bool: return v.asBool();
+        case Value::Kind::Text: return v.asText();
+        case Value::Kind::Real: {
+            double d = v.asReal();
+            if (std::isnan(d)) return json{{"r", "nan"}};
+            if (std::isinf(d)) return json{{"r", d > 0 ? "inf" : "-inf"}};
+            return json{{"r", d}};
+        }
+        case Value::Kind::List: {
+            const List* l = &v.asList();
+            if (!open.insert(l).second) throw std::invalid_argument("a list that holds itself cannot be stored");
+            json arr = json::array();
+            for (const Value& item : *l) arr.push_back(encodeInto(item, open));
+            open.erase(l);
+            return arr;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<Value> decodeFrom(const json& j, int depth) {
+    if (depth > kMaxDepth) return std::nullopt;
+    switch (j.type()) {
+        case json::value_t::null: return Value();
+        case json::value_t::boolean: return Value(j.get<bool>());
+        case json::value_t::number_integer: return Value(j.get<int64_t>());
+        case json::value_t::number_unsigned: {
+            auto u = j.get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+            return Value(static_cast<int64_t>(u));
+        }
+        case json::value_t::number_float: return Value(j.get<double>());
+        case json::value_t::string: return Value(j.get<std::string>());
+        case json::value_t::array: {
+            List items;
+            items.reserve(j.size());
+            for (const json& e : j) {
+                auto item = decodeFrom(e, depth + 1);
+                if (!item) return std::nullopt;
+                items.push_back(std::move(*item));
+            }
+            return Value::list(std::move(items));
+        }
+        case json::value_t::object: {
+            if (j.size() != 1 || !j.contains("r")) return std::nullopt;
+            const json& r = j["r"];
+            if (r.is_number()) return Value(r.get<double>());
+            if (r == "nan") return Value(std::numeric_limits<double>::quiet_NaN());
+            if (r == "inf") return Value(std::numeric_limits<double>::infinity());
+            if (r == "-inf") return Value(-std::numeric_limits<double>::infinity());
+            return std::nullopt;
+        }
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string encodeValue(const Value& v) {
+    std::unordered_set<const List*> open;
+    return encodeInto(v, open).dump();
+}
+
+std::optional<Value> decodeValue(const std::string& text) {
+    json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded()) return std::nullopt;
+    return decodeFrom(j, 0);
+}
+
+// ---- the store ----
+
+namespace {
+constexpr int kSchemaVersion = 1;
+constexpr const char* kCreate =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
+
+std::string timestamp() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+}  // namespace
+
+struct SqliteStore::Impl {
+    std::string path;
+    std::string movedAside;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* get = nullptr;
+    bool onDisk = false;
+    bool warnedWrite = false;
+
+    ~Impl() { close(); }
+
+    void close() {
+        sqlite3_finalize(put);
+        sqlite3_finalize(get);
+        put = get = nullptr;
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // Set when the file itself is bad (not a database, corrupt, foreign schema), as opposed to
+    // a passing trouble (locked, no permission) that must not cost the player's settings.
+    bool damaged = false;
+
+    void noteError(int rc) {
+        int primary = rc & 0xff;
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) damaged = true;
+    }
+
+    // Single-value query; nullopt when the statement fails.
+    std::optional<std::string> scalar(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        int prc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        if (prc != SQLITE_OK) {
+            noteError(prc);
+            return std::nullopt;
+        }
+        std::optional<std::string> out;
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteError(rc);
+        if (rc == SQLITE_ROW) {
+            auto* t = sqlite3_column_text(st, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "";
+        } else if (rc == SQLITE_DONE) {
+            out = "";
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    // Opens path and checks it; on success leaves db open with statements ready. why = reason.
+    bool openChecked(const std::string& file, std::string& why) {
+        damaged = false;
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+        if (int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
+            noteError(rc);
+            why = db ? sqlite3_errmsg(db) : "cannot open";
+            close();
+            return false;
+        }
+        sqlite3_busy_timeout(db, 2000);
+        auto check = scalar("PRAGMA integrity_check");
+        if (!check || *check != "ok") {
+            if (check) damaged = true;
+            why = check ? "integrity check failed: " + *check : sqlite3_errmsg(db);
+            close();
+            return false;
+        }
+        auto version = scalar("PRAGMA user_version");
+        auto tables = scalar("SELECT count(*) FROM sqlite_master WHERE type='table'");
+        auto prefsCols = scalar(
+            "SELECT group_concat(name || ':' || type || ':' || pk, ',') FROM pragma_table_info('prefs')");
+        if (!version || !tables || !prefsCols) {
+            why = sqlite3_errmsg(db);
+            close();
+            return false;
+        }
+        if (*tables == "0" && *version == "0") {
+            if (!exec(kCreate) || !exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str())) {
+                why = std::string("cannot create the table: ") + sqlite3_errmsg(db);
+                close();
+                return false;
+            }
+        } else if (*version != std::to_string(kSchemaVersion) || *prefsCols != "key:TEXT:1,value:TEXT:0") {
+            why = "not a preference store (schema " + *version + ")";
+            damaged = true;
+            close();
+            return false;
+        }
+        // WAL with FULL sync: each autocommit save is on disk when save() returns.
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = FULL");
+        if (sqlite3_prepare_v3(db,
+                               "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                               -1, SQLITE_PREPARE_PERSISTENT, &put, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(db, "SELECT value FROM prefs WHERE key = ?1", -1,
+                               SQLITE_PREPARE_PERSISTENT, &get, nullptr) != SQLITE_OK) {
+            why = sqlite3_errmsg(db);
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    // Renames the damaged file (and its journal files) out of the way.
+    bool moveAside() {
+        std::string base = path + ".corrupt-" + timestamp();
+        std::string target = base;
+        std::error_code ec;
+        for (int i = 1; fs::exists(target, ec); ++i) target = base + "-" + std::to_string(i);
+        fs::rename(path, target, ec);
+        if (ec) return false;
+        for (const char* side : {"-wal", "-shm", "-journal"}) {
+            std::error_code ignore;
+            if (fs::exists(path + side, ignore)) fs::rename(path + side, target + side, ignore);
+        }
+        movedAside = target;
+        return true;
+    }
+
+    void open() {
+        std::error_code ec;
+        fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        std::string why;
+        if (openChecked(path, why)) {
+            onDisk = true;
+            return;
+        }
+        if (damaged && moveAside()) {
+            notice("The settings file was damaged (" + why + "); it was moved to " + movedAside +
+                   " and the default settings are used.");
+            if (openChecked(path, why)) {
+                onDisk = true;
+                return;
+            }
+        }
+        notice("The settings cannot be kept (" + why + "); changes last only until the app quits.");
+        std::string ignored;
+        openChecked(":memory:", ignored);
+    }
+};
+
+SqliteStore::SqliteStore(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    impl_->open();
+}
+
+SqliteStore::~SqliteStore() = default;
+
+void SqliteStore::save(const std::string& key, const Value& value) {
+    Impl& s = *impl_;
+    if (!s.put) return;
+    std::string text;
+    try {
+        text = encodeValue(value);
+    } catch (const std::exception& e) {
+        logLine("settings: not saving \"" + key + "\": " + e.what());
+        return;
+    }
+    sqlite3_bind_text(s.put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.put, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s.put);
+    sqlite3_reset(s.put);
+    sqlite3_clear_bindings(s.put);
+    if (rc != SQLITE_DONE) {
+        std::string msg = "settings: saving \"" + key + "\" failed: " + sqlite3_errmsg(s.db);
+        if (!s.warnedWrite) notice(msg);
+        else logLine(msg);
+        s.warnedWrite = true;
+    }
+}
+
+std::optional<Value> SqliteStore::read(const std::string& key) const {
+    Impl& s = *impl_;
+    if (!s.get) return std::nullopt;
+    sqlite3_bind_text(s.get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    std::optional<std::string> text;
+    if (sqlite3_step(s.get) == SQLITE_ROW) {
+        auto* t = sqlite3_column_text(s.get, 0);
+        if (t) text.emplace(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s.get, 0)));
+    }
+    sqlite3_reset(s.get);
+    sqlite3_clear_bindings(s.get);
+    if (!text) return std::nullopt;
+    auto v = decodeValue(*text);
+    if (!v) logLine("settings: the value of \"" + key + "\" is damaged; using the default");
+    return v;
+}
+
+const std::string& SqliteStore::movedAsidePath() const { return impl_->movedAside; }
+bool SqliteStore::persistent() const { return impl_->onDisk; }
+
+}  // namespace hm

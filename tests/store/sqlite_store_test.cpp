@@ -1,0 +1,299 @@
+#include "platform/sqlite_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace fs = std::filesystem;
+using namespace hm;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("hm_store_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / SqliteStore::kFileName).string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<std::string> movedAsideFiles() {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("preferences.sqlite3.corrupt-", 0) == 0)
+                out.push_back(e.path().string());
+        return out;
+    }
+    // Writes a raw value text under key, behind the store's back.
+    void putRaw(const std::string& key, const std::string& text) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES (?1, ?2)", -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+
+    fs::path dir;
+    std::string path;
+};
+
+// Equality that also tells 1 from 1.0 (Value's == already does) and NaN from NaN.
+void expectSame(const Value& a, const Value& b) {
+    ASSERT_EQ(a.kind(), b.kind()) << a.debugString() << " vs " << b.debugString();
+    if (a.isReal() && std::isnan(a.asReal())) {
+        EXPECT_TRUE(std::isnan(b.asReal()));
+        return;
+    }
+    if (a.isReal()) {
+        EXPECT_EQ(std::signbit(a.asReal()), std::signbit(b.asReal()));
+    }
+    if (!a.isList()) {
+        EXPECT_EQ(a, b);
+        return;
+    }
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) expectSame(a[i], b[i]);
+}
+
+const std::vector<std::pair<std::string, Value>>& kindCases() {
+    static const std::vector<std::pair<std::string, Value>> cases = {
+        {"int", Value(1)},
+        {"real_whole", Value(1.0)},
+        {"real", Value(0.1)},
+        {"neg_zero", Value(-0.0)},
+        {"nan", Value(std::numeric_limits<double>::quiet_NaN())},
+        {"inf", Value(-std::numeric_limits<double>::infinity())},
+        {"int_max", Value(std::numeric_limits<int64_t>::max())},
+        {"int_min", Value(std::numeric_limits<int64_t>::min())},
+        {"flag_true", Value(true)},
+        {"flag_false", Value(false)},
+        {"zero_not_false", Value(0)},
+        {"text", Value("User_1 \"quoted\" \xc3\xa8 \n")},
+        {"text_number", Value("1")},
+        {"empty_text", Value("")},
+        {"nil", Value()},
+        {"empty_list", Value::list()},
+        {"preset_list", Value::list({Value::list({"User_1", Value::list({4, Value::list({2, 7, -7, 7}),
+                                                                         Value::list({-9, 7, 5, 7})})})})},
+        {"mixed", Value::list({1, 1.0, true, "x", Value::list({Value::list({2.5})})})},
+    };
+    return cases;
+}
+
+TEST_F(StoreTest, EveryKindRoundTripsAcrossReopening) {
+    {
+        SqliteStore store(path);
+        EXPECT_TRUE(store.persistent());
+        for (auto& [key, v] : kindCases()) {
+            store.save(key, v);
+            SCOPED_TRACE(key);
+            auto back = store.read(key);
+            ASSERT_TRUE(back);
+            expectSame(v, *back);
+        }
+    }
+    SqliteStore again(path);
+    EXPECT_TRUE(movedAsideFiles().empty());
+    for (auto& [key, v] : kindCases()) {
+        SCOPED_TRACE(key);
+        auto back = again.read(key);
+        ASSERT_TRUE(back);
+        expectSame(v, *back);
+    }
+    EXPECT_FALSE(again.read("never_saved"));
+}
+
+TEST_F(StoreTest, SaveReplacesTheKindToo) {
+    SqliteStore store(path);
+    store.save("isHold", Value(1));
+    store.save("isHold", Value(false));
+    ASSERT_TRUE(store.read("isHold"));
+    EXPECT_TRUE(store.read("isHold")->isBool());
+    EXPECT_FALSE(store.read("isHold")->asBool());
+}
+
+TEST_F(StoreTest, KeysWithQuotesAreDataNotSql) {
+    SqliteStore store(path);
+    std::string key = "x'); DROP TABLE prefs; --";
+    store.save(key, Value(5));
+    store.save("other", Value(6));
+    EXPECT_EQ(store.read(key), Value(5));
+    EXPECT_EQ(store.read("other"), Value(6));
+}
+
+TEST_F(StoreTest, SaveJustBeforeAKillIsKept) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SqliteStore store(path);
+        store.save("bpm", Value(97));
+        raise(SIGKILL);  // no destructor, no close
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    SqliteStore store(path);
+    EXPECT_EQ(store.read("bpm"), Value(97));
+}
+
+TEST_F(StoreTest, GarbageFileIsMovedAsideAndStoreWorks) {
+    std::string garbage(5000, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 251);
+    std::ofstream(path, std::ios::binary) << garbage;
+
+    SqliteStore store(path);
+    EXPECT_TRUE(store.persistent());
+    auto moved = movedAsideFiles();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(store.movedAsidePath(), moved[0]);
+    // The damaged file is kept byte for byte, for whoever wants to look at it.
+    std::ifstream in(moved[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+
+    EXPECT_FALSE(store.read("bpm"));
+    EXPECT_EQ(readInt(store, "bpm", 120, 30, 200), 120);
+    SqliteStore again(path);
+    EXPECT_EQ(again.read("bpm"), Value(120));
+    EXPECT_EQ(movedAsideFiles().size(), 1u);
+}
+
+TEST_F(StoreTest, DatabaseOfAnotherShapeIsMovedAside) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs (k INTEGER, v BLOB)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    SqliteStore store(path);
+    EXPECT_EQ(movedAsideFiles().size(), 1u);
+    store.save("timeSign", Value(4));
+    EXPECT_EQ(store.read("timeSign"), Value(4));
+}
+
+TEST_F(StoreTest, TruncatedDatabaseIsMovedAside) {
+    {
+        SqliteStore store(path);
+        for (int i = 0; i < 400; ++i) store.save("key" + std::to_string(i), Value(std::string(200, 'x')));
+    }
+    ASSERT_GT(fs::file_size(path), 8192u);
+    // Damage the middle of the file: pages of the table are overwritten.
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 + 100);
+        std::string junk(6000, '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    SqliteStore store(path);
+    EXPECT_EQ(movedAsideFiles().size(), 1u);
+    EXPECT_TRUE(store.persistent());
+    EXPECT_FALSE(store.read("key1"));
+}
+
+TEST_F(StoreTest, UnwritableFolderRunsInMemory) {
+    // The store's path is under a regular file, so it can never be created.
+    std::ofstream(dir / "blocker") << "x";
+    SqliteStore store((dir / "blocker" / SqliteStore::kFileName).string());
+    EXPECT_FALSE(store.persistent());
+    store.save("bpm", Value(100));
+    EXPECT_EQ(store.read("bpm"), Value(100));
+    EXPECT_TRUE(fs::is_regular_file(dir / "blocker"));
+}
+
+TEST_F(StoreTest, DamagedValuesReadAsAbsent) {
+    { SqliteStore store(path); }
+    const std::vector<std::pair<std::string, std::string>> damaged = {
+        {"truncated", "[1, 2"},
+        {"not_json", "hello"},
+        {"unknown_object", "{\"x\": 1}"},
+        {"bad_real_tag", "{\"r\": \"many\"}"},
+        {"too_big", "18446744073709551615"},
+        {"empty", ""},
+        {"deep", std::string(100000, '[') + std::string(100000, ']')},
+    };
+    for (auto& [key, text] : damaged) putRaw(key, text);
+    putRaw("good", "[1, {\"r\": 2.0}]");
+    SqliteStore store(path);
+    for (auto& [key, text] : damaged) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(store.read(key));
+    }
+    ASSERT_TRUE(store.read("good"));
+    EXPECT_EQ(*store.read("good"), Value::list({1, 2.0}));
+    // The readers then take and store their default.
+    EXPECT_EQ(readInt(store, "truncated", 3, 1, 11), 3);
+    EXPECT_EQ(store.read("truncated"), Value(3));
+}
+
+TEST_F(StoreTest, ReadWithDefaultWritesTheDefaultAtOnce) {
+    {
+        SqliteStore store(path);
+        Value presets = Value::list({Value::list({"User_1", Value::list({4, Value::list({2, 7, -7, 7}),
+                                                                         Value::list({-9, 7, 5, 7})})})});
+        EXPECT_EQ(readWithDefault(store, "userPresets", presets), presets);
+        EXPECT_TRUE(readFlag(store, "isFactory", true));
+        store.save("hasMallet", Value(0));
+        EXPECT_EQ(readWithDefault(store, "hasMallet", Value(1)), Value(0));  // stored value wins
+    }
+    SqliteStore again(path);
+    ASSERT_TRUE(again.read("userPresets"));
+    EXPECT_EQ(again.read("userPresets")->size(), 1u);
+    EXPECT_EQ(again.read("isFactory"), Value(true));
+    EXPECT_EQ(again.read("hasMallet"), Value(0));
+}
+
+TEST_F(StoreTest, ReadIntFallsBackOnRangeAndKind) {
+    SqliteStore store(path);
+    struct Case {
+        Value stored;
+        int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {Value(99), 2},     // pickIndex past the eight families
+        {Value(0), 2},      {Value(8), 8},       {Value(1), 1},
+        {Value(3.0), 3},    // a whole real is still the number
+        {Value(2.5), 2},    {Value("5"), 2},     {Value(true), 2},
+        {Value::list({3}), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.debugString());
+        store.save("pickIndex", c.stored);
+        EXPECT_EQ(readInt(store, "pickIndex", 2, 1, 8), c.expected);
+        ASSERT_TRUE(store.read("pickIndex"));
+        EXPECT_EQ(store.read("pickIndex")->asInt(), c.expected);  // the fallback is stored
+    }
+}
+
+TEST_F(StoreTest, CyclicListIsRefusedAndEarlierValueKept) {
+    SqliteStore store(path);
+    store.save("beat", Value::list({1}));
+    Value cyc = Value::list({1});
+    cyc.push(cyc);
+    store.save("beat", cyc);
+    EXPECT_EQ(store.read("beat"), Value::list({1}));
+    cyc.asList().clear();  // break the cycle so it is freed
+}
+
+TEST(ValueCodec, RealsAreTaggedWholeNumbersAreNot) {
+    EXPECT_EQ(encodeValue(Value(1)), "1");
+    EXPECT_EQ(encodeValue(Value(true)), "true");
+    EXPECT_NE(encodeValue(Value(1.0)), encodeValue(Value(1)));
+    EXPECT_TRUE(decodeValue(encodeValue(Value(1.0)))->isReal());
+}
+
+}  // namespace
