@@ -42,7 +42,9 @@ public:
 
     // Unlights every bar of the sounding list and empties it.
     void release();
-    // Cursor back to the first note.
+    // Cursor back to the first note (after the leading non-note events: index 5 for a
+    // recording). Call it whenever the score is replaced (a new recording, a loaded file) and
+    // on a loop or stop.
     void rewind(const Score& score);
 
     std::size_t cursor() const { return cursor_; }

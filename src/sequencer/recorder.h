@@ -55,6 +55,8 @@ public:
     explicit Recorder(RecordHost& host) : host_(host) {}
 
     // A touch began on the bar of this pitch; slots are the chord notes that sounded with it.
+    // Every note begin (touch, slide) first calls host.noteBeganOnBar(). A note that began
+    // while not in recording mode is never stored.
     void touchBegan(int pitch, const ChordSlots& slots);
     // The touch moved onto the bar of this pitch. Onto another bar: in recording mode the
     // previous note is stored 4 ticks shorter than held, and the new note starts now. With no
@@ -78,6 +80,7 @@ private:
     std::optional<int> current_;
     ChordSlots slots_;
     int64_t startTime_ = 0;
+    bool recordingNote_ = false;  // the current note began in recording mode, not yet stored
 };
 
 // Appends a note and its chord notes at quantised start s with duration d (d <= 0 is stored as
