@@ -1,0 +1,187 @@
+#include "screens/menu_scene.h"
+
+#include <sstream>
+
+#include "app/myapp.h"
+#include "app/translations.h"
+#include "platform/display.h"
+#include "platform/widgets.h"
+#include "screens/menu_actions.h"
+
+namespace hm {
+
+namespace {
+
+constexpr float kSideColumnX = 220;                    // from each side
+constexpr float kRowY[4] = {90, 250, 410, 570};
+constexpr float kSideWidth = 280, kMiddleWidth = 210, kButtonHeight = 52;
+constexpr float kRateWidth = 480;
+constexpr float kSocialSize = 64;
+const Color kLabelNormal{1, 1, 1, 1};
+const Color kLabelPressed{0.784f, 0.784f, 0.784f, 1};
+const char* kBlueFace = "widget_ios/button/blueLarge/default.png";
+const char* kBlueFaceOver = "widget_ios/button/blueLarge/over.png";
+
+std::string versionText(double v) {
+    std::ostringstream out;
+    out << v;  // 1.2 -> "1.2", 1 -> "1"
+    return out.str();
+}
+
+}  // namespace
+
+const std::vector<std::string>& MenuScene::discardedScenes() {
+    static const std::vector<std::string> ids{"vibe",     "vibe_midi", "drumbox2", "splash",
+                                              "exercise", "crediti",   "help_menu"};
+    return ids;
+}
+
+float menuBandMargin(const std::string& device) { return device == "iPad" ? 160.0f : 120.0f; }
+
+BadgeSpec storeBadge(const std::string& appStore, const std::string& language) {
+    if (appStore == "apple") return {"badges/appstore_" + language + ".png", 180, 62};
+    if (appStore == "google") return {"badges/google-play-badge-" + language + ".png", 180, 59};
+    return {"badges/amazon-badge-" + language + ".png", 180, 61};
+}
+
+std::string rateTextKey(const std::string& appStore) {
+    if (appStore == "apple") return "RateApple";
+    if (appStore == "google") return "RateGoogle";
+    return "RateAmazon";
+}
+
+void MenuScene::create(const SceneParams&) {
+    const float w = static_cast<float>(display().contentWidth());
+    const float h = static_cast<float>(display().contentHeight());
+    Image* bg = view().addImage("images/menuBackgnd2.png", w / 2, h / 2, w, h);
+    bg->setName("menu.background");
+    bg->setOpacity(0.6f);
+    buildGrid(w);
+    buildBand(w, h);
+}
+
+void MenuScene::buildGrid(float w) {
+    const AppState& app = *ctx().myapp;
+    const std::string& lang = app.language;
+    auto addButton = [&](const std::string& name, const std::string& label, float x, float y, float bw,
+                         std::function<void(Button&)> onRelease) {
+        ButtonOptions o;
+        o.name = name;
+        o.x = x;
+        o.y = y;
+        o.width = bw;
+        o.height = kButtonHeight;
+        o.defaultFile = app.defButtonRedFileName;
+        o.overFile = app.overButtonRedFileName;
+        o.label = label;
+        o.fontSize = 24;
+        o.labelDefault = kLabelNormal;
+        o.labelOver = kLabelPressed;
+        o.onRelease = std::move(onRelease);
+        return view().add<Button>(std::move(o));
+    };
+    const float left = kSideColumnX, mid = w / 2, right = w - kSideColumnX;
+
+    struct Instrument {
+        const char* name;
+        const char* label;
+        float x, y;
+        int id;
+        bool sequencer;
+    };
+    const Instrument instruments[] = {
+        {"menu.seq.gold", "Gold Vibe Sequencer", left, kRowY[0], 3, true},
+        {"menu.seq.silver", "Silver Vibe Sequencer", left, kRowY[1], 2, true},
+        {"menu.seq.marimba", "Marimba Sequencer", left, kRowY[2], 4, true},
+        {"menu.coach.gold", "Gold Vibe Coach", right, kRowY[0], 3, false},
+        {"menu.coach.silver", "Silver Vibe Coach", right, kRowY[1], 2, false},
+        {"menu.coach.marimba", "Marimba Coach", right, kRowY[2], 4, false},
+    };
+    for (const Instrument& in : instruments) {
+        const bool seq = in.sequencer;
+        // The id is read back from the button: the six buttons share one handler.
+        Button* b = addButton(in.name, in.label, in.x, in.y, kSideWidth,
+                              [this, seq](Button& btn) { onInstrument(btn.tag, seq); });
+        b->tag = in.id;
+    }
+
+    addButton("menu.help", text("Help", lang), mid, kRowY[0], kMiddleWidth, [this](Button&) { go("help_menu"); });
+    addButton("menu.credits", text("Credits", lang), mid, kRowY[1], kMiddleWidth,
+              [this](Button&) { go("crediti"); });
+    Button* support = addButton("menu.support", text("Support", lang), mid, kRowY[2], kMiddleWidth,
+                                [this](Button&) { sendSupportMail(ctx(), display()); });
+    addButton("menu.friend", text("Friend", lang), left, kRowY[3], kSideWidth,
+              [this](Button&) { sendTellAFriendMail(ctx(), display()); });
+    addButton("menu.practice", text("Practice", lang), right, kRowY[3], kSideWidth,
+              [this](Button&) { go("exercise"); });
+
+    TextStyle ts;
+    ts.size = 28;
+    Text* title = view().addText("Harmolin " + versionText(app.version), mid, 0, ts);
+    title->setName("menu.title");
+    title->setAnchor(0.5f, 0);
+    title->setY(support->y() + kButtonHeight / 2 + 10);
+}
+
+void MenuScene::buildBand(float w, float h) {
+    const AppState& app = *ctx().myapp;
+    const float mid = w / 2;
+    const float base = h - menuBandMargin(app.device);
+
+    ButtonOptions rate;
+    rate.name = "menu.rate";
+    rate.x = mid;
+    rate.y = base;
+    rate.width = kRateWidth;
+    rate.height = kButtonHeight;
+    rate.defaultFile = kBlueFace;
+    rate.overFile = kBlueFaceOver;
+    rate.label = text(rateTextKey(app.appStore), app.language);
+    rate.fontSize = 24;
+    rate.labelDefault = kLabelNormal;
+    rate.labelOver = kLabelPressed;
+    rate.onRelease = [this](Button&) { gotoRate(ctx()); };
+    view().add<Button>(std::move(rate));
+
+    const BadgeSpec spec = storeBadge(app.appStore, app.language);
+    const float badgeBottom = base - kButtonHeight / 2 - 10;
+    badge_ = view().addImage(spec.file, mid, badgeBottom - spec.height / 2, spec.width, spec.height);
+    badge_->setName("menu.badge");
+
+    TextStyle ts;
+    ts.size = 28;
+    Text* get = view().addText(text("Scarica", app.language), mid, badgeBottom - spec.height - 20, ts);
+    get->setName("menu.scarica");
+
+    view().add<ImageButton>("menu.facebook", app.fbDef, app.fbOver, kSideColumnX, base, kSocialSize, kSocialSize,
+                            [this](Button&) { gotoFBpage(ctx()); });
+    // Posting the app on Twitter comes with the sharing work; until then the button only shows
+    // its pressed face.
+    view().add<ImageButton>("menu.twitter", app.twDef, app.twOver, w - kSideColumnX, base, kSocialSize,
+                            kSocialSize, [](Button&) {});
+}
+
+void MenuScene::show(ScenePhase phase, const SceneParams&) {
+    if (phase == ScenePhase::Will) {
+        badge_->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
+            if (e.phase == TouchPhase::Began) gotoAppStore(ctx());
+            return true;
+        });
+        return;
+    }
+    for (const std::string& id : discardedScenes()) scenes().removeScene(id);
+}
+
+void MenuScene::hide(ScenePhase phase) {
+    if (phase == ScenePhase::Will && badge_) badge_->setTouchHandler({});
+}
+
+void MenuScene::onInstrument(int id, bool sequencer) {
+    // Unknown ids keep the instrument as it is rather than picking an invalid one.
+    if (id >= 2 && id <= 4) ctx().myapp->kbdType = id - 1;
+    go(sequencer ? "vibe_midi" : "vibe");
+}
+
+void MenuScene::go(const std::string& id) { scenes().gotoScene(id, Transition::CrossFade, kTransitionMs); }
+
+}  // namespace hm

@@ -1,0 +1,45 @@
+#pragma once
+// The main menu: the instrument buttons for the Coach and the Sequencer, help, credits,
+// tutorials, the two mails, and the band with the rate button, the store badge and the
+// social buttons.
+#include <string>
+
+#include "platform/scene.h"
+
+namespace hm {
+
+class Image;
+
+class MenuScene : public Scene {
+public:
+    static constexpr double kTransitionMs = 400;
+    // Scenes built afresh after each visit to the menu.
+    static const std::vector<std::string>& discardedScenes();
+
+    void create(const SceneParams& params) override;
+    void show(ScenePhase phase, const SceneParams& params) override;
+    void hide(ScenePhase phase) override;
+
+    // The shared handler of the six instrument buttons: id 2 silver, 3 gold, 4 marimba.
+    void onInstrument(int id, bool sequencer);
+
+private:
+    void buildGrid(float w);
+    void buildBand(float w, float h);
+    void go(const std::string& id);
+
+    Image* badge_ = nullptr;
+};
+
+// Distance of the bottom band's baseline from the bottom of the screen.
+float menuBandMargin(const std::string& device);
+// The store badge of a store and language, and its size.
+struct BadgeSpec {
+    std::string file;
+    float width, height;
+};
+BadgeSpec storeBadge(const std::string& appStore, const std::string& language);
+// The rate button's text key for a store.
+std::string rateTextKey(const std::string& appStore);
+
+}  // namespace hm

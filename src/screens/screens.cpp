@@ -1,0 +1,45 @@
+#include "screens/screens.h"
+
+#include <memory>
+
+#include "app/myapp.h"
+#include "app/translations.h"
+#include "platform/scene.h"
+#include "screens/menu_scene.h"
+#include "screens/placeholder_scene.h"
+#include "screens/splash_scene.h"
+
+namespace hm {
+
+namespace {
+
+std::string instrumentName(int kbdType) {
+    switch (kbdType) {
+        case 2: return "Gold Vibe";
+        case 3: return "Marimba";
+        default: return "Silver Vibe";
+    }
+}
+
+void standIn(SceneManager& scenes, const std::string& id,
+             std::function<std::string(const AppContext&)> title) {
+    if (scenes.isRegistered(id)) return;
+    scenes.registerScene(id, [title] { return std::make_unique<PlaceholderScene>(title); });
+}
+
+}  // namespace
+
+void registerScreenScenes(SceneManager& scenes) {
+    scenes.registerScene("splash", [] { return std::make_unique<SplashScene>(); });
+    scenes.registerScene("menu", [] { return std::make_unique<MenuScene>(); });
+    auto keyed = [](const char* key) {
+        return [key](const AppContext& c) { return text(key, c.myapp->language); };
+    };
+    standIn(scenes, "help_menu", keyed("Help"));
+    standIn(scenes, "crediti", keyed("Credits"));
+    standIn(scenes, "exercise", keyed("Practice"));
+    standIn(scenes, "vibe_midi",
+            [](const AppContext& c) { return instrumentName(c.myapp->kbdType) + " Sequencer"; });
+}
+
+}  // namespace hm

@@ -1,0 +1,84 @@
+#include "screens/splash_scene.h"
+
+#include "app/myapp.h"
+#include "app/translations.h"
+#include "platform/display.h"
+#include "platform/folders.h"
+
+namespace hm {
+
+namespace {
+constexpr Color kPromptColor{0.976f, 0.031f, 0.031f, 1};
+}
+
+void SplashScene::create(const SceneParams&) {
+    AppContext& c = ctx();
+    if (c.audio && c.folders) intro_ = c.audio->load(c.folders->resource("audio/intro.mp3"));
+
+    const float w = static_cast<float>(display().contentWidth());
+    const float h = static_cast<float>(display().contentHeight());
+    picture_ = view().addImage("images/vibeSplash.jpg", w / 2, h / 2, w, h);
+    picture_->setName("splash.picture");
+
+    TextStyle style;
+    style.size = 48;
+    style.color = kPromptColor;
+    prompt_ = view().addText(text("Touch", c.myapp->language), w / 2, h / 2, style);
+    prompt_->setName("splash.prompt");
+    prompt_->setOpacity(0);
+}
+
+void SplashScene::show(ScenePhase phase, const SceneParams&) {
+    if (phase != ScenePhase::Will) return;
+    if (intro_ != 0 && ctx().audio) {
+        PlayOptions opts;
+        // The engine may report the end after the scene is gone.
+        opts.onComplete = [this, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired()) introEnded();
+        };
+        introVoice_ = ctx().audio->play(intro_, opts);
+    }
+    picture_->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
+        if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) touched();
+        return true;
+    });
+    prompt_->fadeTo(1, kPromptFadeMs);
+}
+
+void SplashScene::hide(ScenePhase phase) {
+    if (phase == ScenePhase::Will && picture_) picture_->setTouchHandler({});
+}
+
+void SplashScene::destroy() {
+    // The scene may go before either way out ran (the menu discards it).
+    leaving_ = true;
+    alive_.reset();
+    releaseIntro();
+}
+
+void SplashScene::touched() {
+    if (leaving_) return;
+    if (ctx().audio) ctx().audio->stopAll();
+    releaseIntro();
+    goToMenu();
+}
+
+void SplashScene::introEnded() {
+    // A tune stopped by the touch does not count as played to its end.
+    if (leaving_) return;
+    releaseIntro();
+    goToMenu();
+}
+
+void SplashScene::goToMenu() {
+    leaving_ = true;
+    scenes().gotoScene("menu", Transition::CrossFade, kToMenuMs);
+}
+
+void SplashScene::releaseIntro() {
+    if (intro_ != 0 && ctx().audio) ctx().audio->release(intro_);
+    intro_ = 0;
+    introVoice_ = 0;
+}
+
+}  // namespace hm
