@@ -1,0 +1,118 @@
+#pragma once
+// The keyboard's behaviour without drawing: bar lights, the current bar, the chord-note list,
+// the four mallets, the chord name and notes lines, and the handling of each touch phase.
+// A view draws this state after every change (onChange); a test drives it directly.
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/myapp.h"
+#include "harmony/chordsmap.h"
+#include "harmony/geometry.h"
+#include "harmony/mallets.h"
+#include "harmony/notes.h"
+#include "keyboard/instruments.h"
+#include "platform/audio.h"
+#include "platform/folders.h"
+#include "platform/touch.h"
+#include "rotator/generator.h"
+
+namespace hm {
+
+// What the touch handling reads from its scene at every event.
+struct KeyboardInputs {
+    int family = 2, type = 1, disposition = 1;  // the picker's selection
+    bool hold = false;
+    bool mallets = true;
+    bool flats = false;
+};
+
+class KeyboardController : public RotorKeyboard {
+public:
+    // Loads the instrument's 37 samples at once (a missing file leaves its bar silent and is
+    // reported once). W and H: the content size the geometry is built for.
+    KeyboardController(AppState& app, AudioOut* audio, const Folders* folders, double W, double H);
+    ~KeyboardController() override;
+    KeyboardController(const KeyboardController&) = delete;
+    KeyboardController& operator=(const KeyboardController&) = delete;
+
+    // Releases the 37 samples; the keyboard then plays nothing. Safe to call twice.
+    void dispose();
+
+    KeyboardInputs& inputs() { return in_; }
+    const KeyboardInputs& inputs() const { return in_; }
+
+    // One phase of the touch on bar (1..37); touchY is the touch point's height (content units).
+    void barTouch(int bar, TouchPhase phase, double touchY = 0);
+    // A touch that ended or was cancelled outside every bar and control.
+    void screenRelease();
+
+    // Clear the lit bars, optionally given a bar b (0 = none).
+    void clearLit(int b = 0);
+    // Every light off; the mallets hidden when the Mallets switch is on.
+    void unlightAll();
+    // showMallets(0) / showMallets(n > 0).
+    void showMallets(int n);
+    void clearLines();
+
+    // RotorKeyboard: what the Rotator generator plays and lights on.
+    void playBars(const std::vector<int>& bars) override;
+    void lightBar(int bar, Color c) override;
+    void unlightBar(int bar) override;
+    void setChordLine(const std::string& text) override;
+    void setNotesLine(const std::string& text) override;
+
+    // This keyboard's Rotator play, to install as myapp.playRotor. Valid while the controller
+    // lives.
+    RotorPlay rotorOperation() { return rotor_.operation(); }
+    RotatorGenerator& rotor() { return rotor_; }
+
+    // State, for the view and for tests.
+    const Instrument& instrument() const { return inst_; }
+    const KeyboardGeometry& geometry() const { return geom_; }
+    std::optional<Color> light(int bar) const;  // nullopt = unlit
+    bool lit(int bar) const { return light(bar).has_value(); }
+    std::vector<int> litBars() const;
+    int currentBar() const { return current_; }
+    const std::array<int, 4>& chordNotes() const { return chordNotes_; }  // 0 = empty slot
+    const Mallets& mallets() const { return mallets_; }
+    const std::string& chordLine() const { return chordLine_; }
+    const std::string& notesLine() const { return notesLine_; }
+    SampleId sample(int bar) const;
+    int missingSamples() const { return missing_; }
+
+    // Called after every change of the state above.
+    std::function<void()> onChange;
+
+private:
+    const ChordMap& map() const;
+    std::vector<int> intervals() const;
+    void playVoicing(int t);
+    void singleNote(int t, double touchY);
+    void rotorTouch(int t);
+    void malletOneFor(const std::vector<int>& L);
+    void changed();
+    void unlightRaw(int bar);
+    class Batch;
+
+    AppState& app_;
+    AudioOut* audio_;
+    const Instrument& inst_;
+    KeyboardGeometry geom_;
+    KeyboardInputs in_;
+    std::array<std::optional<Color>, kBars> lights_{};
+    std::array<SampleId, kBars> samples_{};
+    int missing_ = 0;
+    int current_ = 0;
+    std::array<int, 4> chordNotes_{};
+    Mallets mallets_;
+    std::string chordLine_, notesLine_;
+    RotatorGenerator rotor_;
+    int batch_ = 0;  // > 0 while one touch event runs: changes are reported once at its end
+    bool dirty_ = false;
+};
+
+}  // namespace hm
