@@ -57,7 +57,8 @@ struct LoadOutcome {
 // (marked saved), a demo file whose pattern differs from drumPattIdx calls choosePattern(n)
 // (which sets drumPattIdx, timeSign, kit, beat and bar_slots), and the tempo is taken from the
 // file through AppState::setBpm (bpm = floor(60 000 000 / tempo), kept within 30..200). A
-// missing or unreadable file leaves the score and the tempo as they were.
+// missing or unreadable file leaves the score, the Beat Box and the tempo as they were and
+// gives a red message. After a load the caller rewinds the score player.
 LoadOutcome loadChosenMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
                                const std::function<void(int pattern)>& choosePattern);
 
