@@ -1,0 +1,256 @@
+#include "sequencer/transport.h"
+
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/store.h"
+
+namespace hm {
+
+Transport::Transport(AppState& myapp, const Clock& clock, AudioOut* audio, PreferenceStore* store)
+    : app_(myapp), clock_src_(clock), audio_(audio), store_(store), recorder_(*this) {}
+
+std::string Transport::loadClick(const Folders& folders) {
+    if (!audio_) return "";
+    audio_->reserveChannels(2);
+    audio_->setChannelVolume(kDownbeatChannel, 1.0f);
+    audio_->setChannelVolume(kBeatChannel, 1.0f);
+    downbeat_ = audio_->load(folders.resource(kClickDownbeat));
+    beatSample_ = audio_->load(folders.resource(kClickBeat));
+    std::string missing;
+    if (downbeat_ == 0) missing = kClickDownbeat;
+    if (beatSample_ == 0) missing += (missing.empty() ? "" : ", ") + std::string(kClickBeat);
+    return missing.empty() ? "" : "Click sound missing: " + missing;
+}
+
+bool Transport::onStartPlay(const std::string& source) {
+    if (closePicker) closePicker();
+    if (source == kSourceStop) {
+        if (state_ == TransportState::Playing) stopPlaying();
+        return true;
+    }
+    if (state_ == TransportState::Armed || state_ == TransportState::Recording) return true;
+    source_ = source;
+    if (state_ == TransportState::Stopped)
+        startPlaying(source);
+    else
+        stopPlaying();
+    return true;
+}
+
+bool Transport::onStartRec() {
+    if (closePicker) closePicker();
+    switch (state_) {
+        case TransportState::Playing: break;
+        case TransportState::Stopped: arm(); break;
+        case TransportState::Armed:
+        case TransportState::Recording: stopRecording(); break;
+    }
+    return true;
+}
+
+void Transport::setClick(bool on, bool store) {
+    click_ = on;
+    if (store) storeClick();
+}
+
+void Transport::storeClick() {
+    if (store_) store_->save("playClick", Value(click_));
+}
+
+bool Transport::recordingMode() const {
+    return state_ == TransportState::Armed || state_ == TransportState::Recording;
+}
+
+int Transport::quantizeGrid() const { return app_.quantizeGrid(); }
+
+Score* Transport::recordingScore() { return recordingMode() && score_ ? &*score_ : nullptr; }
+
+void Transport::noteBeganOnBar() {
+    if (state_ != TransportState::Armed || recStarted_) return;
+    metroMTick_ = 0;
+    recStarted_ = true;
+    state_ = TransportState::Recording;
+    display_.holdText.text = "REC";
+    display_.holdText.color = kTransportRed;
+    display_.pageText.text = "RECORDING";
+    display_.pageText.color = kTransportRed;
+    display_.beatText.color = kTransportRed;
+}
+
+void Transport::refreshBpmText() {
+    display_.bpmText.text = tempoText(app_);
+    display_.bpmText.visible = true;
+}
+
+void Transport::startClock(ClockKind kind) {
+    pacer_.start(clock_src_.nowMs(), app_.tempoMS);
+    clock_ = kind;
+    if (onClockChanged) onClockChanged(kind);
+}
+
+void Transport::stopClock() {
+    pacer_.stop();
+    clock_ = ClockKind::None;
+    if (onClockChanged) onClockChanged(ClockKind::None);
+}
+
+void Transport::hideReadouts() {
+    display_.redLamp.visible = false;
+    display_.greenLamp.visible = false;
+    for (Readout* r : {&display_.pageText, &display_.holdText, &display_.barText, &display_.beatText}) {
+        r->text.clear();
+        r->visible = false;
+    }
+    display_.warning = false;
+}
+
+void Transport::startPlaying(const std::string& source) {
+    recorder_.clear();
+    state_ = TransportState::Playing;
+    app_.beatCnt = 0;
+    barCounter_ = 0;
+    app_.rotorCnt = 0;
+    refreshBpmText();
+    beatCounter_ = 0;
+    mTick_ = 0;
+    metroMTick_ = 0;
+    display_.holdText = {"PLAY", kTransportGreen, true};
+    display_.barText.text = "1";
+    display_.barText.visible = true;
+    display_.beatText = {"1", kTransportGreen, true};
+    display_.playGlyph = "i";
+    display_.pageText.color = kTransportGreen;
+    display_.pageText.visible = true;
+    display_.warning = false;
+    if (source == kSourcePlay && score_) {
+        display_.pageText.text = app_.midiFile2Play.empty() ? "Playing NEW Sequence..."
+                                                            : "Playing MIDI: " + app_.midiFile2Play;
+        endTick_ = score_->endTick();
+        player_.rewind(*score_);
+    } else if (source == kSourcePlay) {
+        display_.pageText.text = "Touch a key to play a vibe";
+        endTick_ = kOpenEndTick;
+    } else {
+        display_.pageText.text = "Playing BeatBox and Metronome...";
+        endTick_ = kOpenEndTick;
+    }
+    startClock(ClockKind::Play);
+}
+
+void Transport::stopPlaying() {
+    state_ = TransportState::Stopped;
+    beatCounter_ = 0;
+    mTick_ = 0;
+    metroMTick_ = 0;
+    if (score_) player_.rewind(*score_);
+    hideReadouts();
+    display_.playGlyph = "d";
+    stopClock();
+    app_.rotorCnt = 0;
+    player_.release();
+}
+
+void Transport::arm() {
+    app_.midiFile2Play.clear();
+    recorder_.clear();
+    app_.rotorCnt = 0;
+    app_.beatCnt = 0;
+    barCounter_ = 0;
+    score_ = Score::newRecording(app_.beat_len_ms);
+    recStarted_ = false;
+    state_ = TransportState::Armed;
+    display_.warning = false;
+    refreshBpmText();
+    beatCounter_ = 0;
+    mTick_ = 0;
+    metroMTick_ = 0;
+    endTick_ = 0;
+    display_.holdText = {"ARM", kGold, true};
+    display_.barText = {"1", kGold, true};
+    display_.beatText = {"1", kGold, true};
+    display_.recGlyph = "i";
+    display_.pageText = {"ARM ready to record...", kGold, true};
+    click_ = true;
+    storeClick();
+    startClock(ClockKind::Record);
+}
+
+void Transport::stopRecording() {
+    const int64_t end = app_.stopRecAfter > 0 ? int64_t{app_.stopRecAfter} * app_.ticksPerBar() : metroMTick_;
+    if (score_) score_->close(end, app_.beat_len_ms);
+    state_ = TransportState::Stopped;
+    beatCounter_ = 0;
+    mTick_ = 0;
+    metroMTick_ = 0;
+    hideReadouts();
+    display_.recGlyph = "j";
+    click_ = false;
+    storeClick();
+    stopClock();
+    app_.rotorCnt = 0;
+}
+
+void Transport::beat(double dueMs) {
+    const bool downbeat = beatCounter_ == 1;
+    if (downbeat) {
+        display_.redLamp.visible = true;
+        display_.redLamp.fadeMs = 250;
+        ++display_.redLamp.flashes;
+        display_.greenLamp.visible = false;
+    } else {
+        display_.redLamp.visible = false;
+        display_.greenLamp.visible = true;
+        display_.greenLamp.fadeMs = 150;
+        ++display_.greenLamp.flashes;
+    }
+    if (!click_ || !audio_) return;
+    const SampleId id = downbeat ? downbeat_ : beatSample_;
+    if (id == 0) return;
+    PlayOptions opts;
+    opts.channel = downbeat ? kDownbeatChannel : kBeatChannel;
+    opts.dueMs = dueMs;
+    audio_->play(id, opts);
+}
+
+void Transport::tick(double nowMs) {
+    if (clock_ == ClockKind::None) return;
+    const bool playClock = clock_ == ClockKind::Play;
+    if (playClock && mTick_ >= endTick_) {
+        player_.release();
+        if (!loop_) {
+            stopPlaying();
+            return;
+        }
+        mTick_ = 0;
+        if (score_) player_.rewind(*score_);
+    }
+    if (!pacer_.isDue(nowMs) || (playClock && mTick_ >= endTick_)) return;
+    const double due = pacer_.nextDue();
+
+    const BarSignature& sig = app_.signature();
+    const int ticksPerBeat = app_.res / sig.subdivisions;
+    if (ticksPerBeat > 0 && mTick_ % ticksPerBeat == 0) {
+        beatCounter_ = (beatCounter_ + 1) % sig.beats;
+        const int shown = beatCounter_ == 0 ? sig.beats : beatCounter_;
+        display_.beatText.text = std::to_string(shown);
+        if (shown == 1) {
+            ++barCounter_;
+            display_.barText.text = std::to_string(barCounter_);
+        }
+        if (!playClock && recStarted_ && app_.stopRecAfter > 0 &&
+            metroMTick_ >= int64_t{app_.stopRecAfter} * app_.ticksPerBar()) {
+            stopRecording();
+            return;
+        }
+        beat(due);
+    }
+    if (playClock && source_ == kSourcePlay && score_) player_.playTick(*score_, mTick_, due);
+    if (mTick_ % 4 == 0) runBeatBoxStep(app_, audio_, leds_, due);
+    display_.warning = pacer_.isLagging(nowMs, app_.tempoMS);
+    ++mTick_;
+    ++metroMTick_;
+    pacer_.advance(app_.tempoMS);
+}
+
+}  // namespace hm

@@ -1,0 +1,158 @@
+#pragma once
+// The Sequencer's transport: four states (stopped, playing, armed, recording), the play and
+// record clocks driven by one tick(nowMs) call per frame, the metronome click on the reserved
+// channels 1 and 2, the Beat Box step, the loop and the bar limit. It owns the score, the
+// recorder and the score player. The screen reads display() each frame and shows it.
+//
+// Every sound of a tick (click, drums, score notes) is scheduled at that tick's due time, not
+// at the frame in which it is processed, so a late frame moves nothing the player hears.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/myapp.h"
+#include "rhythm/patterns.h"
+#include "sequencer/clock.h"
+#include "sequencer/player.h"
+#include "sequencer/recorder.h"
+#include "sequencer/score.h"
+
+namespace hm {
+
+class AudioOut;
+class Clock;
+class PreferenceStore;
+struct Folders;
+
+enum class TransportState { Stopped, Playing, Armed, Recording };
+enum class ClockKind { None, Play, Record };  // the per-frame handler registered, if any
+
+inline constexpr const char* kSourcePlay = "Play";
+inline constexpr const char* kSourceBeatBox = "BeatBox";
+inline constexpr const char* kSourceStop = "Stop";
+inline constexpr int64_t kOpenEndTick = 1000000;  // playing without a score
+
+inline constexpr const char* kClickDownbeat = "audio/metronome/707_RIM_2.wav";
+inline constexpr const char* kClickBeat = "audio/metronome/DrumulatorBlock_2.wav";
+inline constexpr int kDownbeatChannel = 1;
+inline constexpr int kBeatChannel = 2;
+
+inline constexpr Color kTransportGreen{0, 1, 0, 1};
+inline constexpr Color kTransportRed{1, 0, 0, 1};
+
+struct Readout {
+    std::string text;
+    Color color{1, 1, 1, 1};
+    bool visible = false;
+};
+
+// A beat lamp: shown fully opaque at a flash and faded out by the screen over fadeMs.
+struct BeatLamp {
+    bool visible = false;
+    double fadeMs = 0;
+    int64_t flashes = 0;  // grows at every flash, so the screen sees each one
+};
+
+struct TransportDisplay {
+    Readout holdText, barText, beatText, pageText, bpmText;
+    BeatLamp redLamp, greenLamp;
+    bool warning = false;          // the following tick is overdue already
+    std::string playGlyph = "d";   // PLAYbtn: "d" play, "i" stop
+    std::string recGlyph = "j";    // RECbtn: "j" record, "i" stop
+};
+
+class Transport : public RecordHost {
+public:
+    // audio and store may be null (a silent, unstored transport, e.g. for a render).
+    Transport(AppState& myapp, const Clock& clock, AudioOut* audio, PreferenceStore* store);
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    // Loads the two click samples, reserves channels 1 and 2 for them at full volume.
+    // Returns "" or a message naming the missing sample (the clock then runs without it).
+    std::string loadClick(const Folders& folders);
+
+    // The transport's buttons. source is the pressed control ("Play", "BeatBox") or "Stop".
+    bool onStartPlay(const std::string& source);
+    bool onStartRec();
+    // The per-frame handler: runs the registered clock, if any.
+    void tick(double nowMs);
+
+    // Switches of the Sequencer screen. setClick stores "playClick" when store is true.
+    void setClick(bool on, bool store);
+    bool clickOn() const { return click_; }
+    void setLoop(bool on) { loop_ = on; }
+    bool loopOn() const { return loop_; }
+
+    // Hooks for the screen: close an open chord picker before acting on PLAY or REC; register
+    // or unregister the per-frame handler.
+    std::function<void()> closePicker;
+    std::function<void(ClockKind)> onClockChanged;
+
+    // RecordHost: the keyboard's touch handler drives the recorder, which reads these.
+    bool recordingMode() const override;
+    void noteBeganOnBar() override;
+    int64_t recordTick() const override { return metroMTick_; }
+    int quantizeGrid() const override;
+    Score* recordingScore() override;
+
+    TransportState state() const { return state_; }
+    bool isPlay() const { return state_ == TransportState::Playing; }
+    ClockKind activeClock() const { return clock_; }
+    const std::string& playSource() const { return source_; }
+    int64_t mTick() const { return mTick_; }
+    int64_t metroMTick() const { return metroMTick_; }
+    int64_t endTick() const { return endTick_; }
+    int beatCounter() const { return beatCounter_; }
+    int64_t barCounter() const { return barCounter_; }
+    bool recordingStarted() const { return recStarted_; }
+    double nextDue() const { return pacer_.nextDue(); }
+    const TransportDisplay& display() const { return display_; }
+    // The tempo readout after bpm or the signature changed elsewhere.
+    void refreshBpmText();
+
+    std::optional<Score>& score() { return score_; }
+    const std::optional<Score>& score() const { return score_; }
+    ScorePlayer& player() { return player_; }
+    Recorder& recorder() { return recorder_; }
+
+private:
+    void startPlaying(const std::string& source);
+    void stopPlaying();
+    void arm();
+    void stopRecording();
+    void startClock(ClockKind kind);
+    void stopClock();
+    void beat(double dueMs);
+    void hideReadouts();
+    void storeClick();
+
+    AppState& app_;
+    const Clock& clock_src_;
+    AudioOut* audio_;
+    PreferenceStore* store_;
+
+    std::optional<Score> score_;
+    ScorePlayer player_;
+    Recorder recorder_;
+    LedRun leds_;
+    TickPacer pacer_;
+    TransportDisplay display_;
+
+    TransportState state_ = TransportState::Stopped;
+    ClockKind clock_ = ClockKind::None;
+    std::string source_;
+    int64_t mTick_ = 0;
+    int64_t metroMTick_ = 0;
+    int64_t endTick_ = 0;
+    int beatCounter_ = 0;
+    int64_t barCounter_ = 0;
+    bool recStarted_ = false;
+    bool click_ = false;
+    bool loop_ = true;
+    SampleId downbeat_ = 0;
+    SampleId beatSample_ = 0;
+};
+
+}  // namespace hm

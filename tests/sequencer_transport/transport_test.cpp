@@ -1,0 +1,477 @@
+#include "sequencer/transport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "../rhythm/fakes.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/store.h"
+
+namespace hm {
+namespace {
+
+using testing::PlayCall;
+using testing::RecordingAudio;
+
+class ManualClock : public Clock {
+public:
+    double now = 0;
+    double nowMs() const override { return now; }
+};
+
+class MapStore : public PreferenceStore {
+public:
+    std::map<std::string, Value> values;
+    void save(const std::string& key, const Value& v) override { values[key] = v; }
+    std::optional<Value> read(const std::string& key) const override {
+        auto it = values.find(key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr SampleId kDownbeatId = 100, kBeatId = 101;  // RecordingAudio's first two loads
+
+struct TransportTest : ::testing::Test {
+    AppState app;
+    ManualClock clock;
+    RecordingAudio audio;
+    MapStore store;
+    Folders folders{"/res", "/docs"};
+    Transport t{app, clock, &audio, &store};
+    std::vector<ClockKind> registrations;
+
+    void SetUp() override {
+        EXPECT_EQ(t.loadClick(folders), "");
+        app.beat = factoryPatterns()[0].grid;
+        app.bar_slots = 16;
+        app.playBB = true;
+        for (size_t k = 0; k < app.drumSetSounds.size(); ++k)
+            for (size_t d = 0; d < 8; ++d) app.drumSetSounds[k][d] = static_cast<SampleId>(1000 + 10 * k + d);
+        t.onClockChanged = [this](ClockKind k) { registrations.push_back(k); };
+    }
+    // Steps frames of the given period until the clock reaches `until`.
+    void runUntil(double until, double period = kFrameMs) {
+        while (clock.now + period <= until + 1e-9) {
+            clock.now += period;
+            t.tick(clock.now);
+        }
+    }
+    void frame(double at) {
+        clock.now = at;
+        t.tick(at);
+    }
+    std::vector<PlayCall> clicks() const {
+        std::vector<PlayCall> out;
+        for (const auto& p : audio.plays)
+            if (p.id == kDownbeatId || p.id == kBeatId) out.push_back(p);
+        return out;
+    }
+    std::vector<PlayCall> drums() const {
+        std::vector<PlayCall> out;
+        for (const auto& p : audio.plays)
+            if (p.id >= 1000) out.push_back(p);
+        return out;
+    }
+    // A closed recording with one note, ending at endTick.
+    void giveScore(int64_t endTick) {
+        Score s = Score::newRecording(app.beat_len_ms);
+        s.events.push_back(ScoreEvent::note(0, 16, 60));
+        s.close(endTick, app.beat_len_ms);
+        t.score() = s;
+    }
+};
+
+TEST_F(TransportTest, ClicksAndStepsFallOnTheirTicksInEverySignatureKind) {
+    struct Case {
+        int timeSign, ticksPerBeat, ticksPerBar, stepsPerBar;
+    } cases[] = {{3, 16, 64, 16}, {8, 8, 48, 12}, {1, 16, 32, 8}, {11, 8, 96, 24}, {9, 8, 56, 14}};
+    for (auto c : cases) {
+        SCOPED_TRACE("timeSign " + std::to_string(c.timeSign));
+        audio.plays.clear();
+        app.timeSign = c.timeSign;
+        app.bar_slots = app.signature().slots;
+        app.beat = DrumGrid(static_cast<size_t>(app.bar_slots), DrumStep{{0, 0, 0, 0, 0, 0, 0, 1}});
+        t.setClick(true, false);
+        clock.now = 0;
+        t.onStartPlay(kSourceBeatBox);
+        const int bars = 2;
+        runUntil(app.tempoMS * (bars * c.ticksPerBar) + 1);
+        t.onStartPlay(kSourceStop);
+        auto cl = clicks();
+        ASSERT_EQ(static_cast<int>(cl.size()), bars * c.ticksPerBar / c.ticksPerBeat);
+        for (size_t k = 0; k < cl.size(); ++k) {
+            const int tick = static_cast<int>(k) * c.ticksPerBeat;
+            EXPECT_DOUBLE_EQ(cl[k].dueMs, app.tempoMS * (tick + 1)) << "beat " << k;
+            const bool downbeat = tick % c.ticksPerBar == 0;
+            EXPECT_EQ(cl[k].channel, downbeat ? kDownbeatChannel : kBeatChannel) << "beat " << k;
+            EXPECT_EQ(cl[k].id, downbeat ? kDownbeatId : kBeatId);
+        }
+        auto dr = drums();
+        ASSERT_EQ(static_cast<int>(dr.size()), bars * c.stepsPerBar);
+        for (size_t k = 0; k < dr.size(); ++k) EXPECT_DOUBLE_EQ(dr[k].dueMs, app.tempoMS * (4 * k + 1));
+    }
+}
+
+TEST_F(TransportTest, AtOneHundredTwentyATickIs31msAndTheFirstTickIsADownbeat) {
+    clock.now = 500;
+    t.setClick(true, false);
+    t.onStartPlay(kSourceBeatBox);
+    EXPECT_DOUBLE_EQ(t.nextDue(), 531.25);
+    frame(531.0);
+    EXPECT_EQ(t.mTick(), 0) << "not due yet";
+    frame(531.3);
+    EXPECT_EQ(t.mTick(), 1);
+    EXPECT_EQ(t.display().barText.text, "1");
+    EXPECT_EQ(t.display().beatText.text, "1");
+    EXPECT_TRUE(t.display().redLamp.visible);
+    EXPECT_DOUBLE_EQ(t.display().redLamp.fadeMs, 250);
+    ASSERT_EQ(clicks().size(), 1u);
+    EXPECT_EQ(clicks()[0].channel, 1);
+    EXPECT_DOUBLE_EQ(t.nextDue(), 562.5);
+}
+
+TEST_F(TransportTest, SeventyTickLoopSecondPassBeginsOnBeatTwoOfBarTwo) {
+    giveScore(70);
+    t.setClick(true, false);
+    t.setLoop(true);
+    t.onStartPlay(kSourcePlay);
+    EXPECT_EQ(t.endTick(), 70);
+    std::vector<int64_t> beatTicks;
+    // Ticks are due every 31.25 ms; frames at 60 Hz. Run until the sixth beat has sounded.
+    while (clicks().size() < 6) {
+        const size_t before = clicks().size();
+        frame(clock.now + kFrameMs);
+        if (clicks().size() > before) beatTicks.push_back(t.mTick() - 1);
+        ASSERT_LT(clock.now, 5000) << "the loop never came";
+    }
+    EXPECT_EQ(beatTicks, (std::vector<int64_t>{0, 16, 32, 48, 64, 0}));
+    auto cl = clicks();
+    EXPECT_EQ(cl[4].channel, kDownbeatChannel) << "tick 64 is the downbeat of bar 2";
+    EXPECT_EQ(cl[5].channel, kBeatChannel) << "the second pass begins on beat 2";
+    EXPECT_EQ(t.display().beatText.text, "2");
+    EXPECT_EQ(t.display().barText.text, "2");
+    EXPECT_TRUE(t.display().greenLamp.visible);
+    EXPECT_FALSE(t.display().redLamp.visible);
+    EXPECT_DOUBLE_EQ(cl[5].dueMs, app.tempoMS * 71) << "no gap at the loop";
+    EXPECT_EQ(t.state(), TransportState::Playing);
+}
+
+TEST_F(TransportTest, LoopOffStopsAtTheEndTick) {
+    giveScore(70);
+    app.beat = DrumGrid(16, DrumStep{{0, 0, 0, 0, 0, 0, 0, 1}});
+    t.setLoop(false);
+    t.onStartPlay(kSourcePlay);
+    runUntil(app.tempoMS * 72 + 20);
+    EXPECT_EQ(t.state(), TransportState::Stopped);
+    EXPECT_EQ(t.activeClock(), ClockKind::None);
+    EXPECT_EQ(t.display().playGlyph, "d");
+    EXPECT_EQ(drums().size(), 18u) << "steps at ticks 0, 4, ... 68";
+}
+
+struct RecCase {
+    int stopRecAfter;
+    int64_t touchAfterTicks;  // ticks processed before the first keyboard touch; < 0: none
+    int64_t recAfterTicks;    // recording ticks before REC is pressed; < 0: wait for the limit
+    int64_t endTick;
+    int64_t stopMetroTick;  // the recording tick at which it stopped (limit case)
+};
+
+TEST_F(TransportTest, RecordingStopsOnTheFirstBeatAtOrAfterTheBarLimit) {
+    RecCase cases[] = {
+        {4, 0, -1, 256, 256},     // touched on a downbeat: stops exactly at the limit
+        {4, 41, -1, 256, 263},    // touched mid-beat: stops on the next beat after 256
+        {4, 41, 128, 256, 128},   // REC after two bars: the end tick is still the limit
+        {0, 10, 300, 300, 300},   // no limit: the recording runs until REC
+        {2, -1, 200, 128, 0},     // armed, never touched: no notes, end tick from the limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("stopRecAfter " + std::to_string(c.stopRecAfter) + " touch " +
+                     std::to_string(c.touchAfterTicks) + " rec " + std::to_string(c.recAfterTicks));
+        app.stopRecAfter = c.stopRecAfter;
+        clock.now = 0;
+        t.onStartRec();
+        ASSERT_EQ(t.state(), TransportState::Armed);
+        // Frame exactly on each due time (plus a hair) so that one tick is processed per frame.
+        auto step = [&] { frame(t.nextDue() + 0.001); };
+        if (c.touchAfterTicks >= 0) {
+            while (t.mTick() < c.touchAfterTicks) step();
+            t.noteBeganOnBar();
+            ASSERT_EQ(t.state(), TransportState::Recording);
+            EXPECT_EQ(t.metroMTick(), 0);
+        } else {
+            while (t.metroMTick() < c.recAfterTicks) step();
+        }
+        int64_t lastMetro = 0;
+        while (t.state() != TransportState::Stopped) {
+            if (c.recAfterTicks >= 0 && t.metroMTick() >= c.recAfterTicks) {
+                lastMetro = t.metroMTick();
+                t.onStartRec();
+                break;
+            }
+            lastMetro = t.metroMTick();
+            step();
+            ASSERT_LT(clock.now, 60000);
+        }
+        EXPECT_EQ(t.state(), TransportState::Stopped);
+        if (c.recAfterTicks < 0) EXPECT_EQ(lastMetro, c.stopMetroTick);
+        ASSERT_TRUE(t.score().has_value());
+        EXPECT_EQ(t.score()->endTick(), c.endTick);
+        EXPECT_EQ(t.score()->events.back().kind, EventKind::EndMarker);
+        EXPECT_EQ(t.score()->noteCount(), 0u);
+        EXPECT_FALSE(t.clickOn());
+        EXPECT_EQ(store.values.at("playClick"), Value(false));
+        EXPECT_EQ(t.display().recGlyph, "j");
+        EXPECT_EQ(t.activeClock(), ClockKind::None);
+    }
+}
+
+TEST_F(TransportTest, TheLimitBeatItselfDoesNotClick) {
+    app.stopRecAfter = 1;
+    t.onStartRec();
+    t.noteBeganOnBar();
+    while (t.state() != TransportState::Stopped) frame(t.nextDue() + 0.001);
+    EXPECT_EQ(clicks().size(), 4u) << "beats 0, 16, 32, 48; the stop at 64 is silent";
+}
+
+TEST_F(TransportTest, ArmingSwitchesTheClickOnAndStoresIt) {
+    for (bool before : {false, true}) {
+        t.setClick(before, true);
+        app.midiFile2Play = "x.mid";
+        app.beatCnt = 7;
+        t.onStartRec();
+        EXPECT_TRUE(t.clickOn());
+        EXPECT_EQ(store.values.at("playClick"), Value(true));
+        EXPECT_EQ(app.midiFile2Play, "");
+        EXPECT_EQ(app.beatCnt, 0);
+        const auto& d = t.display();
+        EXPECT_EQ(d.holdText.text, "ARM");
+        EXPECT_EQ(d.pageText.text, "ARM ready to record...");
+        EXPECT_EQ(d.pageText.color.g, kGold.g);
+        EXPECT_EQ(d.beatText.text, "1");
+        EXPECT_TRUE(d.barText.visible);
+        EXPECT_EQ(d.recGlyph, "i");
+        ASSERT_TRUE(t.score().has_value());
+        EXPECT_FALSE(t.score()->saved);
+        EXPECT_EQ(registrations.back(), ClockKind::Record);
+        t.onStartRec();
+        EXPECT_EQ(registrations.back(), ClockKind::None);
+    }
+}
+
+TEST_F(TransportTest, RecordingStartTurnsTheReadoutsRed) {
+    t.onStartRec();
+    runUntil(200);
+    const int64_t mBefore = t.mTick();
+    t.noteBeganOnBar();
+    EXPECT_EQ(t.display().holdText.text, "REC");
+    EXPECT_EQ(t.display().pageText.text, "RECORDING");
+    EXPECT_TRUE(testing::isRed(t.display().beatText.color));
+    EXPECT_EQ(t.mTick(), mBefore) << "the clock runs on undisturbed";
+    t.noteBeganOnBar();  // a second touch does not restart the recording
+    runUntil(400);
+    EXPECT_GT(t.metroMTick(), 0);
+}
+
+TEST_F(TransportTest, StateTable) {
+    enum Setup { Stopped, PlayingScore, PlayingBeatBox, Armed, Recording };
+    struct Case {
+        Setup from;
+        const char* event;  // "Play", "BeatBox", "Stop", "REC"
+        TransportState to;
+    } cases[] = {
+        {Stopped, "Play", TransportState::Playing},      {Stopped, "BeatBox", TransportState::Playing},
+        {Stopped, "Stop", TransportState::Stopped},      {Stopped, "REC", TransportState::Armed},
+        {PlayingScore, "Play", TransportState::Stopped}, {PlayingScore, "Stop", TransportState::Stopped},
+        {PlayingScore, "BeatBox", TransportState::Stopped}, {PlayingScore, "REC", TransportState::Playing},
+        {PlayingBeatBox, "BeatBox", TransportState::Stopped}, {Armed, "Play", TransportState::Armed},
+        {Armed, "BeatBox", TransportState::Armed},       {Armed, "REC", TransportState::Stopped},
+        {Recording, "Play", TransportState::Recording},  {Recording, "REC", TransportState::Stopped},
+        {Armed, "Stop", TransportState::Armed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " + " + c.event);
+        AppState a;
+        a.beat = factoryPatterns()[0].grid;
+        Transport tr(a, clock, &audio, &store);
+        int pickerCloses = 0;
+        tr.closePicker = [&] { ++pickerCloses; };
+        tr.score() = Score::newRecording(a.beat_len_ms);
+        tr.score()->close(640, a.beat_len_ms);
+        switch (c.from) {
+            case Stopped: break;
+            case PlayingScore: tr.onStartPlay(kSourcePlay); break;
+            case PlayingBeatBox: tr.onStartPlay(kSourceBeatBox); break;
+            case Armed: tr.onStartRec(); break;
+            case Recording: tr.onStartRec(); tr.noteBeganOnBar(); break;
+        }
+        clock.now += 100;
+        tr.tick(clock.now);
+        pickerCloses = 0;
+        const std::string ev = c.event;
+        EXPECT_TRUE(ev == "REC" ? tr.onStartRec() : tr.onStartPlay(ev));
+        EXPECT_EQ(tr.state(), c.to);
+        EXPECT_EQ(pickerCloses, 1) << "an open picker closes first";
+        EXPECT_EQ(tr.activeClock() == ClockKind::None, c.to == TransportState::Stopped);
+    }
+}
+
+TEST_F(TransportTest, StatusTextAndEndTickByPlaySource) {
+    struct Case {
+        const char* source;
+        bool score;
+        const char* file;
+        const char* text;
+        int64_t end;
+    } cases[] = {
+        {"Play", true, "", "Playing NEW Sequence...", 640},
+        {"Play", true, "Take1.mid", "Playing MIDI: Take1.mid", 640},
+        {"Play", false, "", "Touch a key to play a vibe", 1000000},
+        {"BeatBox", true, "", "Playing BeatBox and Metronome...", 1000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        t.score().reset();
+        if (c.score) giveScore(640);
+        app.midiFile2Play = c.file;
+        t.onStartPlay(c.source);
+        const auto& d = t.display();
+        EXPECT_EQ(d.pageText.text, c.text);
+        EXPECT_EQ(d.pageText.color.g, 1.0f);
+        EXPECT_EQ(t.endTick(), c.end);
+        EXPECT_EQ(d.holdText.text, "PLAY");
+        EXPECT_EQ(d.barText.text, "1");
+        EXPECT_EQ(d.bpmText.text, "120 bpm 4/ 4");
+        EXPECT_EQ(d.playGlyph, "i");
+        t.onStartPlay(kSourceStop);
+        EXPECT_FALSE(t.display().holdText.visible);
+        EXPECT_EQ(t.display().pageText.text, "");
+        EXPECT_EQ(t.display().playGlyph, "d");
+        EXPECT_FALSE(t.display().redLamp.visible || t.display().greenLamp.visible);
+    }
+}
+
+TEST_F(TransportTest, StallOf200msLosesNoClickOrStepAndShowsTheWarning) {
+    app.beat = DrumGrid(16, DrumStep{{0, 0, 0, 0, 0, 0, 0, 1}});  // a kick on every step
+    t.setClick(true, false);
+    t.onStartPlay(kSourceBeatBox);
+    bool warned = false;
+    for (int f = 1; clock.now < 4000; ++f) {
+        const double at = f * kFrameMs;
+        if (at > 1000 && at < 1200) continue;  // no frames for 200 ms
+        const int64_t before = t.mTick();
+        frame(at);
+        EXPECT_LE(t.mTick() - before, 1) << "at most one tick per frame";
+        if (t.display().warning) {
+            warned = true;
+            EXPECT_GE(at, 1200) << "the warning shows only after the stall";
+        }
+    }
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(t.display().warning) << "caught up by the end";
+    // Every tick was processed once: the clock stands where the time says.
+    const int64_t ticks = t.mTick();
+    EXPECT_EQ(ticks, static_cast<int64_t>(std::ceil(clock.now / app.tempoMS)) - 1);
+    auto cl = clicks();
+    auto dr = drums();
+    ASSERT_EQ(static_cast<int64_t>(cl.size()), (ticks + 15) / 16);
+    ASSERT_EQ(static_cast<int64_t>(dr.size()), (ticks + 3) / 4);
+    // Each sound carries its own tick's due time, so the late ones still land on the grid.
+    for (size_t k = 0; k < cl.size(); ++k) EXPECT_DOUBLE_EQ(cl[k].dueMs, app.tempoMS * (16 * k + 1));
+    for (size_t k = 0; k < dr.size(); ++k) EXPECT_DOUBLE_EQ(dr[k].dueMs, app.tempoMS * (4 * k + 1));
+}
+
+TEST_F(TransportTest, JitteredFramesScheduleExactlyWhatSteadyFramesDo) {
+    auto run = [&](unsigned seed, double maxJitter) {
+        AppState a;
+        a.beat = factoryPatterns()[0].grid;
+        a.playBB = true;
+        a.drumSetSounds = app.drumSetSounds;
+        RecordingAudio au;
+        ManualClock c;
+        Transport tr(a, c, &au, nullptr);
+        tr.loadClick(folders);
+        tr.setClick(true, false);
+        tr.onStartPlay(kSourceBeatBox);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> jitter(0, maxJitter);
+        for (int f = 1; f <= 600; ++f) {
+            c.now = f * kFrameMs + jitter(rng);
+            tr.tick(c.now);
+        }
+        std::vector<std::pair<SampleId, double>> out;
+        for (const auto& p : au.plays) out.emplace_back(p.id, p.dueMs);
+        return out;
+    };
+    auto steady = run(1, 0);
+    auto jittered = run(7, 10);
+    const size_t n = std::min(steady.size(), jittered.size());
+    ASSERT_GT(n, 50u);
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(steady[i].first, jittered[i].first) << i;
+        EXPECT_DOUBLE_EQ(steady[i].second, jittered[i].second) << i;
+    }
+}
+
+TEST_F(TransportTest, SignatureChangedWhileRunningCountsFromTheNextTick) {
+    t.onStartPlay(kSourceBeatBox);
+    // Run until beatCnt is 14 in 4/4 (13 steps into the second bar after 14 steps).
+    while (app.beatCnt != 14) frame(t.nextDue() + 0.001);
+    app.timeSign = 2;  // 3/4, as the metronome settings would
+    app.bar_slots = 12;
+    size_t before = drums().size();
+    while (t.mTick() % 4 != 0) frame(t.nextDue() + 0.001);
+    frame(t.nextDue() + 0.001);
+    auto dr = drums();
+    ASSERT_EQ(dr.size() - before, 1u) << "row 15 of 4/4 Beat holds the open hi-hat only";
+    EXPECT_EQ(dr.back().id, 1001);
+    EXPECT_EQ(app.beatCnt, 0);
+    before = drums().size();
+    for (int i = 0; i < 4; ++i) frame(t.nextDue() + 0.001);
+    EXPECT_EQ(drums().size() - before, 2u) << "then row 1: rim and kick";
+    EXPECT_EQ(app.beatCnt, 1);
+}
+
+TEST_F(TransportTest, TempoChangedWhileRunningTakesEffectAtTheNextTick) {
+    t.onStartPlay(kSourceBeatBox);
+    frame(40);
+    EXPECT_DOUBLE_EQ(t.nextDue(), 62.5);
+    frame(70);
+    app.setBpm(60);  // the Beat Box's slider while running
+    EXPECT_DOUBLE_EQ(t.nextDue(), 93.75) << "the pending tick keeps its due time";
+    frame(100);
+    EXPECT_DOUBLE_EQ(t.nextDue(), 93.75 + 62.5) << "and the next one is a 60 bpm tick later";
+}
+
+TEST_F(TransportTest, ClickOffStillFlashesTheLamps) {
+    t.setClick(false, false);
+    t.onStartPlay(kSourceBeatBox);
+    runUntil(600);
+    EXPECT_TRUE(clicks().empty());
+    EXPECT_EQ(t.display().redLamp.flashes, 1);
+    EXPECT_EQ(t.display().greenLamp.flashes, 1);
+    EXPECT_DOUBLE_EQ(t.display().greenLamp.fadeMs, 150);
+}
+
+TEST_F(TransportTest, ClickSamplesLoadOnReservedFullVolumeChannels) {
+    EXPECT_EQ(audio.reserved, 2);
+    EXPECT_EQ(audio.volume.at(1), 1.0f);
+    EXPECT_EQ(audio.volume.at(2), 1.0f);
+    EXPECT_EQ(audio.loaded.count("/res/audio/metronome/707_RIM_2.wav"), 1u);
+    RecordingAudio broken;
+    broken.missing["/res/audio/metronome/DrumulatorBlock_2.wav"] = 1;
+    Transport tr(app, clock, &broken, nullptr);
+    EXPECT_NE(tr.loadClick(folders).find("DrumulatorBlock_2.wav"), std::string::npos);
+    tr.setClick(true, false);
+    tr.onStartPlay(kSourceBeatBox);
+    for (int f = 1; f < 60; ++f) tr.tick(f * kFrameMs);  // runs on without the missing sample
+    EXPECT_EQ(tr.state(), TransportState::Playing);
+}
+
+}  // namespace
+}  // namespace hm
