@@ -32,6 +32,16 @@ struct Bounds {
     bool contains(float x, float y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
 };
 
+// A 2-D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Affine operator*(const Affine& o) const;  // this after o
+    Affine inverse() const;
+    // Puts a box's point (ax, ay) at (x, y), rotated (degrees, clockwise) and scaled about it.
+    static Affine place(float x, float y, float degrees, float sx, float sy, float ax, float ay);
+};
+
 class Group;
 class DisplayObject;
 class Display;
@@ -109,6 +119,8 @@ public:
     // Transforms between this object's local frame (origin at the top-left of its box) and
     // the stage's logical coordinates.
     Point localToStage(Point local) const;
+    Affine localTransform() const;  // local frame -> parent's frame
+    Affine stageTransform() const;  // local frame -> stage
     Point stageToLocal(Point stage) const;
     // The axis-aligned box (in stage coordinates) around the object, children included.
     virtual Bounds stageBounds() const;
@@ -131,7 +143,6 @@ public:
 protected:
     friend class Group;
     friend class Display;
-    void collectCompletions(std::vector<std::function<void()>>& out);
 
     ObjectKind kind_;
     std::string name_;
@@ -148,7 +159,6 @@ protected:
         double ms = 0, startMs = -1;
         std::function<void()> onComplete;
     } fade_;
-    std::function<void()> pendingCompletion_;
 };
 
 class Rect;
@@ -351,6 +361,7 @@ public:
     using ListenerId = int;
     ListenerId addScreenTouchListener(std::function<bool(const TouchEvent&)> fn);
     void removeScreenTouchListener(ListenerId id);
+    size_t screenTouchListenerCount() const;
 
     // Runs fn at the start of the next update (asynchronous results, deferred work).
     void post(std::function<void()> fn);
@@ -369,6 +380,7 @@ private:
     Group* scenes_;
     Group* popups_;
     std::weak_ptr<DisplayObject> focus_;
+    bool focusSet_ = false;
     bool touchDown_ = false;
     std::vector<Listener> listeners_;
     ListenerId nextListener_ = 1;

@@ -158,7 +158,7 @@ private:
     std::map<std::string, std::unique_ptr<Scene>> alive_;
     Scene* current_ = nullptr;
     Scene* overlay_ = nullptr;
-    std::shared_ptr<DisplayObject> overlayBlocker_;
+    std::shared_ptr<DisplayObject> overlayBlocker_, transitionBlocker_;
     std::unique_ptr<Running> active_;
     std::vector<std::string> log_;
     double lastNow_ = 0;

@@ -1,0 +1,577 @@
+#include "platform/display.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/log.h"
+
+namespace hm {
+
+namespace {
+MediaInfo* g_media = nullptr;
+uint64_t g_mediaGen = 1;
+// Completions gathered while Display::update walks the tree.
+std::vector<std::function<void()>>* g_sink = nullptr;
+
+size_t utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+}  // namespace
+
+void setMediaInfo(MediaInfo* info) {
+    g_media = info;
+    ++g_mediaGen;
+}
+MediaInfo* mediaInfo() { return g_media; }
+
+// ---- DisplayObject ----
+
+DisplayObject::~DisplayObject() = default;
+
+DisplayObject& DisplayObject::setOpacity(float a) {
+    opacity_ = std::clamp(a, 0.0f, 1.0f);
+    return *this;
+}
+
+bool DisplayObject::effectivelyVisible() const {
+    for (const DisplayObject* o = this; o; o = o->parent_)
+        if (!o->visible_) return false;
+    return true;
+}
+
+float DisplayObject::effectiveOpacity() const {
+    float a = 1;
+    for (const DisplayObject* o = this; o; o = o->parent_) a *= o->opacity_;
+    return a;
+}
+
+void DisplayObject::fadeTo(float target, double ms, std::function<void()> onComplete) {
+    fade_.active = true;
+    fade_.from = opacity_;
+    fade_.to = std::clamp(target, 0.0f, 1.0f);
+    fade_.ms = std::max(0.0, ms);
+    fade_.startMs = -1;
+    fade_.onComplete = std::move(onComplete);
+}
+
+void DisplayObject::cancelFade() {
+    fade_.active = false;
+    fade_.onComplete = nullptr;
+}
+
+void DisplayObject::advance(double nowMs) {
+    if (!fade_.active) return;
+    if (fade_.startMs < 0) fade_.startMs = nowMs;
+    double t = fade_.ms > 0 ? (nowMs - fade_.startMs) / fade_.ms : 1.0;
+    if (t >= 1.0) {
+        opacity_ = fade_.to;
+        fade_.active = false;
+        if (fade_.onComplete) {
+            if (g_sink)
+                g_sink->push_back(std::move(fade_.onComplete));
+            fade_.onComplete = nullptr;
+        }
+    } else {
+        opacity_ = fade_.from + (fade_.to - fade_.from) * static_cast<float>(std::max(0.0, t));
+    }
+}
+
+void DisplayObject::removeSelf() {
+    if (parent_) parent_->remove(this);
+}
+
+Affine DisplayObject::localTransform() const {
+    return Affine::place(x_, y_, rotation_, xScale_, yScale_, anchorX_ * width(), anchorY_ * height());
+}
+
+Affine DisplayObject::stageTransform() const {
+    Affine m = localTransform();
+    for (const DisplayObject* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+    return m;
+}
+
+Point DisplayObject::localToStage(Point local) const { return stageTransform().apply(local); }
+Point DisplayObject::stageToLocal(Point stage) const { return stageTransform().inverse().apply(stage); }
+
+Bounds DisplayObject::stageBounds() const {
+    Affine m = stageTransform();
+    float w = width(), h = height();
+    Point c[4] = {m.apply({0, 0}), m.apply({w, 0}), m.apply({w, h}), m.apply({0, h})};
+    Bounds b{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const Point& p : c) {
+        b.xMin = std::min(b.xMin, p.x);
+        b.yMin = std::min(b.yMin, p.y);
+        b.xMax = std::max(b.xMax, p.x);
+        b.yMax = std::max(b.yMax, p.y);
+    }
+    return b;
+}
+
+bool DisplayObject::hitTest(float sx, float sy) const {
+    Point l = stageToLocal({sx, sy});
+    return l.x >= 0 && l.y >= 0 && l.x <= width() && l.y <= height();
+}
+
+DisplayObject* DisplayObject::find(const std::string& name) { return name_ == name ? this : nullptr; }
+
+bool DisplayObject::deliverTouch(const TouchEvent& e) { return touch_ ? touch_(*this, e) : false; }
+
+// ---- Group ----
+
+Group::~Group() {
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+Rect* Group::addRect(float x, float y, float w, float h, Color fill) {
+    auto* r = add<Rect>(w, h, fill);
+    r->setPosition(x, y);
+    return r;
+}
+
+RoundedRect* Group::addRoundedRect(float x, float y, float w, float h, float radius, Color fill) {
+    auto* r = add<RoundedRect>(w, h, radius, fill);
+    r->setPosition(x, y);
+    return r;
+}
+
+Line* Group::addLine(std::vector<Point> points, Color color, float width) {
+    return add<Line>(std::move(points), color, width);
+}
+
+Text* Group::addText(const std::string& text, float x, float y, const TextStyle& style) {
+    auto* t = add<Text>(text, style);
+    t->setPosition(x, y);
+    return t;
+}
+
+Image* Group::addImage(const std::string& file, float x, float y, float w, float h, Folder folder) {
+    auto* i = add<Image>(file, w, h, folder);
+    i->setPosition(x, y);
+    return i;
+}
+
+Image* Group::addSheetImage(const std::string& file, int frames, float x, float y, float w, float h) {
+    auto* i = add<Image>(file, w, h);
+    i->setSheet(frames, 1);
+    i->setPosition(x, y);
+    return i;
+}
+
+void Group::insert(std::shared_ptr<DisplayObject> child, int index) {
+    if (!child || child.get() == this) return;
+    if (child->parent_) child->parent_->detach(child.get());
+    child->parent_ = this;
+    if (index < 0 || static_cast<size_t>(index) >= children_.size())
+        children_.push_back(std::move(child));
+    else
+        children_.insert(children_.begin() + index, std::move(child));
+}
+
+void Group::toFront(DisplayObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
+    if (it != children_.end()) std::rotate(it, it + 1, children_.end());
+}
+
+void Group::toBack(DisplayObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
+    if (it != children_.end()) std::rotate(children_.begin(), it, it + 1);
+}
+
+std::shared_ptr<DisplayObject> Group::detach(DisplayObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    auto keep = std::move(*it);
+    children_.erase(it);
+    keep->parent_ = nullptr;
+    return keep;
+}
+
+void Group::remove(DisplayObject* child) { detach(child); }
+
+void Group::clear() {
+    auto old = std::move(children_);
+    children_.clear();
+    for (auto& c : old) c->parent_ = nullptr;
+}
+
+DisplayObject& Group::setSize(float w, float h) {
+    ownSize_ = w > 0 || h > 0;
+    width_ = w;
+    height_ = h;
+    return *this;
+}
+
+Bounds Group::stageBounds() const {
+    bool any = false;
+    Bounds b{};
+    auto merge = [&](const Bounds& o) {
+        if (!any) {
+            b = o;
+            any = true;
+            return;
+        }
+        b.xMin = std::min(b.xMin, o.xMin);
+        b.yMin = std::min(b.yMin, o.yMin);
+        b.xMax = std::max(b.xMax, o.xMax);
+        b.yMax = std::max(b.yMax, o.yMax);
+    };
+    if (ownSize_) merge(DisplayObject::stageBounds());
+    if (!(ownSize_ && clips_))
+        for (auto& c : children_) merge(c->stageBounds());
+    if (!any) {
+        Point o = localToStage({0, 0});
+        b = {o.x, o.y, o.x, o.y};
+    }
+    return b;
+}
+
+bool Group::hitTest(float sx, float sy) const {
+    if (ownSize_) return DisplayObject::hitTest(sx, sy);
+    for (auto& c : children_)
+        if (c->visible_ && c->hitTest(sx, sy)) return true;
+    return false;
+}
+
+DisplayObject* Group::find(const std::string& name) {
+    if (name_ == name) return this;
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+        if (DisplayObject* f = (*it)->find(name)) return f;
+    return nullptr;
+}
+
+void Group::advance(double nowMs) {
+    DisplayObject::advance(nowMs);
+    // Children may be removed by an advance (a widget tearing itself down); walk a snapshot
+    // by index and re-check.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        DisplayObject* c = children_[i].get();
+        c->advance(nowMs);
+        if (i < children_.size() && children_[i].get() != c) --i;  // removed itself
+    }
+}
+
+// ---- Line ----
+
+Line::Line(std::vector<Point> pts, Color c, float w)
+    : DisplayObject(ObjectKind::Line), points(std::move(pts)), color(c), lineWidth(w) {
+    anchorX_ = anchorY_ = 0;
+}
+
+Bounds Line::stageBounds() const {
+    if (points.empty()) return DisplayObject::stageBounds();
+    Affine m = stageTransform();
+    Point p0 = m.apply(points[0]);
+    Bounds b{p0.x, p0.y, p0.x, p0.y};
+    for (const Point& p : points) {
+        Point s = m.apply(p);
+        b.xMin = std::min(b.xMin, s.x);
+        b.yMin = std::min(b.yMin, s.y);
+        b.xMax = std::max(b.xMax, s.x);
+        b.yMax = std::max(b.yMax, s.y);
+    }
+    float h = lineWidth / 2;
+    b.xMin -= h;
+    b.yMin -= h;
+    b.xMax += h;
+    b.yMax += h;
+    return b;
+}
+
+bool Line::hitTest(float sx, float sy) const {
+    Point l = stageToLocal({sx, sy});
+    float tol = std::max(lineWidth / 2, 4.0f);
+    for (size_t i = 1; i < points.size(); ++i) {
+        Point a = points[i - 1], b = points[i];
+        float dx = b.x - a.x, dy = b.y - a.y;
+        float len2 = dx * dx + dy * dy;
+        float t = len2 > 0 ? std::clamp(((l.x - a.x) * dx + (l.y - a.y) * dy) / len2, 0.0f, 1.0f) : 0;
+        float px = a.x + t * dx - l.x, py = a.y + t * dy - l.y;
+        if (px * px + py * py <= tol * tol) return true;
+    }
+    return false;
+}
+
+// ---- Text ----
+
+Text::Text(std::string text, TextStyle style)
+    : DisplayObject(ObjectKind::Text), text_(std::move(text)), style_(std::move(style)) {}
+
+Text& Text::setText(std::string t) {
+    if (t != text_) {
+        text_ = std::move(t);
+        measured_ = false;
+    }
+    return *this;
+}
+
+Text& Text::setStyle(TextStyle s) {
+    style_ = std::move(s);
+    measured_ = false;
+    return *this;
+}
+
+Text& Text::setFontSize(float s) {
+    style_.size = s;
+    measured_ = false;
+    return *this;
+}
+
+DisplayObject& Text::setSize(float w, float) {
+    style_.wrapWidth = std::max(0.0f, w);
+    measured_ = false;
+    return *this;
+}
+
+void Text::measure() const {
+    if (measured_ && measuredGen_ == g_mediaGen) return;
+    if (text_.empty()) {
+        mw_ = 0;
+        mh_ = style_.size * 1.2f;
+    } else if (g_media) {
+        Point p = g_media->measureText(text_, style_);
+        mw_ = p.x;
+        mh_ = p.y;
+    } else {
+        float w = 0.55f * style_.size * static_cast<float>(utf8Length(text_));
+        float lines = 1;
+        if (style_.wrapWidth > 0 && w > style_.wrapWidth) lines = std::ceil(w / style_.wrapWidth);
+        mw_ = style_.wrapWidth > 0 ? std::min(w, style_.wrapWidth) : w;
+        mh_ = style_.size * 1.2f * lines;
+    }
+    measured_ = true;
+    measuredGen_ = g_mediaGen;
+}
+
+float Text::width() const {
+    if (style_.wrapWidth > 0) return style_.wrapWidth;
+    measure();
+    return mw_;
+}
+
+float Text::height() const {
+    measure();
+    return mh_;
+}
+
+// ---- Image ----
+
+Image::Image(std::string file, float w, float h, Folder folder)
+    : DisplayObject(ObjectKind::Image), file_(std::move(file)), folder_(folder), natural_(w <= 0 && h <= 0) {
+    width_ = w;
+    height_ = h;
+}
+
+void Image::setFile(std::string file, Folder folder) {
+    file_ = std::move(file);
+    folder_ = folder;
+    sized_ = false;
+}
+
+void Image::setSheet(int frameCount, int frame) {
+    frames_ = std::max(1, frameCount);
+    sized_ = false;
+    setFrame(frame);
+}
+
+void Image::setFrame(int f) { frame_ = std::clamp(f, 1, frames_); }
+
+void Image::naturalSize() const {
+    if (!natural_ || sized_) return;
+    auto* self = const_cast<Image*>(this);
+    Point p = g_media ? g_media->imageSize(file_, folder_) : Point{0, 0};
+    self->width_ = p.x / static_cast<float>(frames_);
+    self->height_ = p.y;
+    self->sized_ = g_media != nullptr;
+}
+
+float Image::width() const {
+    naturalSize();
+    return width_;
+}
+
+float Image::height() const {
+    naturalSize();
+    return height_;
+}
+
+// ---- Display ----
+
+Display::Display(int w, int h) : width_(w), height_(h), stage_(std::make_shared<Group>()) {
+    stage_->setName("stage");
+    scenes_ = stage_->addGroup();
+    scenes_->setName("stage.scenes");
+    popups_ = stage_->addGroup();
+    popups_->setName("stage.popups");
+}
+
+Display::~Display() = default;
+
+DisplayObject* Display::find(const std::string& name) { return stage_->find(name); }
+
+namespace {
+bool touchable(const DisplayObject& o) {
+    return o.visible() && (o.opacity() > 0 || o.hitTestable());
+}
+
+// Collects, topmost first, the objects under the point that can take part in routing
+// (those with a listener or blocking). Returns whether anything in the subtree was hit.
+bool collectHits(const std::shared_ptr<DisplayObject>& obj, float x, float y,
+                 std::vector<std::shared_ptr<DisplayObject>>& out) {
+    if (!touchable(*obj)) return false;
+    bool hit = false;
+    if (obj->kind() == ObjectKind::Group) {
+        auto& g = static_cast<Group&>(*obj);
+        if (g.hasOwnSize() && g.clipsChildren() && !g.DisplayObject::hitTest(x, y)) return false;
+        auto& kids = g.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            if (collectHits(*it, x, y, out)) hit = true;
+        if (g.hasOwnSize()) hit = g.DisplayObject::hitTest(x, y);
+    } else {
+        hit = obj->hitTest(x, y);
+    }
+    if (hit && (obj->hasTouchHandler() || obj->blocksTouches())) out.push_back(obj);
+    return hit;
+}
+}  // namespace
+
+void Display::dispatchTouch(const TouchEvent& e) {
+    if (e.phase == TouchPhase::Began) {
+        touchDown_ = true;
+        focus_.reset();
+        focusSet_ = false;
+    } else if (!touchDown_) {
+        return;  // moves without a press, or the rest of a cancelled touch
+    }
+    bool last = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled;
+
+    if (focusSet_) {
+        // The focused object owns the rest of the touch; when it is gone the touch ends here.
+        if (auto f = focus_.lock(); f && f->parent()) f->deliverTouch(e);
+        if (last) {
+            touchDown_ = false;
+            focus_.reset();
+            focusSet_ = false;
+        }
+        return;
+    }
+
+    std::vector<std::shared_ptr<DisplayObject>> hits;
+    collectHits(stage_, e.x, e.y, hits);
+    bool consumed = false;
+    for (auto& o : hits) {
+        // An earlier listener may have removed this one from the tree.
+        if (o.get() != stage_.get() && !o->parent()) continue;
+        if (o->hasTouchHandler() && o->deliverTouch(e)) {
+            consumed = true;
+            break;
+        }
+        if (o->blocksTouches()) {
+            consumed = true;
+            break;
+        }
+        if (focusSet_) {
+            consumed = true;
+            break;
+        }
+    }
+    if (!consumed && !focusSet_) {
+        // A snapshot: listeners may add or remove listeners.
+        auto snapshot = listeners_;
+        for (auto& l : snapshot) {
+            bool still = std::any_of(listeners_.begin(), listeners_.end(), [&](auto& x) { return x.id == l.id; });
+            if (still && l.fn(e)) break;
+        }
+    }
+    if (last) {
+        touchDown_ = false;
+        focus_.reset();
+        focusSet_ = false;
+    }
+}
+
+void Display::setFocus(DisplayObject* obj) {
+    if (!obj) {
+        focus_.reset();
+        focusSet_ = false;
+        return;
+    }
+    focus_ = obj->weak_from_this();
+    focusSet_ = true;
+}
+
+DisplayObject* Display::focus() const { return focus_.lock().get(); }
+
+void Display::cancelTouch(double nowMs) {
+    if (!touchDown_) return;
+    if (auto f = focus_.lock()) {
+        TouchEvent e;
+        e.phase = TouchPhase::Cancelled;
+        e.timeMs = nowMs;
+        f->deliverTouch(e);
+    }
+    touchDown_ = false;
+    focus_.reset();
+    focusSet_ = false;
+}
+
+Display::ListenerId Display::addScreenTouchListener(std::function<bool(const TouchEvent&)> fn) {
+    listeners_.push_back({nextListener_, std::move(fn)});
+    return nextListener_++;
+}
+
+void Display::removeScreenTouchListener(ListenerId id) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](auto& l) { return l.id == id; }),
+                     listeners_.end());
+}
+
+size_t Display::screenTouchListenerCount() const { return listeners_.size(); }
+
+void Display::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+void Display::update(double nowMs) {
+    auto work = std::move(posted_);
+    posted_.clear();
+    for (auto& fn : work)
+        if (fn) fn();
+
+    completions_.clear();
+    auto* prev = g_sink;
+    g_sink = &completions_;
+    stage_->advance(nowMs);
+    g_sink = prev;
+    auto done = std::move(completions_);
+    completions_.clear();
+    for (auto& fn : done)
+        if (fn) fn();
+}
+
+}  // namespace hm
+
+namespace hm {
+
+Affine Affine::operator*(const Affine& o) const {
+    return {a * o.a + c * o.b,          b * o.a + d * o.b,          a * o.c + c * o.d,
+            b * o.c + d * o.d,          a * o.tx + c * o.ty + tx,   b * o.tx + d * o.ty + ty};
+}
+
+Affine Affine::inverse() const {
+    float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return {1, 0, 0, 1, -tx, -ty};
+    float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+Affine Affine::place(float x, float y, float degrees, float sx, float sy, float ax, float ay) {
+    float rad = degrees * 3.14159265358979f / 180.0f;
+    float cs = std::cos(rad), sn = std::sin(rad);
+    // translate(x, y) * rotate * scale * translate(-ax, -ay)
+    Affine m{cs * sx, sn * sx, -sn * sy, cs * sy, 0, 0};
+    m.tx = x - (m.a * ax + m.c * ay);
+    m.ty = y - (m.b * ax + m.d * ay);
+    return m;
+}
+
+}  // namespace hm

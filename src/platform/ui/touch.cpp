@@ -1,0 +1,15 @@
+#include "platform/touch.h"
+
+namespace hm {
+
+const char* phaseName(TouchPhase p) {
+    switch (p) {
+    case TouchPhase::Began: return "began";
+    case TouchPhase::Moved: return "moved";
+    case TouchPhase::Ended: return "ended";
+    case TouchPhase::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
+}  // namespace hm

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "app/myapp.h"
+
+namespace hm {
+namespace {
+
+TEST(DrawingArea, FollowsTheScreensAspectRatio) {
+    struct Case {
+        int w, h, expectW, expectH;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1423, 800},  // r > 1.5: ceil(800 r)
+        {2048, 1536, 1200, 900},  // r < 1.5: ceil(1200 / r)
+        {960, 640, 1200, 800},    // r = 1.5 exactly
+        {1080, 1920, 1423, 800},  // portrait input: still laid out in landscape
+        {1536, 2048, 1200, 900},
+        {640, 960, 1200, 800},
+        {1280, 800, 1280, 800},   // 1.6
+        {1024, 768, 1200, 900},
+    };
+    for (const Case& c : cases) {
+        LogicalSize s = drawingArea(c.w, c.h);
+        EXPECT_EQ(s.width, c.expectW) << c.w << "x" << c.h;
+        EXPECT_EQ(s.height, c.expectH) << c.w << "x" << c.h;
+    }
+}
+
+}  // namespace
+}  // namespace hm
