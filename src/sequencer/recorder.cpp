@@ -19,12 +19,11 @@ ChordSlots voicingSlots(int touchedPitch, std::span<const int> intervals) {
     return s;
 }
 
-ChordSlots rotatorSlots(int touchedPitch, int parallel, int voice1, int voice2) {
+ChordSlots slotsFromBars(std::span<const int> bars) {
     ChordSlots s;
-    const int intervals[3] = {parallel, voice1, voice2};
-    for (int i = 0; i < 3; ++i) {
-        const int p = touchedPitch + intervals[i];
-        s.pitch[i] = (intervals[i] != 0 && onKeyboard(p)) ? p : 0;
+    for (std::size_t i = 0; i < bars.size() && i < s.pitch.size(); ++i) {
+        const int p = 52 + bars[i];
+        s.pitch[i] = (bars[i] != 0 && onKeyboard(p)) ? p : 0;
     }
     return s;
 }

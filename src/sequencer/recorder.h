@@ -25,9 +25,10 @@ bool onKeyboard(int pitch);
 
 // Voicing: the interval notes in the order of the voicing's interval list (at most four).
 ChordSlots voicingSlots(int touchedPitch, std::span<const int> intervals);
-// Rotator: parallel voice, rotate voice 1, rotate voice 2, each an interval in semitones from
-// the touched note; 0 = the voice rests (or is switched off) on this chord.
-ChordSlots rotatorSlots(int touchedPitch, int parallel, int voice1, int voice2);
+
+// From the bars (positions 1..37, 0 = empty) of the chord notes, in slot order: the slots of a
+// voicing (Voicing::slots) or the Rotator's parallel voice, voice 1 and voice 2.
+ChordSlots slotsFromBars(std::span<const int> bars);
 
 // Quantise a start to a grid of q ticks counted from tick 0 of the recording. q <= 1 leaves s
 // unchanged; a remainder of exactly q/2 rounds down.
