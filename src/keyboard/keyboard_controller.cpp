@@ -1,12 +1,30 @@
 #include "keyboard/keyboard_controller.h"
 
 #include "app/log.h"
+#include "harmony/geometry.h"
+#include "harmony/mallets.h"
 #include "app/translations.h"
 
 namespace hm {
 
+struct KeyboardController::Geometry {
+    KeyboardGeometry g;
+};
+
 namespace {
 size_t idx(int bar) { return static_cast<size_t>(bar - 1); }
+
+Mallets toModel(const std::array<MalletState, 4>& m) {
+    Mallets out;
+    for (size_t k = 0; k < 4; ++k) out[k] = MalletPose{m[k].visible, m[k].x, m[k].y, m[k].rotation};
+    return out;
+}
+std::array<MalletState, 4> fromModel(const Mallets& m) {
+    std::array<MalletState, 4> out;
+    for (size_t k = 0; k < 4; ++k) out[k] = MalletState{m[k].visible, m[k].x, m[k].y, m[k].rotation};
+    return out;
+}
+Box box(const hm::Rect& r) { return Box{r.x, r.y, r.w, r.h}; }
 
 
 }  // namespace
@@ -16,13 +34,18 @@ KeyboardController::KeyboardController(AppState& app, AudioOut* audio, const Fol
     : app_(app),
       audio_(audio),
       inst_(instrumentFor(app.kbdType)),
-      geom_(keyboardGeometry(W, H, app.device)),
-      mallets_(createMallets(H)),
+      geom_(std::make_unique<Geometry>(Geometry{keyboardGeometry(W, H, app.device)})),
+      mallets_(fromModel(createMallets(H))),
       rotor_(app, *this, [this](int bar) {
           clearLit(bar);
           showMallets(0);
       }) {
-    app_.keyWidth = geom_.width;
+    barWidth_ = geom_->g.width;
+    for (int i = 1; i <= kBars; ++i) {
+        const BarGeometry& b = geom_->g.at(i);
+        layout_[idx(i)] = BarLayout{box(b.bar), box(b.light), b.isSharp};
+    }
+    app_.keyWidth = barWidth_;
     if (!audio_) return;
     for (int i = 1; i <= kBars; ++i) {
         std::string name = sampleName(inst_, i);
@@ -142,19 +165,23 @@ void KeyboardController::clearLit(int b) {
         unlightRaw(n);
         n = 0;
     }
-    if (in_.mallets) hm::showMallets(mallets_, 0);
+    if (in_.mallets) hideAllMallets();
     changed();
 }
 
 void KeyboardController::unlightAll() {
     Batch batch(*this);
     lights_.fill(std::nullopt);
-    if (in_.mallets) hm::showMallets(mallets_, 0);
+    if (in_.mallets) hideAllMallets();
     changed();
 }
 
+void KeyboardController::hideAllMallets() {
+    for (auto& m : mallets_) m.visible = false;
+}
+
 void KeyboardController::showMallets(int n) {
-    hm::showMallets(mallets_, n);
+    for (auto& m : mallets_) m.visible = n > 0;
     changed();
 }
 
@@ -167,7 +194,7 @@ void KeyboardController::singleNote(int t, double touchY) {
     lightBar(t, kTouchColor);
     playBars({t});
     if (in_.mallets) {
-        mallets_[0] = singleNoteMallet(mallets_[0], geom_, t, touchY);
+        mallets_[0] = fromModel(Mallets{singleNoteMallet(toModel(mallets_)[0], geom_->g, t, touchY)})[0];
         mallets_[0].visible = true;
     }
     setChordLine(singleNoteLine(t, app_.language, in_.flats));
@@ -196,7 +223,7 @@ void KeyboardController::playVoicing(int t) {
         chordNotes_[k] = v.slots[k];
         if (v.slots[k] != 0) lightBar(v.slots[k], kGold);
     }
-    if (in_.mallets && !L.empty()) mallets_ = placeMallets(mallets_, geom_, v);
+    if (in_.mallets && !L.empty()) mallets_ = fromModel(placeMallets(toModel(mallets_), geom_->g, v));
     setNotesLine(hm::notesLine(v, app_.language, in_.flats));
 }
 

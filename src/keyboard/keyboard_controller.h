@@ -11,8 +11,6 @@
 
 #include "app/myapp.h"
 #include "harmony/chordsmap.h"
-#include "harmony/geometry.h"
-#include "harmony/mallets.h"
 #include "harmony/notes.h"
 #include "keyboard/instruments.h"
 #include "platform/audio.h"
@@ -21,6 +19,23 @@
 #include "rotator/generator.h"
 
 namespace hm {
+
+// Bar and mallet placement as the view needs them. (The harmony geometry types stay out of this
+// header: their names clash with the display's, and views include both.)
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;  // top-left corner and size, content units
+    double centerX() const { return x + w / 2; }
+};
+struct BarLayout {
+    Box bar;
+    Box light;
+    bool isSharp = false;
+};
+struct MalletState {
+    bool visible = false;
+    double x = 0, y = 0;  // head
+    int rotation = 0;     // degrees, clockwise
+};
 
 // What the touch handling reads from its scene at every event.
 struct KeyboardInputs {
@@ -72,13 +87,14 @@ public:
 
     // State, for the view and for tests.
     const Instrument& instrument() const { return inst_; }
-    const KeyboardGeometry& geometry() const { return geom_; }
+    const BarLayout& bar(int position) const { return layout_[static_cast<size_t>(position - 1)]; }
+    double barWidth() const { return barWidth_; }
     std::optional<Color> light(int bar) const;  // nullopt = unlit
     bool lit(int bar) const { return light(bar).has_value(); }
     std::vector<int> litBars() const;
     int currentBar() const { return current_; }
     const std::array<int, 4>& chordNotes() const { return chordNotes_; }  // 0 = empty slot
-    const Mallets& mallets() const { return mallets_; }
+    const std::array<MalletState, 4>& mallets() const { return mallets_; }
     const std::string& chordLine() const { return chordLine_; }
     const std::string& notesLine() const { return notesLine_; }
     SampleId sample(int bar) const;
@@ -96,19 +112,23 @@ private:
     void malletOneFor(const std::vector<int>& L);
     void changed();
     void unlightRaw(int bar);
+    void hideAllMallets();
     class Batch;
 
     AppState& app_;
     AudioOut* audio_;
     const Instrument& inst_;
-    KeyboardGeometry geom_;
+    struct Geometry;
+    std::unique_ptr<Geometry> geom_;
+    std::array<BarLayout, kBars> layout_{};
+    double barWidth_ = 0;
     KeyboardInputs in_;
     std::array<std::optional<Color>, kBars> lights_{};
     std::array<SampleId, kBars> samples_{};
     int missing_ = 0;
     int current_ = 0;
     std::array<int, 4> chordNotes_{};
-    Mallets mallets_;
+    std::array<MalletState, 4> mallets_{};
     std::string chordLine_, notesLine_;
     RotatorGenerator rotor_;
     int batch_ = 0;  // > 0 while one touch event runs: changes are reported once at its end

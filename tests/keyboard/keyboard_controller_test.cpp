@@ -188,7 +188,7 @@ TEST_F(KeyboardFixture, SingleNoteChangesOnlyTheChordNameLine) {
     EXPECT_EQ(kbd->notesLine(), "C - G - C - E") << "the notes line keeps what it showed";
     EXPECT_EQ(kbd->litBars(), (std::vector<int>{14}));
     // Mallet 1 at the light's left edge plus half the bar width, at the touch height.
-    const auto& g = kbd->geometry().at(14);
+    const auto& g = kbd->bar(14);
     EXPECT_TRUE(kbd->mallets()[0].visible);
     EXPECT_DOUBLE_EQ(kbd->mallets()[0].x, g.light.x + g.bar.w / 2);
     EXPECT_DOUBLE_EQ(kbd->mallets()[0].y, 420);
@@ -234,11 +234,10 @@ TEST_F(KeyboardFixture, FourIntervalVoicingGivesEveryMalletAChordNote) {
     select(3, 2, 1);  // 2, 4, 7, 9
     touch(kC, TouchPhase::Began);
     const auto& m = kbd->mallets();
-    const auto& g = kbd->geometry();
     int bars[] = {10, 12, 15, 17};
     for (int k = 0; k < 4; ++k) {
         EXPECT_TRUE(m[k].visible) << k;
-        EXPECT_DOUBLE_EQ(m[k].x, g.at(bars[k]).bar.centerX()) << k;
+        EXPECT_DOUBLE_EQ(m[k].x, kbd->bar(bars[k]).bar.centerX()) << k;
     }
     // With the switch off (the scene hides them as it turns), no voicing places them.
     kbd->inputs().mallets = false;

@@ -1,0 +1,46 @@
+#pragma once
+// The chord picker's popup on the display: a rounded panel in the middle of the screen with
+// a title, a close image and one picker wheel.
+#include <array>
+#include <functional>
+
+#include "keyboard/chord_picker.h"
+#include "platform/display.h"
+#include "platform/widgets.h"
+
+namespace hm {
+
+class DisplayPickerPopup : public PickerPopup {
+public:
+    static constexpr float kPanelW = 360, kPanelH = 300, kPanelRadius = 24, kBorder = 8;
+    static constexpr float kWheelW = 300, kWheelH = 150, kCloseSize = 44;
+    static constexpr double kFadeMs = 400;
+
+    // layer: where the popup is drawn; (cx, cy): the screen's centre; onClose: the close image
+    // was pressed.
+    DisplayPickerPopup(Group& layer, float cx, float cy, std::function<void()> onClose);
+    ~DisplayPickerPopup() override;
+
+    // The picker buttons of columns 1..3, whose labels the picker changes.
+    void setButtons(std::array<Button*, 3> buttons) { buttons_ = buttons; }
+
+    void open(int column, const std::string& title, const std::vector<std::string>& labels,
+              int startIndex, bool fade) override;
+    int chosenIndex() const override;
+    std::string chosenLabel() const override;
+    void remove() override;
+    void setButtonLabel(int column, const std::string& text) override;
+
+    bool shown() const { return group_ != nullptr; }
+    PickerWheel* wheel() const { return wheel_; }
+
+private:
+    Group& layer_;
+    float cx_, cy_;
+    std::function<void()> onClose_;
+    std::array<Button*, 3> buttons_{};
+    Group* group_ = nullptr;
+    PickerWheel* wheel_ = nullptr;
+};
+
+}  // namespace hm
