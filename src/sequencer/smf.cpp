@@ -64,11 +64,42 @@ void appendVarLen(std::string& out, uint32_t value) {
     while (n > 0) out.push_back(buf[--n]);
 }
 
+namespace {
+
+// The note-off tick written for each note. A file does not say which note-off closes which
+// note-on: a reader pairs them first in, first out. Where notes of one channel and pitch
+// overlap, their ends are handed out in that order (the earliest start gets the earliest end),
+// so the file means the same sounds and reads back to exactly the score it was written from.
+std::vector<int64_t> noteOffTicks(const Score& score) {
+    const auto& ev = score.events;
+    std::vector<int64_t> off(ev.size(), 0);
+    std::map<int, std::vector<std::size_t>> byKey;  // (channel, pitch) -> notes in score order
+    for (std::size_t i = 0; i < ev.size(); ++i) {
+        if (ev[i].kind != EventKind::Note) continue;
+        off[i] = std::max(ev[i].tick, ev[i].tick + ev[i].duration);
+        byKey[(ev[i].channel & 0x0F) * 128 + (ev[i].pitch & 0x7F)].push_back(i);
+    }
+    for (auto& [key, notes] : byKey) {
+        if (notes.size() < 2) continue;
+        std::stable_sort(notes.begin(), notes.end(),
+                         [&](std::size_t a, std::size_t b) { return ev[a].tick < ev[b].tick; });
+        std::vector<int64_t> ends;
+        for (std::size_t i : notes) ends.push_back(off[i]);
+        std::sort(ends.begin(), ends.end());
+        for (std::size_t k = 0; k < notes.size(); ++k) off[notes[k]] = ends[k];
+    }
+    return off;
+}
+
+}  // namespace
+
 std::string writeSmf(const Score& score) {
+    const std::vector<int64_t> offTicks = noteOffTicks(score);
     std::vector<Out> outs;
     outs.reserve(score.events.size() * 2 + 1);
     int64_t endTick = 0;
-    for (const ScoreEvent& e : score.events) {
+    for (std::size_t i = 0; i < score.events.size(); ++i) {
+        const ScoreEvent& e = score.events[i];
         const int64_t tick = std::max<int64_t>(0, e.tick);
         switch (e.kind) {
             case EventKind::ProgramChange:
@@ -91,8 +122,7 @@ std::string writeSmf(const Score& score) {
             case EventKind::Note: {
                 const auto ch = static_cast<uint8_t>(e.channel & 0x0F);
                 outs.push_back(channelOut(tick, 0x90 | ch, {e.pitch, e.velocity}));
-                outs.push_back(
-                    channelOut(std::max(tick, e.tick + e.duration), 0x80 | ch, {e.pitch, e.velocity}));
+                outs.push_back(channelOut(std::max(tick, offTicks[i]), 0x80 | ch, {e.pitch, e.velocity}));
                 break;
             }
             case EventKind::EndMarker:

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "sequencer/midi_files.h"
+#include "sequencer/smf.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+class MidiFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("hm_midi_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "docs");
+        folders.resourceDir = (root / "res").string();
+        folders.documentsDir = (root / "docs").string();
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // A closed recording like the worked example: C with G, 0..16, end tick 64.
+    void record() {
+        score = Score::newRecording(app.beat_len_ms);
+        score->events.push_back(ScoreEvent::note(0, 16, 60));
+        score->events.push_back(ScoreEvent::note(0, 16, 67));
+        score->close(64, app.beat_len_ms);
+    }
+    SaveOutcome save(const std::string& name, bool stopped = true) {
+        SaveContext ctx{app, folders, score, stopped, [this](const std::string& p) { excluded.push_back(p); }};
+        return saveMidiFile(ctx, name);
+    }
+    std::vector<std::string> docs() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(folders.documentsDir))
+            out.push_back(e.path().filename().string());
+        return out;
+    }
+
+    fs::path root;
+    AppState app;
+    Folders folders;
+    std::optional<Score> score;
+    std::vector<std::string> excluded;
+};
+
+TEST_F(MidiFilesTest, SaveWritesTheFileAndMarksTheScoreSaved) {
+    record();
+    const SaveOutcome out = save("Take1");
+    EXPECT_EQ(out.result, SaveResult::Saved);
+    ASSERT_TRUE(out.status);
+    EXPECT_EQ(out.status->text, "MIDI File Take1.mid SAVED!");
+    EXPECT_TRUE(score->saved);
+    const fs::path file = root / "docs" / "Take1.mid";
+    EXPECT_EQ(excluded, std::vector<std::string>{file.string()});
+    EXPECT_EQ(docs(), std::vector<std::string>{"Take1.mid"});  // no temporary file left
+    // The worked example: the track name is the file name, whatever the template said.
+    Score expected = *score;
+    expected.events[3].text = "Take1.mid";
+    EXPECT_EQ(readBytes(file), writeSmf(expected));
+    const SmfReadResult back = readSmf(readBytes(file));
+    ASSERT_TRUE(back.score);
+    EXPECT_EQ(back.score->events[3].text, "Take1.mid");
+}
+
+TEST_F(MidiFilesTest, SaveCarriesTheTempoInForceWhenSaving) {
+    record();  // at 120 bpm
+    app.setBpm(90);
+    ASSERT_EQ(save("Slow").result, SaveResult::Saved);
+    const SmfReadResult r = readSmf(readBytes(root / "docs" / "Slow.mid"));
+    ASSERT_TRUE(r.score);
+    EXPECT_EQ(r.score->tempo(), 666666);
+
+    app.setBpm(120);
+    app.midiFile2Play = "Slow.mid";
+    const LoadOutcome load = loadChosenMidiFile(app, folders, score, {});
+    EXPECT_TRUE(load.loaded);
+    EXPECT_EQ(app.bpm, 90);
+    EXPECT_EQ(app.beat_len_ms, 666666);
+    EXPECT_DOUBLE_EQ(app.tempoMS, 60000.0 / 90 / 16);
+    EXPECT_EQ(load.bpmText, "90 bpm 4/ 4");
+}
+
+TEST_F(MidiFilesTest, SaveDoesNothingSilentlyUnlessStoppedWithAnUnsavedScore) {
+    struct Case {
+        const char* name;
+        bool stopped;
+        bool haveScore;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"transport running", false, true, false},
+        {"no score", true, false, false},
+        {"already saved", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        score.reset();
+        if (c.haveScore) {
+            record();
+            score->saved = c.saved;
+        }
+        const SaveOutcome out = save("Take1", c.stopped);
+        EXPECT_EQ(out.result, SaveResult::NotNow);
+        EXPECT_FALSE(out.status);
+        EXPECT_TRUE(docs().empty());
+    }
+}
+
+TEST_F(MidiFilesTest, SavingTwiceWritesOnceAndASavedNameIsReplaced) {
+    record();
+    ASSERT_EQ(save("Take1").result, SaveResult::Saved);
+    EXPECT_EQ(save("Take2").result, SaveResult::NotNow);
+    record();  // a new recording under the same name replaces the file
+    score->events.push_back(ScoreEvent::note(70, 4, 62));
+    ASSERT_EQ(save("Take1").result, SaveResult::Saved);
+    EXPECT_EQ(docs(), std::vector<std::string>{"Take1.mid"});
+    EXPECT_EQ(readSmf(readBytes(root / "docs" / "Take1.mid")).score->noteCount(), 3u);
+}
+
+TEST_F(MidiFilesTest, NamesThatAreNotPlainFileNamesSaveNothing) {
+    const std::vector<std::string> names = {"", ".", "..", "a/b", "../escape", "a\\b", std::string("a\0b", 3)};
+    for (const std::string& name : names) {
+        record();
+        const SaveOutcome out = save(name);
+        EXPECT_EQ(out.result, SaveResult::BadName) << name;
+        ASSERT_TRUE(out.status);
+        EXPECT_EQ(out.status->text, "Invalid file name: nothing saved");
+        EXPECT_FALSE(score->saved);
+    }
+    EXPECT_TRUE(docs().empty());
+    EXPECT_FALSE(fs::exists(root / "escape.mid"));
+    EXPECT_TRUE(isPlainFileName("My take 1"));
+}
+
+TEST_F(MidiFilesTest, AFailedWriteSaysSoAndKeepsTheScoreUnsaved) {
+    record();
+    std::ofstream(root / "blocker") << "x";
+    folders.documentsDir = (root / "blocker" / "docs").string();  // cannot be a folder
+    const SaveOutcome out = save("Take1");
+    EXPECT_EQ(out.result, SaveResult::Failed);
+    ASSERT_TRUE(out.status);
+    EXPECT_EQ(out.status->text, "MIDI File Take1.mid NOT SAVED!");
+    EXPECT_EQ(out.status->color.r, 1);
+    EXPECT_EQ(out.status->color.g, 0);
+    EXPECT_FALSE(score->saved);
+    EXPECT_TRUE(excluded.empty());
+
+    folders.documentsDir = (root / "docs").string();  // the player tries again
+    EXPECT_EQ(save("Take1").result, SaveResult::Saved);
+    EXPECT_TRUE(score->saved);
+}
+
+TEST_F(MidiFilesTest, ChoosingADemoFileSwitchesItsPatternOnlyWhenNotCurrent) {
+    // A demo piece at 100 bpm, as the documents folder holds it after start-up.
+    Score demo = Score::newRecording(600000);
+    demo.events.push_back(ScoreEvent::note(0, 8, 60));
+    demo.close(48, 600000);
+    std::ofstream(root / "docs" / "HL_DEMO_Blues.mid", std::ios::binary) << writeSmf(demo);
+
+    std::vector<int> chosen;
+    auto choose = [&](int n) {
+        chosen.push_back(n);
+        app.drumPattIdx = n;
+        app.timeSign = 8;  // 6/8, as the pattern's signature
+    };
+    app.drumPattIdx = 1;
+    app.midiFile2Play = "HL_DEMO_Blues.mid";
+    LoadOutcome out = loadChosenMidiFile(app, folders, score, choose);
+    EXPECT_TRUE(out.loaded);
+    EXPECT_EQ(out.status.text, "Ready to Play: HL_DEMO_Blues.mid");
+    EXPECT_EQ(out.status.color.g, 1);
+    EXPECT_EQ(out.switchedPattern, 2);
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_EQ(out.bpmText, "100 bpm 6/ 8");
+    ASSERT_TRUE(score);
+    EXPECT_TRUE(score->saved);  // a loaded piece is never saved again
+    EXPECT_EQ(score->noteCount(), 1u);
+    EXPECT_EQ(save("Again").result, SaveResult::NotNow);
+
+    out = loadChosenMidiFile(app, folders, score, choose);  // the same file again
+    EXPECT_TRUE(out.loaded);
+    EXPECT_EQ(out.switchedPattern, 0);
+    EXPECT_EQ(chosen.size(), 1u);
+}
+
+TEST_F(MidiFilesTest, AMissingOrUnreadableFileLeavesEverythingAsItWas) {
+    std::ofstream(root / "docs" / "notmidi.mid") << "this is not a MIDI file";
+    std::ofstream(root / "docs" / "HL_DEMO_Samba.mid") << "MThd";
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"deleted.mid", "Cannot open MIDI file: deleted.mid"},
+        {"notmidi.mid", "notmidi.mid: Not a MIDI file"},
+        {"HL_DEMO_Samba.mid", "HL_DEMO_Samba.mid: Not a MIDI file"},
+        {"../outside.mid", "Cannot open MIDI file: ../outside.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        record();  // an unsaved recording in memory
+        app.setBpm(132);
+        app.drumPattIdx = 1;
+        app.midiFile2Play = c.file;
+        bool switched = false;
+        const LoadOutcome out = loadChosenMidiFile(app, folders, score, [&](int) { switched = true; });
+        EXPECT_FALSE(out.loaded);
+        EXPECT_EQ(out.status.text, c.message);
+        EXPECT_EQ(out.status.color.r, 1);
+        EXPECT_EQ(out.status.color.g, 0);
+        ASSERT_TRUE(score);
+        EXPECT_FALSE(score->saved);  // the recording can still be saved
+        EXPECT_EQ(score->noteCount(), 2u);
+        EXPECT_EQ(app.bpm, 132);
+        EXPECT_FALSE(switched);
+    }
+}
+
+TEST(BpmForTempo, FloorOfSixtyMillionOverTheTempoWithinTheSliderRange) {
+    const std::pair<int64_t, int> cases[] = {
+        {500000, 120}, {666666, 90}, {2000000, 30}, {300000, 200}, {600000, 100},
+        {550000, 109}, {250000, 200}, {5000000, 30}, {0, 120},
+    };
+    for (const auto& [tempo, bpm] : cases) EXPECT_EQ(bpmForTempo(tempo), bpm) << tempo;
+    for (int bpm = 30; bpm <= 200; ++bpm) EXPECT_EQ(bpmForTempo(beatLenFor(bpm)), bpm);
+}
+
+}  // namespace
+}  // namespace hm
