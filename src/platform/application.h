@@ -43,7 +43,7 @@ struct AppOptions {
     PreferenceStore* store = nullptr;
     bool runStartUp = true;     // call hm::startUp before the first scene
     bool openFirstScene = true;
-    // Extra scene registrations after registerAllScenes (tests add their own scenes).
+    // Registers the scenes (main passes registerAllScenes; a test adds its own after it).
     std::function<void(SceneManager&)> registerScenes;
 };
 
@@ -52,7 +52,8 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
 std::string usageText();
 std::string versionText();  // "Harmolin 1.2.0"
 
-// Every module's scenes, by id (src/app/scenes_registry.cpp; each module adds its own line).
+// Every module's scenes, by id (src/app/scenes_registry.cpp, library hm_scenes; each module
+// adds its own line there).
 void registerAllScenes(SceneManager& scenes);
 
 class Application {

@@ -106,6 +106,11 @@ public:
     // not: modal overlays and popups put one beneath their content.
     DisplayObject& setBlocksTouches(bool b) { blocks_ = b; return *this; }
     bool blocksTouches() const { return blocks_; }
+    // A shield stops touches inside its area from reaching objects beneath it, but what no
+    // object consumed still goes on to the screen-wide listeners (a modal scene overlay's
+    // own listeners must hear it; the scene manager mutes the parent's).
+    DisplayObject& setShieldsBeneath(bool b) { shields_ = b; return *this; }
+    bool shieldsBeneath() const { return shields_; }
     // Hidden or fully transparent objects get no touches unless hit-testable is set.
     DisplayObject& setHitTestable(bool b) { hitTestable_ = b; return *this; }
     bool hitTestable() const { return hitTestable_; }
@@ -150,7 +155,7 @@ protected:
     float anchorX_ = 0.5f, anchorY_ = 0.5f;
     float rotation_ = 0, xScale_ = 1, yScale_ = 1;
     float opacity_ = 1;
-    bool visible_ = true, blocks_ = false, hitTestable_ = false;
+    bool visible_ = true, blocks_ = false, shields_ = false, hitTestable_ = false;
     Group* parent_ = nullptr;
     TouchHandler touch_;
     struct Fade {

@@ -432,7 +432,7 @@ bool collectHits(const std::shared_ptr<DisplayObject>& obj, float x, float y,
     } else {
         hit = obj->hitTest(x, y);
     }
-    if (hit && (obj->hasTouchHandler() || obj->blocksTouches())) out.push_back(obj);
+    if (hit && (obj->hasTouchHandler() || obj->blocksTouches() || obj->shieldsBeneath())) out.push_back(obj);
     return hit;
 }
 }  // namespace
@@ -472,6 +472,7 @@ void Display::dispatchTouch(const TouchEvent& e) {
             consumed = true;
             break;
         }
+        if (o->shieldsBeneath()) break;
         if (focusSet_) {
             consumed = true;
             break;

@@ -27,7 +27,12 @@ Scene::~Scene() { removeAllScreenTouches(); }
 Display& Scene::display() { return manager_->display(); }
 
 int Scene::addScreenTouch(std::function<bool(const TouchEvent&)> fn) {
-    int id = manager_->display().addScreenTouchListener(std::move(fn));
+    // Muted while a modal overlay other than this scene is shown above it.
+    int id = manager_->display().addScreenTouchListener([this, fn = std::move(fn)](const TouchEvent& e) {
+        Scene* o = manager_->overlay();
+        if (o && o != this) return false;
+        return fn(e);
+    });
     screenTouches_.push_back(id);
     return id;
 }
@@ -57,11 +62,15 @@ struct SceneManager::Running {
 };
 
 namespace {
-std::shared_ptr<DisplayObject> makeBlocker(const Display& d) {
+std::shared_ptr<DisplayObject> makeBlocker(const Display& d, bool shieldOnly = false) {
     auto r = std::make_shared<Rect>(static_cast<float>(d.contentWidth()), static_cast<float>(d.contentHeight()),
                                     Color{0, 0, 0, 0});
     r->setAnchor(0, 0);
-    r->setBlocksTouches(true).setHitTestable(true);
+    if (shieldOnly)
+        r->setShieldsBeneath(true);
+    else
+        r->setBlocksTouches(true);
+    r->setHitTestable(true);
     return r;
 }
 
@@ -190,7 +199,7 @@ bool SceneManager::showOverlay(const std::string& id, Transition t, double ms, S
     if (!o) return false;
     o->parent_ = current_;
     overlay_ = o;
-    if (!overlayBlocker_) overlayBlocker_ = makeBlocker(display_);
+    if (!overlayBlocker_) overlayBlocker_ = makeBlocker(display_, true);
     overlayBlocker_->setSize(static_cast<float>(display_.contentWidth()), static_cast<float>(display_.contentHeight()));
     display_.sceneLayer().insert(overlayBlocker_, -1);
     attachView(*o, true);

@@ -1,0 +1,30 @@
+// The entry point: parse the command line, bring the application up, run its frames.
+#include <cstdio>
+#include <string>
+
+#include "app/log.h"
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto opts = hm::parseCommandLine(argc, argv, &error);
+    if (!opts) {
+        std::fprintf(stderr, "harmolin: %s\n%s", error.c_str(), hm::usageText().c_str());
+        return 2;
+    }
+    if (opts->showHelp) {
+        std::fputs(hm::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (opts->showVersion) {
+        std::puts(hm::versionText().c_str());
+        return 0;
+    }
+    opts->registerScenes = [](hm::SceneManager& scenes) { hm::registerAllScenes(scenes); };
+    hm::Application app(*opts);
+    if (!app.start(&error)) {
+        hm::notice(error);
+        return 1;
+    }
+    return app.run();
+}
