@@ -51,9 +51,10 @@ Col barFace(Material m, double u, double v, double w, double h, uint32_t seed) {
         // Rosewood grain: long wavy dark lines and fine pores.
         double warp = 7.0 * fbm(u * w * 0.06, v * h * 0.012, seed);
         double t = u * w * 0.75 + warp;
-        double line = std::pow(0.5 + 0.5 * std::sin(t * 2.1), 8.0);
+        double line = std::pow(0.5 + 0.5 * std::sin(t * 1.6), 3.0);
+        double figure = fbm(u * w * 0.08, v * h * 0.004, seed + 5);  // broad darker streaks
         double fine = fbm(u * w * 1.4, v * h * 0.05, seed + 7);
-        c = mul(c, 1.0 - 0.35 * line - 0.12 * (fine - 0.5));
+        c = mul(c, 1.0 - 0.17 * line - 0.25 * (figure - 0.5) - 0.10 * (fine - 0.5));
         double pore = noise2(u * w * 3.0, v * h * 0.6, seed + 3);
         if (pore > 0.86) c = mul(c, 0.85);
     } else {
@@ -64,11 +65,14 @@ Col barFace(Material m, double u, double v, double w, double h, uint32_t seed) {
         if (m == Material::Gold) c = mix(c, rgb(c.r * 1.03, c.g * 0.97, c.b * 0.85), 0.5);
     }
     // Bevelled edges: light from the top left.
-    double e = 2.6 / w, ev = 2.6 / h;
-    if (u < e) c = lighten(c, 0.45 * (1 - u / e));
-    if (u > 1 - e) c = mul(c, 0.55 + 0.45 * (1 - u) / e);
-    if (v < ev) c = lighten(c, 0.35 * (1 - v / ev));
-    if (v > 1 - ev) c = mul(c, 0.5 + 0.5 * (1 - v) / ev);
+    double e = 3.4 / w, ev = 3.4 / h;
+    if (u < e) c = lighten(c, 0.55 * (1 - u / e));
+    if (u > 1 - e) c = mul(c, 0.35 + 0.65 * (1 - u) / e);
+    if (v < ev) c = lighten(c, 0.45 * (1 - v / ev));
+    if (v > 1 - ev) c = mul(c, 0.3 + 0.7 * (1 - v) / ev);
+    // A dark hairline round the bar separates it from its neighbours.
+    double edgeU = std::min(u, 1 - u) * w, edgeV = std::min(v, 1 - v) * h;
+    if (std::min(edgeU, edgeV) < 0.6) c = mul(c, 0.45);
     return c;
 }
 
@@ -105,8 +109,8 @@ void drawMallet(Canvas& c) {
         [&](double x, double y) {
             double hw = shaftHalf(y);
             double u = (x - cx) / hw;  // -1..1 across
-            double light = 0.75 + 0.35 * std::exp(-std::pow((u + 0.35) / 0.45, 2)) - 0.25 * std::max(0.0, u);
-            Col base = rgb(0.80, 0.64, 0.40);
+            double light = 0.82 + 0.30 * std::exp(-std::pow((u + 0.35) / 0.45, 2)) - 0.28 * std::max(0.0, u);
+            Col base = rgb(0.90, 0.74, 0.48);
             double streak = fbm(x * 3.0, y * 0.05, 41, 3) - 0.5;
             Col col = mul(base, light * (1 + 0.18 * streak));
             for (double node : {120.0, 230.0, 335.0}) {
@@ -419,8 +423,8 @@ void drawMenuBackground(Canvas& c) {
     // Out-of-focus gold bars along the bottom, receding to the right.
     for (int i = 0; i < 22; ++i) {
         double bx = 40 + i * (w - 80) / 21.0;
-        double len = 260 - 6.5 * i;
-        double top = h - 40 - len;
+        double len = 300 - 7.0 * i;
+        double top = h * 0.76 - len / 2;
         double blur = 10;
         bool sharp = i % 7 == 5;
         c.paint(
@@ -502,7 +506,7 @@ void drawSplash(Canvas& c, const Settings& s) {
         bars.push_back({cursor, bw, (310 - 4.1 * i) / 310.0, sharp});
         cursor += step;
     }
-    const double nearY = h * 0.98, farY = h * 0.56, nearW = w * 1.02, farW = w * 0.74;
+    const double nearY = h * 0.97, farY = h * 0.57, nearW = w * 0.98, farW = w * 0.84;
     // Keyboard depth coordinate t: 0 far, 1 near; naturals in t 0.52..1, accidentals 0..0.46.
     auto toKey = [&](double x, double y, double& u, double& t) {
         t = (y - farY) / (nearY - farY);
@@ -530,6 +534,11 @@ void drawSplash(Canvas& c, const Settings& s) {
                 } else {
                     v0 = 0.52;
                     v1 = v0 + 0.48 * b.len;
+                }
+                const double thick = 0.035;
+                if (t > v1 && t < v1 + thick) {  // the bar's near end face, in shadow
+                    double k = (t - v1) / thick;
+                    return withAlpha(mul(rgb(0.55, 0.36, 0.08), (0.55 - 0.3 * k) * (0.65 + 0.45 * t)), 1.0);
                 }
                 if (t < v0 || t > v1) continue;
                 double bu = (u - b.left) / (b.width * 0.97), bv = (t - v0) / (v1 - v0);
