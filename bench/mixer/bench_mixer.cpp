@@ -1,0 +1,214 @@
+// Mixing cost as voice-milliseconds of audio mixed per CPU-millisecond, at 8, 64 and 256 voices.
+//
+//  Harmolin/Offline     our mixer rendering offline on the benchmark thread (pure mixing).
+//  Harmolin/DiskDevice  our engine in real-time mode on SDL's "disk" driver (no delay, to
+//                       /dev/null): the callback path, SDL's audio thread included.
+//  SDLMixer/DiskDevice  SDL2_mixer on the same driver, same samples, same format and buffer.
+// The device variants are measured alike: process CPU time over a stretch of mixed frames
+// while the benchmark thread sleeps.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#ifdef HARMOLIN_HAVE_SDL_MIXER
+#include <SDL_mixer.h>
+#endif
+
+#include "app/log.h"
+#include "platform/audio_engine.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBuffer = 256;
+constexpr int kSamples = 8;
+constexpr int kSampleSeconds = 10;
+constexpr int64_t kFramesPerIteration = kRate;  // one second of audio per measurement
+
+double cpuMs(clockid_t id) {
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Decaying partials, as a struck bar, written once per channel count.
+const std::vector<std::string>& sampleFiles(int channels) {
+    static std::vector<std::string> files[3];
+    auto& list = files[channels];
+    if (!list.empty()) return list;
+    auto dir = std::filesystem::temp_directory_path() / ("hm_bench_mixer_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (int k = 0; k < kSamples; ++k) {
+        std::string path = (dir / ("bar" + std::to_string(channels) + "_" + std::to_string(k) + ".wav")).string();
+        const int frames = kRate * kSampleSeconds;
+        std::vector<float> data(static_cast<size_t>(frames * channels));
+        double f0 = 220.0 * std::pow(2.0, k / 12.0);
+        for (int i = 0; i < frames; ++i) {
+            double t = static_cast<double>(i) / kRate;
+            double x = 0.05 * std::exp(-t / 4) *
+                       (std::sin(2 * std::numbers::pi * f0 * t) + 0.3 * std::sin(2 * std::numbers::pi * 4 * f0 * t));
+            for (int c = 0; c < channels; ++c) data[static_cast<size_t>(i * channels + c)] = static_cast<float>(x);
+        }
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = channels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        sf_writef_float(f, data.data(), frames);
+        sf_close(f);
+        list.push_back(path);
+    }
+    return list;
+}
+
+void useDiskDriver() {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+}
+
+struct Tally {
+    double voiceMs = 0, cpu = 0;
+    void add(benchmark::State& state, int voices, int64_t frames, double cpuMsUsed) {
+        state.SetIterationTime(cpuMsUsed / 1e3);
+        voiceMs += voices * static_cast<double>(frames) * 1000.0 / kRate;
+        cpu += cpuMsUsed;
+    }
+    void report(benchmark::State& state) {
+        state.counters["voice_ms_per_cpu_ms"] = cpu > 0 ? voiceMs / cpu : 0;
+        state.counters["realtime_x"] = cpu > 0 ? (voiceMs / state.range(0)) / cpu : 0;
+    }
+};
+
+// Keeps every voice sounding: replays the ones that ended, round the samples.
+struct Voices {
+    hm::AudioEngine& eng;
+    std::vector<hm::SampleId> ids;
+    std::vector<hm::VoiceId> live;
+    void fill(int n) {
+        eng.pump();
+        live.resize(static_cast<size_t>(n));
+        for (size_t i = 0; i < live.size(); ++i)
+            if (!live[i] || !eng.isPlaying(live[i])) live[i] = eng.play(ids[i % ids.size()]);
+    }
+};
+
+void Harmolin_Offline(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    hm::AudioEngine::Config cfg;
+    cfg.offline = true;
+    cfg.channels = voices;
+    cfg.keepOutput = false;
+    hm::AudioEngine eng(cfg);
+    Voices v{eng, {}, {}};
+    for (const auto& f : sampleFiles(channels)) v.ids.push_back(eng.load(f));
+    Tally tally;
+    for (auto _ : state) {
+        v.fill(voices);
+        double c0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        eng.renderFrames(kFramesPerIteration);
+        tally.add(state, voices, kFramesPerIteration, cpuMs(CLOCK_THREAD_CPUTIME_ID) - c0);
+    }
+    tally.report(state);
+}
+
+// Waits (sleeping) until frameNow() has advanced by a second of audio; returns frames, CPU ms.
+template <class F>
+std::pair<int64_t, double> measureDevice(F frameNow) {
+    int64_t f0 = frameNow();
+    double c0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    while (frameNow() - f0 < kFramesPerIteration) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    double c1 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    return {frameNow() - f0, c1 - c0};
+}
+
+void Harmolin_DiskDevice(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    useDiskDriver();
+    hm::AudioEngine::Config cfg;
+    cfg.channels = voices;
+    cfg.bufferFrames = kBuffer;
+    hm::AudioEngine eng(cfg);
+    if (!eng.hasDevice()) {
+        state.SkipWithError("no disk audio device");
+        return;
+    }
+    Voices v{eng, {}, {}};
+    for (const auto& f : sampleFiles(channels)) v.ids.push_back(eng.load(f));
+    Tally tally;
+    for (auto _ : state) {
+        v.fill(voices);
+        auto [frames, cpu] = measureDevice([&] { return eng.framesRendered(); });
+        tally.add(state, voices, frames, cpu);
+    }
+    tally.report(state);
+}
+
+#ifdef HARMOLIN_HAVE_SDL_MIXER
+std::atomic<int64_t> g_mixedFrames{0};
+void countFrames(void*, Uint8*, int len) { g_mixedFrames += len / static_cast<int>(2 * sizeof(float)); }
+
+void SDLMixer_DiskDevice(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    useDiskDriver();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudioDevice(kRate, AUDIO_F32SYS, 2, kBuffer, nullptr, 0) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    Mix_AllocateChannels(voices);
+    std::vector<Mix_Chunk*> chunks;
+    for (const auto& f : sampleFiles(channels)) chunks.push_back(Mix_LoadWAV(f.c_str()));
+    Mix_SetPostMix(countFrames, nullptr);
+    for (int i = 0; i < voices; ++i) Mix_PlayChannel(-1, chunks[static_cast<size_t>(i) % chunks.size()], -1);
+    Tally tally;
+    for (auto _ : state) {
+        auto [frames, cpu] = measureDevice([] { return g_mixedFrames.load(); });
+        tally.add(state, voices, frames, cpu);
+    }
+    tally.report(state);
+    Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
+    for (auto* c : chunks) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+#endif
+
+void voiceCounts(benchmark::internal::Benchmark* b) {
+    for (int channels : {1, 2})
+        for (int voices : {8, 64, 256}) b->Args({voices, channels});
+    b->ArgNames({"voices", "src_ch"})->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+
+BENCHMARK(Harmolin_Offline)->Apply(voiceCounts);
+BENCHMARK(Harmolin_DiskDevice)->Apply(voiceCounts);
+#ifdef HARMOLIN_HAVE_SDL_MIXER
+BENCHMARK(SDLMixer_DiskDevice)->Apply(voiceCounts);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    hm::setDebugOutput(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                ("hm_bench_mixer_" + std::to_string(getpid())));
+    return 0;
+}
