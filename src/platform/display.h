@@ -117,6 +117,8 @@ public:
 
     // Tree.
     Group* parent() const { return parent_; }
+    // The display whose stage holds this object, or nullptr when it is not on a stage.
+    Display* display() const;
     // Removes this object from its parent and destroys it (safe inside its own listener:
     // destruction waits until the listener returns).
     void removeSelf();
@@ -225,8 +227,11 @@ public:
     void advance(double nowMs) override;
 
 private:
+    friend class Display;
+    friend class DisplayObject;
     std::vector<std::shared_ptr<DisplayObject>> children_;
     bool ownSize_ = false, clips_ = false;
+    Display* owner_ = nullptr;  // set on a display's stage
 };
 
 class Rect : public DisplayObject {

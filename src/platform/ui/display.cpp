@@ -79,6 +79,12 @@ void DisplayObject::advance(double nowMs) {
     }
 }
 
+Display* DisplayObject::display() const {
+    const DisplayObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o->kind_ == ObjectKind::Group ? static_cast<const Group*>(o)->owner_ : nullptr;
+}
+
 void DisplayObject::removeSelf() {
     if (parent_) parent_->remove(this);
 }
@@ -401,13 +407,14 @@ float Image::height() const {
 
 Display::Display(int w, int h) : width_(w), height_(h), stage_(std::make_shared<Group>()) {
     stage_->setName("stage");
+    stage_->owner_ = this;
     scenes_ = stage_->addGroup();
     scenes_->setName("stage.scenes");
     popups_ = stage_->addGroup();
     popups_->setName("stage.popups");
 }
 
-Display::~Display() = default;
+Display::~Display() { stage_->owner_ = nullptr; }
 
 DisplayObject* Display::find(const std::string& name) { return stage_->find(name); }
 

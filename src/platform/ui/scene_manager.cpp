@@ -286,8 +286,9 @@ void SceneManager::update(double nowMs) {
         switch (r.transition) {
         case Transition::Fade:
             // Out in the first half, in in the second.
+            // Out in the first half, in in the second; with nothing to leave, in all along.
             if (from) from->setOpacity(p < 0.5f ? 1 - p * 2 : 0);
-            to->setOpacity(p < 0.5f ? 0 : (p - 0.5f) * 2);
+            to->setOpacity(!from ? p : p < 0.5f ? 0 : (p - 0.5f) * 2);
             break;
         case Transition::CrossFade:
             if (from) from->setOpacity(1 - p);
