@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -380,6 +381,26 @@ TEST_F(EngineTest, MissingOrGarbageFilesGiveZero) {
     EXPECT_EQ(eng->play(dc(0.1f, 10), Opt().channel(33)), 0);  // no such channel
     eng->renderFrames(100);
     EXPECT_TRUE(eng->starts().empty());
+}
+
+TEST_F(EngineTest, NonFiniteSamplesAndGainsNeverReachTheOutput) {
+    engine();
+    std::vector<float> bad = {0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.5f};
+    std::string p = dir.file("nan.wav");
+    ASSERT_TRUE(writeSound(p, bad, 1, 48000));
+    SampleId s = eng->load(p);
+    ASSERT_NE(s, 0);
+    eng->play(s);
+    eng->play(dc(0.25f, 10), Opt().gain(std::numeric_limits<float>::quiet_NaN()));
+    eng->play(dc(0.25f, 10), Opt().gain(std::numeric_limits<float>::infinity()));
+    eng->play(dc(0.01f, 10), Opt().gain(100.0f));  // capped at 16
+    eng->renderFrames(16);
+    for (float x : eng->output()) {
+        EXPECT_TRUE(std::isfinite(x));
+        EXPECT_LE(std::fabs(x), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(left(0), 0.5f + 0.16f);
+    EXPECT_FLOAT_EQ(left(1), 0.16f);  // the NaN became silence, the non-finite gains too
 }
 
 TEST_F(EngineTest, ExportWritesTheRenderedAudio) {

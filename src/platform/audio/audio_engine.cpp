@@ -27,6 +27,7 @@ namespace {
 
 constexpr double kFramesPerMs = AudioEngine::kSampleRate / 1000.0;
 constexpr int64_t kLookaheadFrames = static_cast<int64_t>(AudioEngine::kLookaheadMs * kFramesPerMs);
+constexpr float kMaxGain = 16.0f;
 // Longest sample accepted, so a damaged header cannot ask for gigabytes.
 constexpr int64_t kMaxSampleSeconds = 30 * 60;
 
@@ -80,6 +81,9 @@ bool decode(const std::string& path, SampleData& out, int& rate, std::string& wh
         why = sf_error_number(err);
         return false;
     }
+    // A damaged float file may hold NaN or infinities; one of them would poison the whole mix.
+    for (float& x : data)
+        if (!std::isfinite(x)) x = 0.0f;
     out.channels = outCh;
     rate = info.samplerate;
     return true;
@@ -293,7 +297,7 @@ VoiceId AudioEngine::play(SampleId id, const PlayOptions& opts) {
     Command c;
     c.type = Command::Play;
     c.channel = opts.channel;
-    c.value = std::max(0.0f, opts.gain);
+    c.value = std::isfinite(opts.gain) ? std::clamp(opts.gain, 0.0f, kMaxGain) : 0.0f;
     c.startFrame = s.startFrameFor(opts.dueMs);
     c.voice = s.nextVoice++;
     c.sample = it->second.get();
