@@ -28,7 +28,6 @@ public:
 }  // namespace
 
 void registerAllScenes(SceneManager& scenes) {
-    scenes.registerScene("splash", [] { return std::make_unique<PlaceholderSplash>(); });
     // Modules: a later registration of an id replaces an earlier one.
     registerScreenScenes(scenes);
     registerKeyboardScenes(scenes);
