@@ -193,6 +193,53 @@ TEST(SmfReader, FilesOfAnotherProgram) {
     }
 }
 
+std::string file(int format, int division, const std::vector<std::string>& chunks) {
+    std::string out = "MThd" + bytes({0, 0, 0, 6, 0, format, 0, static_cast<int>(chunks.size()),
+                                      division >> 8, division & 0xFF});
+    for (const std::string& c : chunks) out += c;
+    return out;
+}
+std::string chunk(const std::string& id, const std::string& body) {
+    return id + bytes({0, 0, 0, static_cast<int>(body.size())}) + body;
+}
+
+TEST(SmfReader, UnusualButValidTracks) {
+    struct Case {
+        const char* name;
+        std::string data;
+        std::vector<Note> notes;
+        int64_t endTick;
+    };
+    const Case cases[] = {
+        {"running status across a meta event, as some writers do",
+         file(0, 16, {chunk("MTrk", bytes({0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x00, 0x08,
+                                           0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}))}),
+         {{0, 8, 0, 60, 64}}, 8},
+        {"an unknown chunk is skipped; a system exclusive event too",
+         file(0, 16, {chunk("XFIH", "abc"),
+                      chunk("MTrk", bytes({0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x00, 0x91, 0x3E, 0x50,
+                                           0x04, 0x81, 0x3E, 0x00, 0x04, 0xFF, 0x2F, 0x00}))}),
+         {{0, 4, 1, 62, 80}}, 8},
+        {"a note-off without its note-on is dropped; a note never released lasts to the end",
+         file(0, 16, {chunk("MTrk", bytes({0x00, 0x80, 0x30, 0x00, 0x02, 0x90, 0x40, 0x20,
+                                           0x10, 0xFF, 0x2F, 0x00}))}),
+         {{2, 16, 0, 64, 32}}, 18},
+        {"format 2 plays its first track",
+         file(2, 32, {chunk("MTrk", bytes({0x00, 0x90, 0x3C, 0x40, 0x20, 0x3C, 0x00, 0x00, 0xFF,
+                                           0x2F, 0x00})),
+                      chunk("MTrk", bytes({0x00, 0x90, 0x48, 0x40, 0x20, 0x48, 0x00, 0x00, 0xFF,
+                                           0x2F, 0x00}))}),
+         {{0, 16, 0, 60, 64}}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmfReadResult r = readSmf(c.data);
+        ASSERT_TRUE(r.score) << r.error;
+        expectNotes(*r.score, c.notes);
+        EXPECT_EQ(r.score->endTick(), c.endTick);
+    }
+}
+
 TEST(SmfReader, DamagedFilesAreRefusedWithAMessage) {
     struct Case {
         const char* file;
