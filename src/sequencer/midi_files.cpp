@@ -69,7 +69,7 @@ int bpmForTempo(int64_t usPerQuarter) {
     return static_cast<int>(std::clamp<int64_t>(60000000 / usPerQuarter, 30, 200));
 }
 
-LoadOutcome loadChosenMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
+LoadOutcome loadMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
                                const std::function<void(int pattern)>& choosePattern) {
     LoadOutcome out;
     const std::string& name = app.midiFile2Play;

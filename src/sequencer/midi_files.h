@@ -59,7 +59,7 @@ struct LoadOutcome {
 // file through AppState::setBpm (bpm = floor(60 000 000 / tempo), kept within 30..200). A
 // missing or unreadable file leaves the score, the Beat Box and the tempo as they were and
 // gives a red message. After a load the caller rewinds the score player.
-LoadOutcome loadChosenMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
+LoadOutcome loadMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
                                const std::function<void(int pattern)>& choosePattern);
 
 // The tempo step alone: bpm from a tempo in microseconds per quarter note.

@@ -85,7 +85,7 @@ TEST_F(MidiFilesTest, SaveCarriesTheTempoInForceWhenSaving) {
 
     app.setBpm(120);
     app.midiFile2Play = "Slow.mid";
-    const LoadOutcome load = loadChosenMidiFile(app, folders, score, {});
+    const LoadOutcome load = loadMidiFile(app, folders, score, {});
     EXPECT_TRUE(load.loaded);
     EXPECT_EQ(app.bpm, 90);
     EXPECT_EQ(app.beat_len_ms, 666666);
@@ -178,7 +178,7 @@ TEST_F(MidiFilesTest, ChoosingADemoFileSwitchesItsPatternOnlyWhenNotCurrent) {
     };
     app.drumPattIdx = 1;
     app.midiFile2Play = "HL_DEMO_Blues.mid";
-    LoadOutcome out = loadChosenMidiFile(app, folders, score, choose);
+    LoadOutcome out = loadMidiFile(app, folders, score, choose);
     EXPECT_TRUE(out.loaded);
     EXPECT_EQ(out.status.text, "Ready to Play: HL_DEMO_Blues.mid");
     EXPECT_EQ(out.status.color.g, 1);
@@ -190,7 +190,7 @@ TEST_F(MidiFilesTest, ChoosingADemoFileSwitchesItsPatternOnlyWhenNotCurrent) {
     EXPECT_EQ(score->noteCount(), 1u);
     EXPECT_EQ(save("Again").result, SaveResult::NotNow);
 
-    out = loadChosenMidiFile(app, folders, score, choose);  // the same file again
+    out = loadMidiFile(app, folders, score, choose);  // the same file again
     EXPECT_TRUE(out.loaded);
     EXPECT_EQ(out.switchedPattern, 0);
     EXPECT_EQ(chosen.size(), 1u);
@@ -216,7 +216,7 @@ TEST_F(MidiFilesTest, AMissingOrUnreadableFileLeavesEverythingAsItWas) {
         app.drumPattIdx = 1;
         app.midiFile2Play = c.file;
         bool switched = false;
-        const LoadOutcome out = loadChosenMidiFile(app, folders, score, [&](int) { switched = true; });
+        const LoadOutcome out = loadMidiFile(app, folders, score, [&](int) { switched = true; });
         EXPECT_FALSE(out.loaded);
         EXPECT_EQ(out.status.text, c.message);
         EXPECT_EQ(out.status.color.r, 1);
