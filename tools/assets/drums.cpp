@@ -18,7 +18,7 @@ namespace {
 enum Drum { HH1, HH2, RIM, STICKS, TOM2, TOM1, SNARE, KICK };
 
 // Peak level per row: hats and small sounds sit lower than the kick, as in a mixed kit.
-constexpr double kDrumPeakDb[kDrums] = {-19, -20, -20, -20, -18, -18, -17, -15};
+constexpr double kDrumPeakDb[kDrums] = {-23, -24, -24, -24, -22, -22, -21, -19};
 
 Buffer buf(double seconds) { return Buffer(samplesFor(seconds), 0.0f); }
 
@@ -369,9 +369,10 @@ Buffer latin(Drum d, Rng& rng) {
             break;
         case SNARE:  // timbale with its ringing steel shell
             b = buf(0.8);
-            addMembrane(b, 420, 0.8, 0.45, 0.01, 1.02, 0.7);
-            addMode(b, 1310, 0.25, 0.5, 0.0002);
-            addMode(b, 2140, 0.15, 0.4, 0.0002);
+            addMembrane(b, 480, 0.7, 0.35, 0.01, 1.02, 0.7);
+            addMode(b, 1310, 0.2, 0.45, 0.0002);
+            addMode(b, 2140, 0.12, 0.35, 0.0002);
+            addNoise(b, rng, Biquad::bandpass(3200, 0.7), 1.0, 0.06, 0.0002);  // rim-shot crack
             addClick(b, rng, 0.5, 3000, 0.003);
             break;
         case KICK:  // surdo

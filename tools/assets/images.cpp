@@ -104,7 +104,7 @@ void drawMallet(Canvas& c) {
     c.fill(
         [&](double x, double y) {
             double hw = shaftHalf(std::clamp(y, 30.0, 397.0));
-            return std::max(sdBox(x, y, cx, 214, hw, 183, hw), -0.0);
+            return sdBox(x, y, cx, 214, hw, 183, hw);
         },
         [&](double x, double y) {
             double hw = shaftHalf(y);

@@ -17,6 +17,10 @@ double loglerp(double a, double b, double p) { return a * std::pow(b / a, p); }
 // Gentle roll-off of partials near the top of the audio band, like a yarn mallet's.
 double airLoss(double f, double corner) { return 1.0 / std::sqrt(1.0 + std::pow(f / corner, 4.0)); }
 
+// Each bar starts its partials at its own phase (the golden angle apart), so that the attacks
+// of a chord do not all peak together.
+double startPhase(int bar) { return 2.39996322972865 * bar; }
+
 struct Partial {
     double ratio, amp, t60, attack;
 };
@@ -29,13 +33,13 @@ Buffer renderGoldVibe(int bar) {
     const Partial parts[] = {
         {1.0, 1.0, t1, att},
         {4.0, lerp(0.22, 0.12, p), t1 * 0.30, att * 0.6},
-        {9.94, lerp(0.055, 0.02, p), t1 * 0.11, att * 0.5},
+        {9.94, lerp(0.055, 0.035, p), t1 * 0.11, att * 0.5},
     };
     Buffer fund(samplesFor(t1 + 0.3), 0.0f), upper(fund.size(), 0.0f);
-    addMode(fund, f1, parts[0].amp, parts[0].t60, parts[0].attack);
+    addMode(fund, f1, parts[0].amp, parts[0].t60, parts[0].attack, startPhase(bar));
     for (int k = 1; k < 3; ++k)
-        addMode(upper, f1 * parts[k].ratio, parts[k].amp * airLoss(f1 * parts[k].ratio, 7000), parts[k].t60,
-                parts[k].attack, 0.3 * k);
+        addMode(upper, f1 * parts[k].ratio, parts[k].amp * airLoss(f1 * parts[k].ratio, 9000), parts[k].t60,
+                parts[k].attack, startPhase(bar) * (k + 1) + 0.3 * k);
     // Motor tremolo: the resonator discs turn at a slow speed; mostly the fundamental pulses.
     const double rate = 4.2, depthFund = 0.42, depthUpper = 0.12;
     for (std::size_t n = 0; n < fund.size(); ++n) {
@@ -66,7 +70,7 @@ Buffer renderSilverVibe(int bar) {
     Buffer out(samplesFor(t1 + 0.3), 0.0f);
     for (int k = 0; k < 4; ++k)
         addMode(out, f1 * parts[k].ratio, parts[k].amp * airLoss(f1 * parts[k].ratio, 11000), parts[k].t60,
-                parts[k].attack, 0.2 * k);
+                parts[k].attack, startPhase(bar) * (k + 1) + 0.2 * k);
     Rng rng(2000 + bar);
     addNoise(out, rng, Biquad::bandpass(3500 + 2 * f1, 0.9), 0.05, 0.006, 0.0002);
     return out;
@@ -86,9 +90,9 @@ Buffer renderMarimba(int bar) {
     Buffer out(samplesFor(t1 + 0.15), 0.0f);
     for (int k = 0; k < 3; ++k)
         addMode(out, f1 * parts[k].ratio, parts[k].amp * airLoss(f1 * parts[k].ratio, 8000), parts[k].t60,
-                parts[k].attack, 0.25 * k);
+                parts[k].attack, startPhase(bar) * (k + 1) + 0.25 * k);
     // The resonator: a second, slightly delayed and longer fundamental radiated by the tube.
-    addMode(out, f1, 0.45, t1 * 1.15, 0.012, 0.0);
+    addMode(out, f1, 0.45, t1 * 1.15, 0.012, startPhase(bar));
     // Mallet knock on the wood.
     Rng rng(3000 + bar);
     addNoise(out, rng, Biquad::bandpass(std::min(3.0 * f1, 4000.0), 0.8), 0.22, 0.014, 0.0003);

@@ -14,8 +14,8 @@ constexpr int kLowestMidi = 53;  // bar 1 is F, MIDI 52 + 1
 
 // Peak levels. A five-note chord, eight drums and the click summed at unit gain stay below
 // full scale with these (the asset tests check the mix).
-constexpr double kNotePeakDb = -14.0;
-constexpr double kClickPeakDb = -14.0;
+constexpr double kNotePeakDb = -17.0;
+constexpr double kClickPeakDb = -16.0;
 
 // Bar `bar` (1..37) struck once, peak-normalised and trimmed at -60 dB.
 Buffer renderNote(Instrument inst, int bar);
