@@ -1,0 +1,171 @@
+#include "harness/harness.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/myapp.h"
+#include "platform/renderer.h"
+#include "platform/store.h"
+
+namespace hm {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string makeTempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "harmolin-test-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return "";
+    return buf.data();
+}
+}  // namespace
+
+Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    documents_ = makeTempDir();
+    if (documents_.empty()) {
+        error_ = "no temporary documents folder";
+        return;
+    }
+    AudioEngine::Config cfg;
+    cfg.offline = true;
+    cfg.keepOutput = true;
+    audio_ = std::make_unique<AudioEngine>(cfg);
+    services_.language = opts_.language;
+    services_.device = opts_.device;
+
+    AppOptions ao;
+    ao.headless = true;
+    ao.documentsDir = documents_;
+    ao.resourceDir = opts_.resourceDir.empty() ? std::string(HARMOLIN_HARNESS_RESOURCES) : opts_.resourceDir;
+    ao.windowWidth = opts_.windowWidth;
+    ao.windowHeight = opts_.windowHeight;
+    ao.clock = &clock_;
+    ao.audio = audio_.get();
+    ao.services = &services_;
+    ao.runStartUp = opts_.runStartUp;
+    ao.openFirstScene = !opts_.firstScene.empty();
+    ao.firstScene = opts_.firstScene;
+    bool appScenes = opts_.registerAppScenes;
+    auto extra = opts_.registerScenes;
+    ao.registerScenes = [appScenes, extra](SceneManager& s) {
+        if (appScenes) registerAllScenes(s);
+        if (extra) extra(s);
+    };
+    app_ = std::make_unique<Application>(ao);
+    ok_ = app_->start(&error_);
+    services_.renderer = app_->renderer();
+}
+
+Harness::~Harness() {
+    app_.reset();
+    audio_.reset();
+    if (!documents_.empty()) {
+        std::error_code ec;
+        fs::remove_all(documents_, ec);
+    }
+}
+
+void Harness::step(int frames) {
+    if (!ok_) return;
+    for (int i = 0; i < frames; ++i) {
+        clock_.advance(kFrameMs);
+        audio_->renderUntilMs(clock_.nowMs());
+        app_->runFrame();
+    }
+}
+
+void Harness::stepMs(double ms) { step(static_cast<int>(std::ceil(ms / kFrameMs - 1e-9))); }
+
+bool Harness::stepUntil(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        step(1);
+    }
+    return pred();
+}
+
+void Harness::touch(float x, float y, TouchPhase phase) {
+    if (!ok_) return;
+    TouchEvent e;
+    e.phase = phase;
+    e.x = x;
+    e.y = y;
+    app_->injectTouch(e);
+}
+
+void Harness::tap(float x, float y) {
+    touch(x, y, TouchPhase::Began);
+    step(1);
+    touch(x, y, TouchPhase::Ended);
+    step(1);
+}
+
+void Harness::drag(const std::vector<Point>& path) {
+    if (path.empty()) return;
+    touch(path.front().x, path.front().y, TouchPhase::Began);
+    step(1);
+    for (size_t i = 1; i < path.size(); ++i) {
+        touch(path[i].x, path[i].y, TouchPhase::Moved);
+        step(1);
+    }
+    touch(path.back().x, path.back().y, TouchPhase::Ended);
+    step(1);
+}
+
+bool Harness::tapObject(const std::string& name) {
+    DisplayObject* o = find(name);
+    if (!o || !o->effectivelyVisible()) return false;
+    Bounds b = o->stageBounds();
+    tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    return true;
+}
+
+DisplayObject* Harness::find(const std::string& name) { return ok_ ? display().find(name) : nullptr; }
+
+std::string Harness::textOf(const std::string& name) {
+    DisplayObject* o = find(name);
+    if (o && o->kind() == ObjectKind::Text) return static_cast<Text*>(o)->text();
+    return "";
+}
+
+std::optional<Color> Harness::colorOf(const std::string& name) {
+    DisplayObject* o = find(name);
+    if (!o) return std::nullopt;
+    switch (o->kind()) {
+    case ObjectKind::Text: return static_cast<Text*>(o)->color();
+    case ObjectKind::Rect:
+    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill;
+    case ObjectKind::Line: return static_cast<Line*>(o)->color;
+    default: return std::nullopt;
+    }
+}
+
+float Harness::opacityOf(const std::string& name) {
+    DisplayObject* o = find(name);
+    return o ? o->effectiveOpacity() : -1.0f;
+}
+
+bool Harness::isVisible(const std::string& name) {
+    DisplayObject* o = find(name);
+    return o && o->effectivelyVisible();
+}
+
+std::vector<AudioEngine::Start> Harness::sounded() const {
+    const auto& all = audio_->starts();
+    return std::vector<AudioEngine::Start>(all.begin() + static_cast<long>(std::min(soundsFrom_, all.size())), all.end());
+}
+
+void Harness::clearSounds() { soundsFrom_ = audio_->starts().size(); }
+
+std::optional<Value> Harness::stored(const std::string& key) const {
+    if (!ok_ || !app_->context().store) return std::nullopt;
+    return app_->context().store->read(key);
+}
+
+bool Harness::screenshot(const std::string& path) { return ok_ && static_cast<bool>(app_->saveScreenshot(path)); }
+
+}  // namespace hm

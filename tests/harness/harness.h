@@ -1,0 +1,104 @@
+#pragma once
+// The headless test harness: boots the real application (offscreen video, virtual clock,
+// offline audio engine, a temporary documents folder removed at the end, the build's
+// resource folder), steps frames, touches logical coordinates and reads back what the screen
+// shows, what sounded and what was stored.
+//
+//   Harness h;                      // opens "splash"; HarnessOptions picks another scene
+//   h.step(30);
+//   h.tap(600, 400);
+//   EXPECT_EQ(h.textOf("pageText"), "...");
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/value.h"
+#include "harness/recording_services.h"
+#include "platform/application.h"
+#include "platform/audio_engine.h"
+#include "platform/display.h"
+#include "platform/frame_loop.h"
+#include "platform/scene.h"
+
+namespace hm {
+
+struct HarnessOptions {
+    std::string firstScene = "splash";  // empty: open nothing
+    bool registerAppScenes = true;      // registerAllScenes before the test's own
+    std::function<void(SceneManager&)> registerScenes;
+    bool runStartUp = true;
+    std::string language = "en";        // what the fake services report as the locale
+    std::string device = "PC";
+    int windowWidth = 1280, windowHeight = 800;  // pixels
+    std::string resourceDir;            // empty: the build's resource folder
+};
+
+class Harness {
+public:
+    static constexpr double kFrameMs = 1000.0 / 60;
+
+    explicit Harness(HarnessOptions opts = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    // Frames: each advances the virtual clock by 1000/60 ms, renders the matching audio
+    // offline, then runs one frame of the app.
+    void step(int frames = 1);
+    void stepMs(double ms);  // as many frames as cover ms
+    // Steps until pred is true or maxFrames pass; returns pred's last answer.
+    bool stepUntil(const std::function<bool()>& pred, int maxFrames = 600);
+
+    // Touches in logical units. touch() dispatches at once; tap and drag step a frame
+    // between their events.
+    void touch(float x, float y, TouchPhase phase);
+    void tap(float x, float y);
+    void drag(const std::vector<Point>& path);
+    // Taps the centre of a named object (false when there is none or it is not visible).
+    bool tapObject(const std::string& name);
+
+    // The display tree.
+    DisplayObject* find(const std::string& name);
+    bool exists(const std::string& name) { return find(name) != nullptr; }
+    std::string textOf(const std::string& name);          // "" when not a text
+    std::optional<Color> colorOf(const std::string& name);  // text colour or shape fill
+    float opacityOf(const std::string& name);              // effective opacity; -1 when missing
+    bool isVisible(const std::string& name);               // visible all the way up
+
+    // What sounded since the start (or the last clearSounds): sample, channel, start frame.
+    std::vector<AudioEngine::Start> sounded() const;
+    void clearSounds();
+    // What the preference store holds under a key.
+    std::optional<Value> stored(const std::string& key) const;
+
+    bool screenshot(const std::string& path);
+
+    Application& app() { return *app_; }
+    AppContext& ctx() { return app_->context(); }
+    AppState& myapp() { return *app_->context().myapp; }
+    SceneManager& scenes() { return app_->scenes(); }
+    Display& display() { return app_->display(); }
+    VirtualClock& clock() { return clock_; }
+    AudioEngine& audio() { return *audio_; }
+    RecordingServices& services() { return services_; }
+    const std::string& documentsDir() const { return documents_; }
+    double nowMs() const { return clock_.nowMs(); }
+
+private:
+    HarnessOptions opts_;
+    std::string documents_;
+    VirtualClock clock_{0};
+    std::unique_ptr<AudioEngine> audio_;
+    RecordingServices services_;
+    std::unique_ptr<Application> app_;
+    bool ok_ = false;
+    std::string error_;
+    size_t soundsFrom_ = 0;
+};
+
+}  // namespace hm
