@@ -219,7 +219,9 @@ TEST_F(TransportTest, RecordingStopsOnTheFirstBeatAtOrAfterTheBarLimit) {
             ASSERT_LT(clock.now, 60000);
         }
         EXPECT_EQ(t.state(), TransportState::Stopped);
-        if (c.recAfterTicks < 0) EXPECT_EQ(lastMetro, c.stopMetroTick);
+        if (c.recAfterTicks < 0) {
+            EXPECT_EQ(lastMetro, c.stopMetroTick);
+        }
         ASSERT_TRUE(t.score().has_value());
         EXPECT_EQ(t.score()->endTick(), c.endTick);
         EXPECT_EQ(t.score()->events.back().kind, EventKind::EndMarker);
