@@ -154,13 +154,13 @@ std::optional<std::vector<Preset>> presetsFromValue(const Value& v) {
 }
 
 Value drumGridToValue(const DrumGrid& g) {
-    Value out = Value::list();
+    List rows;
+    rows.reserve(g.size());
     for (const auto& step : g) {
-        Value row = Value::list();
-        for (int x : step) row.push(x);
-        out.push(row);
+        List row(step.begin(), step.end());
+        rows.push_back(Value::list(std::move(row)));
     }
-    return out;
+    return Value::list(std::move(rows));
 }
 
 std::optional<DrumGrid> drumGridFromValue(const Value& v) {
