@@ -1,3 +1,5 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -312,6 +314,49 @@ TEST_F(HarnessTest, ScreenshotIsAPng) {
     j.read(reinterpret_cast<char*>(soi), 2);
     EXPECT_EQ(soi[0], 0xFF);
     EXPECT_EQ(soi[1], 0xD8);
+}
+
+TEST_F(HarnessTest, MissingImagesAndFontsDrawNothingAndDoNotStopTheFrame) {
+    Group& v = h().scenes().current()->view();
+    Image* img = v.addImage("images/no-such-picture.png", 100, 100);
+    TextStyle st;
+    st.font = "NoSuchFont";
+    Text* t = v.addText("still readable", 600, 700, st);
+    h().step(3);
+    EXPECT_FLOAT_EQ(img->width(), 0);
+    EXPECT_GT(t->width(), 0);  // drawn with the fallback font
+    EXPECT_TRUE(h().screenshot(h().documentsDir() + "/missing.png"));
+}
+
+// A picture whose "@2x" sibling is three times its size shows which file was taken.
+TEST(HarnessWindow, DoubleResolutionImagesFromOnePointThreePixelsPerUnit) {
+    std::string res = (fs::temp_directory_path() / ("harmolin-res-" + std::to_string(::getpid()))).string();
+    fs::create_directories(res + "/images");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    for (auto [name, px] : {std::pair{"pic.png", 10}, std::pair{"pic@2x.png", 30}}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px, px, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 50, 50, 255));
+        ASSERT_EQ(IMG_SavePNG(s, (res + "/images/" + name).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    SDL_Quit();
+    struct Case {
+        int w, h;
+        float logical;  // the picture's natural size in units
+    };
+    for (Case c : {Case{1280, 800, 10}, Case{1600, 1000, 10}, Case{1664, 1040, 15}, Case{2560, 1600, 15}}) {
+        HarnessOptions o;
+        o.firstScene = "";
+        o.runStartUp = false;
+        o.resourceDir = res;
+        o.windowWidth = c.w;
+        o.windowHeight = c.h;
+        Harness h(o);
+        ASSERT_TRUE(h.ok()) << h.error();
+        Image* img = h.display().sceneLayer().addImage("images/pic.png", 50, 50);
+        EXPECT_FLOAT_EQ(img->width(), c.logical) << c.w << " px wide, " << h.display().pixelsPerUnit() << " px/unit";
+    }
+    fs::remove_all(res);
 }
 
 TEST(HarnessWindow, LogicalSizeFollowsTheWindow) {

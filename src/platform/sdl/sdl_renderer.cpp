@@ -199,10 +199,14 @@ SDL_Color toSdl(Color c, float alpha) {
     return {u(c.r), u(c.g), u(c.b), u(c.a * alpha)};
 }
 
-std::vector<Point> roundedOutline(float w, float h, float r) {
+// Fills pts (reused between frames) with the outline of a w x h box with round corners.
+void roundedOutline(std::vector<Point>& pts, float w, float h, float r) {
     r = std::max(0.0f, std::min({r, w / 2, h / 2}));
-    std::vector<Point> pts;
-    if (r <= 0.01f) return {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    pts.clear();
+    if (r <= 0.01f) {
+        pts.insert(pts.end(), {{0, 0}, {w, 0}, {w, h}, {0, h}});
+        return;
+    }
     const int seg = 6;
     const float cx[4] = {w - r, w - r, r, r}, cy[4] = {r, h - r, h - r, r};
     const float start[4] = {-90, 0, 90, 180};
@@ -211,7 +215,6 @@ std::vector<Point> roundedOutline(float w, float h, float r) {
             float a = (start[k] + 90.0f * static_cast<float>(i) / seg) * 3.14159265f / 180.0f;
             pts.push_back({cx[k] + r * std::cos(a), cy[k] + r * std::sin(a)});
         }
-    return pts;
 }
 }  // namespace
 
@@ -306,11 +309,9 @@ void SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float
     case ObjectKind::RoundedRect: {
         const auto& r = static_cast<const Rect&>(o);
         float w = r.width(), h = r.height();
-        std::vector<Point> pts = o.kind() == ObjectKind::RoundedRect
-                                     ? roundedOutline(w, h, static_cast<const RoundedRect&>(o).cornerRadius)
-                                     : std::vector<Point>{{0, 0}, {w, 0}, {w, h}, {0, h}};
-        fillPolygon(pts, m, r.fill, alpha);
-        if (r.strokeWidth > 0) strokePolygon(pts, m, r.stroke, r.strokeWidth, alpha);
+        roundedOutline(outline_, w, h, o.kind() == ObjectKind::RoundedRect ? static_cast<const RoundedRect&>(o).cornerRadius : 0);
+        fillPolygon(outline_, m, r.fill, alpha);
+        if (r.strokeWidth > 0) strokePolygon(outline_, m, r.stroke, r.strokeWidth, alpha);
         break;
     }
     case ObjectKind::Line: {

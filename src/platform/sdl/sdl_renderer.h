@@ -73,6 +73,7 @@ private:
     std::vector<SDL_Vertex> verts_;
     std::vector<int> idx_;
     std::vector<SDL_Rect> clips_;
+    std::vector<Point> outline_;
 };
 
 }  // namespace hm

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/application.h"
+#include "platform/sdl/desktop_services.h"
+#include "platform/sdl/sdl_renderer.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<AppOptions> parse(std::vector<const char*> args, std::string* err = nullptr) {
+    args.insert(args.begin(), "harmolin");
+    return parseCommandLine(static_cast<int>(args.size()), args.data(), err);
+}
+
+TEST(CommandLine, ParsesEveryOption) {
+    auto o = parse({"--headless", "--windowed", "--documents", "/tmp/d", "--resources", "/tmp/r", "--scene",
+                    "menu", "--frames", "5", "--screenshot", "/tmp/s.png"});
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->headless);
+    EXPECT_TRUE(o->windowed);
+    EXPECT_EQ(o->documentsDir, "/tmp/d");
+    EXPECT_EQ(o->resourceDir, "/tmp/r");
+    EXPECT_EQ(o->firstScene, "menu");
+    EXPECT_EQ(o->frames, 5);
+    EXPECT_EQ(o->screenshot, "/tmp/s.png");
+
+    auto d = parse({});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->firstScene, "splash");
+    EXPECT_EQ(d->frames, -1);
+    EXPECT_FALSE(d->headless);
+    EXPECT_TRUE(parse({"--version"})->showVersion);
+    EXPECT_TRUE(parse({"--help"})->showHelp);
+    EXPECT_EQ(versionText(), "Harmolin 1.2.0");
+}
+
+TEST(CommandLine, RefusesBadArguments) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"},
+        {"--documents"}, {"--screenshot", ""}, {"--bogus"}, {"menu"},
+    };
+    for (const auto& args : bad) {
+        std::string err;
+        EXPECT_FALSE(parse(args, &err)) << args[0];
+        EXPECT_FALSE(err.empty());
+    }
+}
+
+TEST(Locale, LanguageFromLocaleString) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"it_IT.UTF-8", "it"}, {"en_US", "en"}, {"de", "de"}, {"fr-CA", "fr"}, {"IT", "it"},
+        {"C", ""}, {"POSIX", ""}, {"C.UTF-8", ""}, {"", ""}, {"1x", ""},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(languageFromLocaleString(in), out) << in;
+}
+
+TEST(Mail, ArgumentsArePassedAsTheyAreAndUnsafeOnesRefused) {
+    std::string dir = fs::temp_directory_path() / ("harmolin-mail-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string att = dir + "/my song; rm -rf.mid";
+    std::ofstream(att) << "x";
+
+    MailRequest m;
+    m.to = {"friend@example.com"};
+    m.subject = "A \"song\" $(x)";
+    m.htmlBody = "<b>hi</b>";
+    m.attachmentPath = att;
+    std::string why;
+    auto args = mailCommand(m, &why);
+    EXPECT_EQ(args, (std::vector<std::string>{"xdg-email", "--utf8", "--subject", "A \"song\" $(x)", "--body",
+                                              "<b>hi</b>", "--attach", att, "friend@example.com"}));
+
+    MailRequest opt = m;
+    opt.to = {"--attach=/etc/passwd"};
+    EXPECT_TRUE(mailCommand(opt, &why).empty());
+    EXPECT_NE(why.find("not a mail address"), std::string::npos);
+
+    MailRequest missing = m;
+    missing.attachmentPath = dir + "/none.mid";
+    EXPECT_TRUE(mailCommand(missing, &why).empty());
+    fs::remove_all(dir);
+}
+
+TEST(Mail, NoComposerIsAFailureWithAReason) {
+    const char* old = std::getenv("PATH");
+    std::string saved = old ? old : "";
+    setenv("PATH", "/nonexistent", 1);
+    DesktopServices s(nullptr);
+    MailRequest m;
+    m.to = {"a@b.c"};
+    ServiceResult r = s.composeMail(m);
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find("xdg-email"), std::string::npos);
+    EXPECT_FALSE(s.captureJpeg("/tmp/x.jpg").ok);  // no screen
+}
+
+TEST(Assets, DoubleResolutionNames) {
+    EXPECT_EQ(doubleResolutionPath("images/bar.png"), "images/bar@2x.png");
+    EXPECT_EQ(doubleResolutionPath("/r/a.b/c.jpg"), "/r/a.b/c@2x.jpg");
+    EXPECT_EQ(doubleResolutionPath("/r/a.b/noext"), "/r/a.b/noext@2x");
+}
+
+TEST(Assets, FontNamesMapToFilesAndNeverLeaveTheFontsFolder) {
+    auto sys = fontCandidates("system", "/res");
+    EXPECT_EQ(sys.front(), "/res/fonts/DejaVuSans.ttf");
+    EXPECT_EQ(fontCandidates("systemBold", "/res").front(), "/res/fonts/DejaVuSans-Bold.ttf");
+    EXPECT_EQ(fontCandidates("Digitalism", "/res").front(), "/res/fonts/Digitalism.ttf");
+    EXPECT_EQ(fontCandidates("LL_Record.ttf", "/res").front(), "/res/fonts/LL_Record.ttf");
+    // A name with a separator only gets the system fallback.
+    auto evil = fontCandidates("../../etc/passwd", "/res");
+    for (const auto& c : evil) EXPECT_EQ(c.find(".."), std::string::npos) << c;
+    EXPECT_EQ(evil.back(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+}  // namespace
+}  // namespace hm
