@@ -1,0 +1,379 @@
+// The Coach scene on the headless display: its controls, switches, settings, picker and
+// keyboard, through real touches.
+#include <gtest/gtest.h>
+
+#include "app/translations.h"
+#include "coach_world.h"
+#include "fake_audio.h"
+
+namespace hm {
+namespace {
+
+using test::CoachWorld;
+constexpr int kC = 8;
+
+void storeSelection(test::MemoryStore& s, int f, int t, int d) {
+    s.values["pickIndex"] = Value(f);
+    s.values["pickIndex2"] = Value(t);
+    s.values["pickIndex3"] = Value(d);
+}
+
+TEST(CoachScene, FirstVisitWritesEveryDefaultInLoadOrderAndPlaysTheRotator) {
+    CoachWorld w;
+    w.openCoach();
+    const std::vector<std::string> order{"hasMallet", "hasBemoll", "isHold", "pickIndex",
+                                         "pickIndex2", "pickIndex3", "isFactory", "userPresets",
+                                         "presetIndx", "userPresetIndx"};
+    EXPECT_EQ(w.store.writtenKeys(), order);
+    EXPECT_EQ(w.store.values["hasMallet"], Value(1));
+    EXPECT_EQ(w.store.values["hasBemoll"], Value(0));
+    EXPECT_EQ(w.store.values["isHold"], Value(0));
+    EXPECT_EQ(w.store.values["pickIndex"], Value(2));
+    EXPECT_EQ(w.store.values["isFactory"], Value(true));
+
+    EXPECT_EQ(w.textOf("coach.selectionLine"), "ROTATOR Factory Preset: Rotator 1");
+    EXPECT_EQ(w.buttonLabel("coach.mallets"), "Mallets ON");
+    EXPECT_EQ(w.buttonLabel("coach.flats"), "#");
+    EXPECT_EQ(w.buttonLabel("coach.hold"), "Hold");
+    EXPECT_FALSE(w.shown("coach.holdIndicator"));
+    EXPECT_EQ(w.buttonLabel("coach.families"), text("Families", "en"));
+    EXPECT_TRUE(static_cast<bool>(w.app.playRotor));
+
+    Point c = w.barPoint(kC);
+    w.touch(TouchPhase::Began, c.x, c.y, c.x, c.y);
+    EXPECT_EQ(w.textOf("coach.chordLine"), "1");
+    EXPECT_EQ(w.textOf("coach.notesLine"), "C - E - D - G");
+    EXPECT_EQ(w.coach()->keyboard()->litBars(), (std::vector<int>{3, 8, 10, 12}));
+    EXPECT_TRUE(w.shown("bar.8.light"));
+    w.touch(TouchPhase::Ended, c.x, c.y, c.x, c.y);
+    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
+    EXPECT_FALSE(w.shown("bar.8.light"));
+}
+
+TEST(CoachScene, ControlsStandInTheirPlacesAndSizes) {
+    CoachWorld w;
+    w.openCoach();
+    struct Case {
+        const char* name;
+        float width;
+    };
+    float lastRight = 0;
+    for (Case c : {Case{"coach.back", 100}, Case{"coach.mallets", 150}, Case{"coach.flats", 40},
+                   Case{"coach.families", 170}, Case{"coach.types", 170}, Case{"coach.disp", 170},
+                   Case{"coach.rotator", 70}, Case{"coach.hold", 110}}) {
+        SCOPED_TRACE(c.name);
+        DisplayObject* o = w.display.find(c.name);
+        ASSERT_NE(o, nullptr);
+        Bounds b = o->stageBounds();
+        EXPECT_FLOAT_EQ(b.width(), c.width);
+        EXPECT_FLOAT_EQ(b.height(), 52);
+        EXPECT_FLOAT_EQ(b.yMin, 5);
+        EXPECT_GT(b.xMin, lastRight) << "left to right, not overlapping";
+        lastRight = b.xMax;
+    }
+    EXPECT_FLOAT_EQ(w.display.find("coach.back")->stageBounds().xMin, 10);
+    EXPECT_LT(lastRight, w.display.find("coach.twitter")->stageBounds().xMin);
+    for (auto [name, fromRight] : {std::pair{"coach.twitter", 90.0f}, std::pair{"coach.facebook", 30.0f}}) {
+        Bounds b = w.display.find(name)->stageBounds();
+        EXPECT_FLOAT_EQ((b.xMin + b.xMax) / 2, 1200 - fromRight) << name;
+        EXPECT_FLOAT_EQ(b.width(), 52);
+    }
+    EXPECT_FLOAT_EQ(w.display.find("coach.chordLine")->y(), 80);
+    EXPECT_FLOAT_EQ(w.display.find("coach.notesLine")->y(), 118);
+    EXPECT_FLOAT_EQ(w.display.find("coach.selectionLine")->y(), 680);
+    EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->x(), 1120);
+    EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->y(), 112);
+}
+
+TEST(CoachScene, HoldKeepsTheChordAndTurningItOffClearsIt) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 3, 1);  // Major 7, Chord 1
+    w.openCoach();
+    EXPECT_EQ(w.textOf("coach.selectionLine"), "Major  Major 7  Chord 1");
+    w.tap("coach.hold");
+    EXPECT_EQ(w.buttonLabel("coach.hold"), "Hold ON");
+    EXPECT_TRUE(w.shown("coach.holdIndicator"));
+    EXPECT_EQ(w.store.values["isHold"], Value(1));
+
+    w.tapBar(kC);
+    EXPECT_EQ(w.coach()->keyboard()->litBars(), (std::vector<int>{8, 12, 15, 19}));
+    EXPECT_EQ(w.textOf("coach.chordLine"), "C  Major 7  Chord 1");
+    EXPECT_EQ(w.textOf("coach.notesLine"), "C - E - G - B");
+    EXPECT_TRUE(w.shown("mallet.1"));
+
+    w.tap("coach.hold");
+    EXPECT_EQ(w.buttonLabel("coach.hold"), "Hold");
+    EXPECT_FALSE(w.shown("coach.holdIndicator"));
+    EXPECT_EQ(w.store.values["isHold"], Value(0));
+    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
+    EXPECT_EQ(w.textOf("coach.chordLine"), "");
+    EXPECT_EQ(w.textOf("coach.notesLine"), "");
+    EXPECT_FALSE(w.shown("mallet.1"));
+}
+
+TEST(CoachScene, FlatsClearAHeldChordAndRenameTheNext) {
+    CoachWorld w;
+    storeSelection(w.store, 4, 5, 1);  // Minor 7, Chord 1: 3, 7, 10
+    w.store.values["isHold"] = Value(1);
+    w.openCoach();
+    EXPECT_EQ(w.buttonLabel("coach.hold"), "Hold ON");
+    w.tapBar(kC);
+    EXPECT_EQ(w.textOf("coach.notesLine"), "C - D# - G - A#");
+    w.tap("coach.flats");
+    EXPECT_EQ(w.buttonLabel("coach.flats"), "b");
+    EXPECT_EQ(w.store.values["hasBemoll"], Value(1));
+    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
+    EXPECT_EQ(w.textOf("coach.chordLine"), "");
+    EXPECT_EQ(w.textOf("coach.notesLine"), "");
+    w.tapBar(kC);
+    EXPECT_EQ(w.textOf("coach.notesLine"), "C - Eb - G - Bb");
+    w.tap("coach.flats");
+    EXPECT_EQ(w.buttonLabel("coach.flats"), "#");
+    EXPECT_EQ(w.store.values["hasBemoll"], Value(0));
+    EXPECT_EQ(w.textOf("coach.notesLine"), "");
+}
+
+TEST(CoachScene, MalletsSwitchIsStoredAndShowsNothingUntilTheNextChord) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 3, 1);
+    w.store.values["isHold"] = Value(1);
+    w.openCoach();
+    w.tapBar(kC);
+    EXPECT_TRUE(w.shown("mallet.4"));
+    w.tap("coach.mallets");
+    EXPECT_EQ(w.buttonLabel("coach.mallets"), "Mallets Off");
+    EXPECT_EQ(w.store.values["hasMallet"], Value(0));
+    for (const char* m : {"mallet.1", "mallet.2", "mallet.3", "mallet.4"}) EXPECT_FALSE(w.shown(m));
+    w.tapBar(10);
+    EXPECT_FALSE(w.shown("mallet.2"));
+    w.tap("coach.mallets");
+    EXPECT_EQ(w.buttonLabel("coach.mallets"), "Mallets ON");
+    EXPECT_FALSE(w.shown("mallet.2")) << "nothing shows until the next chord";
+    w.tapBar(kC);
+    EXPECT_TRUE(w.shown("mallet.2"));
+}
+
+TEST(CoachScene, SlidePlaysEachBarEnteredWobblePlaysOnceAndSimultaneously) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 1, 1);  // Major, Chord 1: 7, 12, 16
+    w.openCoach();
+    AudioEngine& e = *w.engine();
+    const size_t before = e.starts().size();
+    Point c = w.barPoint(kC);
+    w.touch(TouchPhase::Began, c.x, c.y, c.x, c.y);
+    w.touch(TouchPhase::Moved, c.x + 3, c.y + 5, c.x, c.y);
+    w.touch(TouchPhase::Moved, c.x - 2, c.y + 9, c.x, c.y);
+    w.frame();
+    ASSERT_EQ(e.starts().size(), before + 4) << "a wobble on the bar plays the voicing once";
+    for (size_t i = before; i < e.starts().size(); ++i)
+        EXPECT_EQ(e.starts()[i].frame, e.starts()[before].frame) << "every note in the same frame";
+
+    Point d = w.barPoint(kC + 2);
+    w.touch(TouchPhase::Moved, d.x, d.y, c.x, c.y);
+    w.frame();
+    EXPECT_EQ(e.starts().size(), before + 8);
+    EXPECT_EQ(w.textOf("coach.chordLine"), "D  Major  Chord 1");
+    EXPECT_EQ(w.coach()->keyboard()->litBars(), (std::vector<int>{10, 17, 22, 26}));
+
+    // Released on the empty screen below the keyboard: everything clears.
+    w.touch(TouchPhase::Moved, 600, 760, c.x, c.y);
+    w.touch(TouchPhase::Ended, 600, 760, c.x, c.y);
+    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
+    EXPECT_EQ(w.textOf("coach.chordLine"), "");
+}
+
+TEST(CoachScene, PickerSwitchesColumnsAndAppliesTheFirstCloseOfAVisit) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 3, 2);
+    w.openCoach();
+    w.openAndTurn("coach.families", 0);
+    ASSERT_TRUE(w.shown("picker.popup"));
+    EXPECT_EQ(w.buttonLabel("coach.families"), text("Close", "en"));
+    EXPECT_EQ(w.textOf("picker.title"), text("ChordFam", "en"));
+    ASSERT_NE(w.wheel(), nullptr);
+    EXPECT_EQ(w.wheel()->selectedIndex(), 3);
+    // Closed untouched, first time in the visit: type and disposition go back to 1.
+    w.tap("picker.close");
+    w.frames(2);
+    EXPECT_FALSE(w.shown("picker.popup"));
+    EXPECT_EQ(w.store.values["pickIndex2"], Value(1));
+    EXPECT_EQ(w.textOf("coach.selectionLine"), "Major   Major   Chord 1");
+
+    // Family open, a new family chosen, then the types button: applied and switched at once.
+    w.openAndTurn("coach.families", 5);
+    w.tap("coach.types");
+    ASSERT_TRUE(w.shown("picker.popup"));
+    EXPECT_FLOAT_EQ(w.display.find("picker.panel")->opacity(), 0.9f) << "no fade on a switch";
+    EXPECT_EQ(w.textOf("picker.title"), text("Types", "en"));
+    EXPECT_EQ(w.wheel()->labels().front(), "7th");
+    EXPECT_EQ(w.store.values["pickIndex"], Value(5));
+    EXPECT_EQ(w.buttonLabel("coach.families"), text("Families", "en"));
+    EXPECT_EQ(w.buttonLabel("coach.types"), text("Close", "en"));
+    w.tap("coach.types");
+    w.frames(2);
+    EXPECT_FALSE(w.shown("picker.popup"));
+    EXPECT_EQ(w.textOf("coach.selectionLine"), "Dominant   7th   Chord 1");
+}
+
+TEST(CoachScene, PanelStopsTouchesReachingTheBarsBeneath) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 1, 1);
+    w.openCoach();
+    w.openAndTurn("coach.disp", 0);
+    // A point on the panel, away from the wheel, over the bars.
+    w.touch(TouchPhase::Began, 600 - 160, 400 + 120, 600 - 160, 400 + 120);
+    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
+    w.touch(TouchPhase::Ended, 600 - 160, 400 + 120, 600 - 160, 400 + 120);
+}
+
+TEST(CoachScene, BackWithAPopupOpenKeepsTheSelectionAndStopsTheSound) {
+    CoachWorld w;
+    storeSelection(w.store, 4, 5, 3);
+    w.openCoach();
+    Point c = w.barPoint(kC);
+    w.touch(TouchPhase::Began, c.x, c.y, c.x, c.y);  // a chord rings
+    w.frames(3);
+    w.openAndTurn("coach.disp", 1);
+    w.store.writes.clear();
+    w.tap("coach.back");
+    for (const auto& [key, value] : w.store.writes)
+        EXPECT_NE(key.substr(0, 9), "pickIndex") << "nothing of the popup is saved";
+    EXPECT_FALSE(w.shown("picker.popup"));
+    EXPECT_EQ(w.coach()->picker()->disposition(), 3);
+    w.frames(30);
+    EXPECT_EQ(w.scenes->currentId(), "menu");
+    // Everything that rang was stopped: the output falls silent after the short fade.
+    AudioEngine& e = *w.engine();
+    e.clearOutput();
+    w.frames(2);
+    float peak = 0;
+    for (float s : e.output()) peak = std::max(peak, std::abs(s));
+    EXPECT_EQ(peak, 0.0f);
+}
+
+TEST(CoachScene, DamagedStoredSelectionFallsBackToItsDefault) {
+    struct Case {
+        Value f, t, d;
+        int wantF, wantT, wantD;
+        const char* line;
+    };
+    const Case cases[] = {
+        {Value(99), Value(1), Value(1), 2, 1, 1, "ROTATOR Factory Preset: Rotator 1"},
+        {Value(3), Value(99), Value(1), 3, 1, 1, "Major  Major  Chord 1"},
+        {Value(3), Value(3), Value(99), 3, 3, 1, "Major  Major 7  Chord 1"},
+        {Value(0), Value(-4), Value(2), 2, 1, 1, "ROTATOR Factory Preset: Rotator 1"},
+        {Value("three"), Value(2.5), Value(true), 2, 1, 1, "ROTATOR Factory Preset: Rotator 1"},
+        {Value(8), Value(2), Value(6), 8, 2, 6, "Suspended  Suspended b9  Chord 4 B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CoachWorld w;
+        w.store.values["pickIndex"] = c.f;
+        w.store.values["pickIndex2"] = c.t;
+        w.store.values["pickIndex3"] = c.d;
+        w.store.values["hasMallet"] = Value(7);
+        w.openCoach();
+        EXPECT_EQ(w.coach()->picker()->family(), c.wantF);
+        EXPECT_EQ(w.coach()->picker()->type(), c.wantT);
+        EXPECT_EQ(w.coach()->picker()->disposition(), c.wantD);
+        EXPECT_EQ(w.textOf("coach.selectionLine"), c.line);
+        EXPECT_EQ(w.store.values["pickIndex"], Value(c.wantF)) << "the repaired value is stored";
+        EXPECT_EQ(w.store.values["hasMallet"], Value(1));
+        Point b = w.barPoint(kC);  // plays without trouble
+        w.touch(TouchPhase::Began, b.x, b.y, b.x, b.y);
+        EXPECT_FALSE(w.textOf("coach.chordLine").empty());
+        w.touch(TouchPhase::Ended, b.x, b.y, b.x, b.y);
+    }
+}
+
+TEST(CoachScene, RotatorButtonAppliesAnOpenPopupAndOpensNoOverlayYet) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 1, 1);
+    w.store.values["isHold"] = Value(1);
+    w.openCoach();
+    w.tapBar(kC);
+    w.openAndTurn("coach.families", 2);
+    w.tap("coach.rotator");
+    EXPECT_FALSE(w.shown("picker.popup"));
+    EXPECT_EQ(w.coach()->picker()->family(), 2);
+    EXPECT_EQ(w.textOf("coach.selectionLine"), "ROTATOR Factory Preset: Rotator 1");
+    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
+    EXPECT_FALSE(w.shown("mallet.1"));
+    w.frames(30);
+    EXPECT_EQ(w.scenes->overlay(), nullptr);
+    EXPECT_EQ(w.scenes->currentId(), "vibe");
+}
+
+TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
+    for (const char* button : {"coach.twitter", "coach.facebook"}) {
+        CoachWorld w;
+        storeSelection(w.store, 3, 1, 1);
+        w.openCoach();
+        w.openAndTurn("coach.types", 3);
+        w.tap(button);
+        EXPECT_FALSE(w.shown("picker.popup")) << button;
+        EXPECT_EQ(w.coach()->picker()->type(), 3) << button;
+        EXPECT_EQ(w.scenes->currentId(), "vibe");
+    }
+}
+
+TEST(CoachScene, InstrumentChoosesBarImageAndSampleFolder) {
+    struct Case {
+        int kbdType;
+        const char* image;
+        const char* folder;
+    };
+    for (Case c : {Case{1, "images/keySilver.png", "audio/notes/vibe2/"},
+                   Case{2, "images/keyGold.png", "audio/notes/vibe/"},
+                   Case{3, "images/keyWood.png", "audio/notes/marimba/"}}) {
+        SCOPED_TRACE(c.kbdType);
+        auto rec = std::make_unique<test::RecordingAudio>();
+        test::RecordingAudio* audio = rec.get();
+        CoachWorld w(std::move(rec));
+        w.app.kbdType = c.kbdType;
+        w.openCoach();
+        auto* img = dynamic_cast<Image*>(w.display.find("bar.1.image"));
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->file(), c.image);
+        EXPECT_EQ(dynamic_cast<Image*>(w.display.find("bar.37.image"))->file(), c.image);
+        ASSERT_EQ(audio->loadedPaths.size(), 37u);
+        EXPECT_EQ(audio->loadedPaths[0], std::string(HARMOLIN_RESOURCES) + "/" + c.folder + "1.wav");
+        EXPECT_EQ(audio->loadedPaths[36], std::string(HARMOLIN_RESOURCES) + "/" + c.folder + "37.wav");
+        // Leaving for the menu and the menu discarding the Coach releases every sample.
+        w.tap("coach.back");
+        w.frames(30);
+        w.scenes->removeScene("vibe");
+        EXPECT_TRUE(audio->loaded.empty());
+    }
+}
+
+// From the touch event to the first output frame that is not silent, in the offline engine.
+TEST(CoachScene, TouchSoundsWithinOneAudioBuffer) {
+    CoachWorld w;
+    storeSelection(w.store, 1, 1, 1);  // single note: one sample
+    w.openCoach();
+    AudioEngine& e = *w.engine();
+    ASSERT_NE(w.coach()->keyboard()->sample(kC), 0) << "the generated samples are in the build";
+    w.frames(5);
+    e.clearOutput();
+    const int64_t touchFrame = e.framesRendered();
+    Point c = w.barPoint(kC);
+    w.touch(TouchPhase::Began, c.x, c.y, c.x, c.y);
+    w.frame();
+    const auto& out = e.output();
+    int64_t first = -1;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != 0.0f) {
+            first = e.outputStart() + static_cast<int64_t>(i / 2);
+            break;
+        }
+    }
+    ASSERT_GE(first, 0) << "the touch sounded";
+    const int64_t latency = first - touchFrame;
+    RecordProperty("touch_to_sound_frames", static_cast<int>(latency));
+    std::printf("touch to first non-zero output frame: %lld frames\n", static_cast<long long>(latency));
+    EXPECT_LE(latency, 256);
+}
+
+}  // namespace
+}  // namespace hm
