@@ -4,7 +4,6 @@
 
 #include "app/translations.h"
 #include "coach_world.h"
-#include "fake_audio.h"
 
 namespace hm {
 namespace {
@@ -39,15 +38,27 @@ TEST(CoachScene, FirstVisitWritesEveryDefaultInLoadOrderAndPlaysTheRotator) {
     EXPECT_EQ(w.buttonLabel("coach.families"), text("Families", "en"));
     EXPECT_TRUE(static_cast<bool>(w.app.playRotor));
 
-    Point c = w.barPoint(kC);
-    w.touch(TouchPhase::Began, c.x, c.y, c.x, c.y);
+    w.press(kC);
     EXPECT_EQ(w.textOf("coach.chordLine"), "1");
     EXPECT_EQ(w.textOf("coach.notesLine"), "C - E - D - G");
     EXPECT_EQ(w.coach()->keyboard()->litBars(), (std::vector<int>{3, 8, 10, 12}));
     EXPECT_TRUE(w.shown("bar.8.light"));
-    w.touch(TouchPhase::Ended, c.x, c.y, c.x, c.y);
+    w.release(kC);
     EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
     EXPECT_FALSE(w.shown("bar.8.light"));
+}
+
+TEST(CoachScene, SwitchesReachTheApplicationsStoreAtEachPress) {
+    CoachWorld w(/*realStore=*/true);
+    w.openCoach();
+    EXPECT_EQ(w.h.stored("pickIndex"), Value(2));
+    EXPECT_EQ(w.h.stored("hasMallet"), Value(1));
+    w.tap("coach.hold");
+    EXPECT_EQ(w.h.stored("isHold"), Value(1));
+    w.tap("coach.mallets");
+    EXPECT_EQ(w.h.stored("hasMallet"), Value(0));
+    w.tap("coach.flats");
+    EXPECT_EQ(w.h.stored("hasBemoll"), Value(1));
 }
 
 TEST(CoachScene, ControlsStandInTheirPlacesAndSizes) {
@@ -75,13 +86,13 @@ TEST(CoachScene, ControlsStandInTheirPlacesAndSizes) {
     EXPECT_LT(lastRight, w.display.find("coach.twitter")->stageBounds().xMin);
     for (auto [name, fromRight] : {std::pair{"coach.twitter", 90.0f}, std::pair{"coach.facebook", 30.0f}}) {
         Bounds b = w.display.find(name)->stageBounds();
-        EXPECT_FLOAT_EQ((b.xMin + b.xMax) / 2, 1200 - fromRight) << name;
+        EXPECT_FLOAT_EQ((b.xMin + b.xMax) / 2, w.width() - fromRight) << name;
         EXPECT_FLOAT_EQ(b.width(), 52);
     }
     EXPECT_FLOAT_EQ(w.display.find("coach.chordLine")->y(), 80);
     EXPECT_FLOAT_EQ(w.display.find("coach.notesLine")->y(), 118);
     EXPECT_FLOAT_EQ(w.display.find("coach.selectionLine")->y(), 680);
-    EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->x(), 1120);
+    EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->x(), w.width() - 80);
     EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->y(), 112);
 }
 
@@ -160,24 +171,24 @@ TEST(CoachScene, SlidePlaysEachBarEnteredWobblePlaysOnceAndSimultaneously) {
     AudioEngine& e = *w.engine();
     const size_t before = e.starts().size();
     Point c = w.barPoint(kC);
-    w.touch(TouchPhase::Began, c.x, c.y, c.x, c.y);
-    w.touch(TouchPhase::Moved, c.x + 3, c.y + 5, c.x, c.y);
-    w.touch(TouchPhase::Moved, c.x - 2, c.y + 9, c.x, c.y);
+    w.touch(TouchPhase::Began, c.x, c.y);
+    w.touch(TouchPhase::Moved, c.x + 3, c.y + 5);
+    w.touch(TouchPhase::Moved, c.x - 2, c.y + 9);
     w.frame();
     ASSERT_EQ(e.starts().size(), before + 4) << "a wobble on the bar plays the voicing once";
     for (size_t i = before; i < e.starts().size(); ++i)
         EXPECT_EQ(e.starts()[i].frame, e.starts()[before].frame) << "every note in the same frame";
 
     Point d = w.barPoint(kC + 2);
-    w.touch(TouchPhase::Moved, d.x, d.y, c.x, c.y);
+    w.touch(TouchPhase::Moved, d.x, d.y);
     w.frame();
     EXPECT_EQ(e.starts().size(), before + 8);
     EXPECT_EQ(w.textOf("coach.chordLine"), "D  Major  Chord 1");
     EXPECT_EQ(w.coach()->keyboard()->litBars(), (std::vector<int>{10, 17, 22, 26}));
 
     // Released on the empty screen below the keyboard: everything clears.
-    w.touch(TouchPhase::Moved, 600, 760, c.x, c.y);
-    w.touch(TouchPhase::Ended, 600, 760, c.x, c.y);
+    w.touch(TouchPhase::Moved, 600, 760);
+    w.touch(TouchPhase::Ended, 600, 760);
     EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
     EXPECT_EQ(w.textOf("coach.chordLine"), "");
 }
@@ -221,17 +232,27 @@ TEST(CoachScene, PanelStopsTouchesReachingTheBarsBeneath) {
     w.openCoach();
     w.openAndTurn("coach.disp", 0);
     // A point on the panel, away from the wheel, over the bars.
-    w.touch(TouchPhase::Began, 600 - 160, 400 + 120, 600 - 160, 400 + 120);
+    // A natural bar under the panel, touched below the wheel.
+    int bar = 1;
+    while (w.coach()->keyboard()->bar(bar).isSharp ||
+           w.coach()->keyboard()->bar(bar).light.x < w.width() / 2 - 100)
+        ++bar;
+    const auto& b = w.coach()->keyboard()->bar(bar);
+    const float x = static_cast<float>(b.light.x + b.light.w / 2), y = 400 + 120;
+    w.touch(TouchPhase::Began, x, y);
     EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
-    w.touch(TouchPhase::Ended, 600 - 160, 400 + 120, 600 - 160, 400 + 120);
+    w.touch(TouchPhase::Ended, x, y);
+    w.tap("coach.disp");
+    w.frames(2);
+    w.touch(TouchPhase::Began, x, y);
+    EXPECT_FALSE(w.coach()->keyboard()->litBars().empty()) << "with the popup gone the bar plays";
 }
 
 TEST(CoachScene, BackWithAPopupOpenKeepsTheSelectionAndStopsTheSound) {
     CoachWorld w;
     storeSelection(w.store, 4, 5, 3);
     w.openCoach();
-    Point c = w.barPoint(kC);
-    w.touch(TouchPhase::Began, c.x, c.y, c.x, c.y);  // a chord rings
+    w.press(kC);  // a chord rings
     w.frames(3);
     w.openAndTurn("coach.disp", 1);
     w.store.writes.clear();
@@ -241,7 +262,7 @@ TEST(CoachScene, BackWithAPopupOpenKeepsTheSelectionAndStopsTheSound) {
     EXPECT_FALSE(w.shown("picker.popup"));
     EXPECT_EQ(w.coach()->picker()->disposition(), 3);
     w.frames(30);
-    EXPECT_EQ(w.scenes->currentId(), "menu");
+    EXPECT_EQ(w.h.scenes().currentId(), "menu");
     // Everything that rang was stopped: the output falls silent after the short fade.
     AudioEngine& e = *w.engine();
     e.clearOutput();
@@ -279,10 +300,9 @@ TEST(CoachScene, DamagedStoredSelectionFallsBackToItsDefault) {
         EXPECT_EQ(w.textOf("coach.selectionLine"), c.line);
         EXPECT_EQ(w.store.values["pickIndex"], Value(c.wantF)) << "the repaired value is stored";
         EXPECT_EQ(w.store.values["hasMallet"], Value(1));
-        Point b = w.barPoint(kC);  // plays without trouble
-        w.touch(TouchPhase::Began, b.x, b.y, b.x, b.y);
+        w.press(kC);  // plays without trouble
         EXPECT_FALSE(w.textOf("coach.chordLine").empty());
-        w.touch(TouchPhase::Ended, b.x, b.y, b.x, b.y);
+        w.release(kC);
     }
 }
 
@@ -300,8 +320,8 @@ TEST(CoachScene, RotatorButtonAppliesAnOpenPopupAndOpensNoOverlayYet) {
     EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
     EXPECT_FALSE(w.shown("mallet.1"));
     w.frames(30);
-    EXPECT_EQ(w.scenes->overlay(), nullptr);
-    EXPECT_EQ(w.scenes->currentId(), "vibe");
+    EXPECT_EQ(w.h.scenes().overlay(), nullptr);
+    EXPECT_EQ(w.h.scenes().currentId(), "vibe");
 }
 
 TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
@@ -313,7 +333,7 @@ TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
         w.tap(button);
         EXPECT_FALSE(w.shown("picker.popup")) << button;
         EXPECT_EQ(w.coach()->picker()->type(), 3) << button;
-        EXPECT_EQ(w.scenes->currentId(), "vibe");
+        EXPECT_EQ(w.h.scenes().currentId(), "vibe");
     }
 }
 
@@ -323,28 +343,33 @@ TEST(CoachScene, InstrumentChoosesBarImageAndSampleFolder) {
         const char* image;
         const char* folder;
     };
+    std::vector<std::vector<float>> sounds;
     for (Case c : {Case{1, "images/keySilver.png", "audio/notes/vibe2/"},
                    Case{2, "images/keyGold.png", "audio/notes/vibe/"},
                    Case{3, "images/keyWood.png", "audio/notes/marimba/"}}) {
         SCOPED_TRACE(c.kbdType);
-        auto rec = std::make_unique<test::RecordingAudio>();
-        test::RecordingAudio* audio = rec.get();
-        CoachWorld w(std::move(rec));
+        CoachWorld w;
+        storeSelection(w.store, 1, 1, 1);
         w.app.kbdType = c.kbdType;
         w.openCoach();
-        auto* img = dynamic_cast<Image*>(w.display.find("bar.1.image"));
-        ASSERT_NE(img, nullptr);
-        EXPECT_EQ(img->file(), c.image);
-        EXPECT_EQ(dynamic_cast<Image*>(w.display.find("bar.37.image"))->file(), c.image);
-        ASSERT_EQ(audio->loadedPaths.size(), 37u);
-        EXPECT_EQ(audio->loadedPaths[0], std::string(HARMOLIN_RESOURCES) + "/" + c.folder + "1.wav");
-        EXPECT_EQ(audio->loadedPaths[36], std::string(HARMOLIN_RESOURCES) + "/" + c.folder + "37.wav");
-        // Leaving for the menu and the menu discarding the Coach releases every sample.
-        w.tap("coach.back");
-        w.frames(30);
-        w.scenes->removeScene("vibe");
-        EXPECT_TRUE(audio->loaded.empty());
+        for (const char* bar : {"bar.1.image", "bar.37.image"}) {
+            auto* img = dynamic_cast<Image*>(w.display.find(bar));
+            ASSERT_NE(img, nullptr);
+            EXPECT_EQ(img->file(), c.image);
+        }
+        KeyboardController& k = *w.coach()->keyboard();
+        EXPECT_EQ(k.instrument().sampleDir, c.folder);
+        EXPECT_EQ(k.missingSamples(), 0) << "all 37 samples of the folder load";
+        // What the touched C sounds like on this instrument.
+        w.engine()->clearOutput();
+        w.press(kC);
+        w.frames(6);
+        sounds.push_back(w.engine()->output());
+        ASSERT_FALSE(sounds.back().empty());
     }
+    EXPECT_NE(sounds[0], sounds[1]);
+    EXPECT_NE(sounds[1], sounds[2]);
+    EXPECT_NE(sounds[0], sounds[2]);
 }
 
 // From the touch event to the first output frame that is not silent, in the offline engine.
@@ -357,8 +382,8 @@ TEST(CoachScene, TouchSoundsWithinOneAudioBuffer) {
     w.frames(5);
     e.clearOutput();
     const int64_t touchFrame = e.framesRendered();
-    Point c = w.barPoint(kC);
-    w.touch(TouchPhase::Began, c.x, c.y, c.x, c.y);
+    w.press(kC);
+    ASSERT_EQ(w.textOf("coach.chordLine"), "Single Note: C") << "the touch was handled at once";
     w.frame();
     const auto& out = e.output();
     int64_t first = -1;

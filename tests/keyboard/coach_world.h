@@ -1,93 +1,49 @@
 #pragma once
-// A Coach on the headless display: real scene manager, widgets and offline audio engine, a
-// virtual clock stepped by the test, an in-memory store, the build's resources.
-#include <cmath>
-#include <filesystem>
+// The Coach in the headless harness (the real application: offscreen display, virtual clock,
+// offline audio engine, the build's resources), with the helpers the Coach's tests share.
+// By default the preference store is an in-memory one, so a test can seed and inspect it
+// (write order included); realStore keeps the application's SQLite store.
 #include <memory>
 #include <string>
 
-#include "app/context.h"
-#include "app/myapp.h"
+#include "harness/harness.h"
 #include "keyboard/coach_scene.h"
 #include "memory_store.h"
-#include "platform/audio_engine.h"
-#include "platform/display.h"
-#include "platform/folders.h"
-#include "platform/frame_loop.h"
-#include "platform/scene.h"
 #include "platform/widgets.h"
 
 namespace hm::test {
 
-// Where "Back" leads.
-class MenuStandIn : public Scene {};
-
 struct CoachWorld {
-    VirtualClock clock{1000};
-    AppState app;
+    Harness h;
     MemoryStore store;
-    std::unique_ptr<AudioOut> audio;
-    Folders folders;
-    AppContext ctx;
-    Display display;
-    std::unique_ptr<SceneManager> scenes;
+    AppState& app;
+    Display& display;
 
-    explicit CoachWorld(std::unique_ptr<AudioOut> out = nullptr, int W = 1200, int H = 800)
-        : display(W, H) {
-        if (!out) {
-            AudioEngine::Config cfg;
-            cfg.offline = true;
-            out = std::make_unique<AudioEngine>(cfg);
-        }
-        audio = std::move(out);
-        folders.resourceDir = HARMOLIN_RESOURCES;
-        folders.documentsDir = std::filesystem::temp_directory_path().string();
-        ctx.myapp = &app;
-        ctx.store = &store;
-        ctx.audio = audio.get();
-        ctx.folders = &folders;
-        ctx.clock = &clock;
-        scenes = std::make_unique<SceneManager>(display, ctx);
-        ctx.scenes = scenes.get();
-        registerKeyboardScenes(*scenes);
-        scenes->registerScene("menu", [] { return std::make_unique<MenuStandIn>(); });
+    static HarnessOptions options(const std::string& language, int pixelsW) {
+        HarnessOptions o;
+        o.firstScene = "";  // the test opens the Coach itself
+        o.language = language;
+        o.windowWidth = pixelsW;
+        return o;
     }
-    ~CoachWorld() {
-        scenes.reset();  // scenes release their samples before the engine goes
+    explicit CoachWorld(bool realStore = false, const std::string& language = "en", int pixelsW = 1200)
+        : h(options(language, pixelsW)), app(h.myapp()), display(h.display()) {
+        if (!realStore) h.ctx().store = &store;
     }
 
-    AudioEngine* engine() const { return dynamic_cast<AudioEngine*>(audio.get()); }
-
-    // One 60 fps frame: transitions and fades, then the audio of that frame.
-    void frame() {
-        clock.advance(FrameLoop::kFrameMs);
-        scenes->update(clock.nowMs());
-        display.update(clock.nowMs());
-        if (auto* e = engine()) e->renderUntilMs(clock.nowMs());
-        audio->pump();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
-    }
+    float width() const { return static_cast<float>(display.contentWidth()); }
+    AudioEngine* engine() { return &h.audio(); }
+    void frame() { h.step(1); }
+    void frames(int n) { h.step(n); }
     // Opens the Coach and lets its cross-fade finish.
     CoachScene& openCoach() {
-        scenes->gotoScene("vibe", Transition::CrossFade, 400);
-        frames(30);
+        h.scenes().gotoScene("vibe", Transition::CrossFade, 400);
+        h.stepMs(500);
         return *coach();
     }
-    CoachScene* coach() const { return dynamic_cast<CoachScene*>(scenes->find("vibe")); }
+    CoachScene* coach() { return dynamic_cast<CoachScene*>(h.scenes().find("vibe")); }
 
-    void touch(TouchPhase p, float x, float y, float x0, float y0) {
-        TouchEvent e;
-        e.phase = p;
-        e.x = x;
-        e.y = y;
-        e.xStart = x0;
-        e.yStart = y0;
-        e.timeMs = clock.nowMs();
-        display.dispatchTouch(e);
-    }
-    // Centre of a named object on the stage.
+    void touch(TouchPhase p, float x, float y) { h.touch(x, y, p); }
     Point centre(const std::string& name) {
         DisplayObject* o = display.find(name);
         if (!o) return {-1, -1};
@@ -101,15 +57,23 @@ struct CoachWorld {
         float y = static_cast<float>(b.isSharp ? b.bar.y + b.bar.h - 60 : b.bar.y + 60);
         return {x, y};
     }
+    // Press and release in the same frame (no frame stepped between them).
     void tap(const std::string& name) {
         Point p = centre(name);
-        touch(TouchPhase::Began, p.x, p.y, p.x, p.y);
-        touch(TouchPhase::Ended, p.x, p.y, p.x, p.y);
+        touch(TouchPhase::Began, p.x, p.y);
+        touch(TouchPhase::Ended, p.x, p.y);
     }
-    void tapBar(int i) {
-        Point p = barPoint(i);
-        touch(TouchPhase::Began, p.x, p.y, p.x, p.y);
-        touch(TouchPhase::Ended, p.x, p.y, p.x, p.y);
+    void press(int bar) {
+        Point p = barPoint(bar);
+        touch(TouchPhase::Began, p.x, p.y);
+    }
+    void release(int bar) {
+        Point p = barPoint(bar);
+        touch(TouchPhase::Ended, p.x, p.y);
+    }
+    void tapBar(int bar) {
+        press(bar);
+        release(bar);
     }
     PickerWheel* wheel() { return dynamic_cast<PickerWheel*>(display.find("picker.wheel")); }
     // Opens a picker column with its button and turns its wheel to row (0 = leave it).
@@ -129,10 +93,7 @@ struct CoachWorld {
         auto* b = dynamic_cast<Button*>(display.find(name));
         return b ? b->label() : "<no " + name + ">";
     }
-    bool shown(const std::string& name) {
-        DisplayObject* o = display.find(name);
-        return o && o->effectivelyVisible() && o->effectiveOpacity() > 0;
-    }
+    bool shown(const std::string& name) { return h.isVisible(name) && h.opacityOf(name) > 0; }
 };
 
 }  // namespace hm::test
