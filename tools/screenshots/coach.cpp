@@ -1,0 +1,180 @@
+// Writes screenshots of the Coach: a held five-note chord with the mallets, for each instrument,
+// in English and Italian, with sharps and with flats; plus the first visit and an open picker.
+//   screenshots_coach --resources DIR --out DIR
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/myapp.h"
+#include "keyboard/coach_scene.h"
+#include "platform/application.h"
+#include "platform/display.h"
+#include "platform/frame_loop.h"
+#include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reports the wanted language; every outside service does nothing.
+class QuietServices : public hm::Services {
+public:
+    explicit QuietServices(std::string language) : language_(std::move(language)) {}
+    hm::ServiceResult openURL(const std::string&) override { return hm::ServiceResult::success(); }
+    hm::ServiceResult composeMail(const hm::MailRequest&) override { return hm::ServiceResult::failure("none"); }
+    hm::ServiceResult captureJpeg(const std::string&) override { return hm::ServiceResult::failure("none"); }
+    hm::ServiceResult playVideo(const std::string&, std::function<void()> onDone) override {
+        if (onDone) onDone();
+        return hm::ServiceResult::failure("none");
+    }
+    std::string deviceModel() const override { return "PC"; }
+    std::string platformName() const override { return "Linux"; }
+    std::string localeLanguage() const override { return language_; }
+
+private:
+    std::string language_;
+};
+
+struct Run {
+    hm::VirtualClock clock;
+    QuietServices services;
+    std::unique_ptr<hm::Application> app;
+
+    Run(const std::string& language, const std::string& resources, const fs::path& docs) : services(language) {
+        hm::AppOptions o;
+        o.headless = true;
+        o.resourceDir = resources;
+        o.documentsDir = docs.string();
+        o.windowWidth = 1280;
+        o.windowHeight = 800;
+        o.clock = &clock;
+        o.services = &services;
+        o.openFirstScene = false;
+        o.registerScenes = [](hm::SceneManager& scenes) { hm::registerAllScenes(scenes); };
+        app = std::make_unique<hm::Application>(o);
+    }
+    void stepMs(double ms) {
+        for (double t = 0; t < ms; t += hm::FrameLoop::kFrameMs) {
+            clock.advance(hm::FrameLoop::kFrameMs);
+            app->runFrame();
+        }
+    }
+    void touch(hm::TouchPhase p, float x, float y) {
+        hm::TouchEvent e;
+        e.phase = p;
+        e.x = e.xStart = x;
+        e.y = e.yStart = y;
+        app->injectTouch(e);
+    }
+    void tapCentreOf(const std::string& name) {
+        hm::DisplayObject* o = app->display().find(name);
+        if (!o) return;
+        hm::Bounds b = o->stageBounds();
+        touch(hm::TouchPhase::Began, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        touch(hm::TouchPhase::Ended, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        stepMs(50);
+    }
+    hm::CoachScene* coach() { return dynamic_cast<hm::CoachScene*>(app->scenes().find("vibe")); }
+    // Touches bar i and lets go (with Hold on the chord stays).
+    void playBar(int i) {
+        const hm::BarLayout& b = coach()->keyboard()->bar(i);
+        float x = static_cast<float>(b.light.x + b.light.w / 2);
+        float y = static_cast<float>(b.isSharp ? b.bar.y + b.bar.h - 60 : b.bar.y + 60);
+        touch(hm::TouchPhase::Began, x, y);
+        stepMs(50);
+        touch(hm::TouchPhase::Ended, x, y);
+        stepMs(50);
+    }
+};
+
+bool save(hm::Application& app, const fs::path& file) {
+    hm::ServiceResult r = app.saveScreenshot(file.string());
+    if (!r) std::fprintf(stderr, "%s: %s\n", file.c_str(), r.reason.c_str());
+    else std::printf("%s\n", file.c_str());
+    return static_cast<bool>(r);
+}
+
+const char* instrumentTag(int kbdType) {
+    switch (kbdType) {
+    case 2: return "gold";
+    case 3: return "marimba";
+    default: return "silver";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string resources, out = "screenshots/coach";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--resources") resources = argv[i + 1];
+        else if (a == "--out") out = argv[i + 1];
+        else {
+            std::fprintf(stderr, "usage: %s [--resources DIR] [--out DIR]\n", argv[0]);
+            return 2;
+        }
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    bool ok = true;
+    int n = 0;
+    for (const char* lang : {"en", "it"}) {
+        for (int kbdType : {1, 2, 3}) {
+            for (int flats : {0, 1}) {
+                const fs::path docs = fs::temp_directory_path() /
+                                      ("harmolin-coach-shots-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+                Run run(lang, resources, docs);
+                std::string err;
+                if (!run.app->start(&err)) {
+                    std::fprintf(stderr, "cannot start: %s\n", err.c_str());
+                    return 1;
+                }
+                hm::PreferenceStore& store = *run.app->context().store;
+                // Major 6/9, Chord 1 (2, 4, 7, 9): five notes on the D#/Eb bar.
+                store.save("pickIndex", hm::Value(3));
+                store.save("pickIndex2", hm::Value(2));
+                store.save("pickIndex3", hm::Value(1));
+                store.save("isHold", hm::Value(1));
+                store.save("hasMallet", hm::Value(1));
+                store.save("hasBemoll", hm::Value(flats));
+                run.app->context().myapp->kbdType = kbdType;
+                run.app->scenes().gotoScene("vibe", hm::Transition::None, 0);
+                run.stepMs(100);
+                run.playBar(11);
+                run.stepMs(100);
+                const std::string tag = std::string(instrumentTag(kbdType)) + "_" + lang + "_" + (flats ? "flats" : "sharps");
+                ok &= save(*run.app, fs::path(out) / ("coach_" + tag + ".png"));
+                if (kbdType == 2 && !flats) {
+                    run.tapCentreOf("coach.types");
+                    run.stepMs(500);
+                    ok &= save(*run.app, fs::path(out) / (std::string("coach_picker_") + lang + ".png"));
+                }
+                run.app.reset();
+                fs::remove_all(docs, ec);
+            }
+        }
+    }
+    // The first visit: the Rotator family, the chord of its first step on C.
+    {
+        const fs::path docs = fs::temp_directory_path() / ("harmolin-coach-shots-" + std::to_string(::getpid()) + "-first");
+        Run run("en", resources, docs);
+        std::string err;
+        if (!run.app->start(&err)) return 1;
+        run.app->context().store->save("isHold", hm::Value(1));
+        run.app->scenes().gotoScene("vibe", hm::Transition::None, 0);
+        run.stepMs(100);
+        run.playBar(8);
+        ok &= save(*run.app, fs::path(out) / "coach_first_visit_rotator.png");
+        run.app.reset();
+        fs::remove_all(docs, ec);
+    }
+    return ok ? 0 : 1;
+}
