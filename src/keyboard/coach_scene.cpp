@@ -122,7 +122,6 @@ void CoachScene::create(const SceneParams&) {
     }
     {
         Button* r = addControl("coach.rotator", "R", next(70), 70, [this] { pressRotator(); });
-        ButtonOptions o = r->options();
         r->setLabelColors(kGold, Color{0, 0, 0, 1});
         if (Text* t = r->labelText()) t->setFontSize(40);
     }
