@@ -114,7 +114,8 @@ SampleId KeyboardController::sample(int bar) const { return isBar(bar) ? samples
 
 void KeyboardController::playBars(const std::vector<int>& bars) {
     if (!audio_) return;
-    // One call for the whole chord, so every note is queued before the mixer runs again.
+    // One batch for the whole chord: the mixer takes its notes together, in one audio frame.
+    AudioBatch batch(*audio_);
     for (int b : bars) {
         SampleId id = sample(b);
         if (id != 0) audio_->play(id);

@@ -32,11 +32,27 @@ public:
     virtual void stopAll() = 0;
     virtual void stopChannel(int channel) = 0;
     virtual bool isPlaying(VoiceId v) const = 0;
+    // Commands given between beginBatch() and endBatch() reach the mixer together, so the notes
+    // of one chord start in the same audio frame even if the device callback runs in between.
+    // Batches nest; use AudioBatch.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
     // Runs completion callbacks; the frame loop calls it once per frame.
     virtual void pump() = 0;
     // False when there is no device and the engine runs silently.
     virtual bool hasDevice() const = 0;
     virtual int sampleRate() const = 0;
+};
+
+class AudioBatch {
+public:
+    explicit AudioBatch(AudioOut& out) : out_(out) { out_.beginBatch(); }
+    ~AudioBatch() { out_.endBatch(); }
+    AudioBatch(const AudioBatch&) = delete;
+    AudioBatch& operator=(const AudioBatch&) = delete;
+
+private:
+    AudioOut& out_;
 };
 
 }  // namespace hm

@@ -62,6 +62,8 @@ public:
     void stopAll() override;
     void stopChannel(int channel) override;
     bool isPlaying(VoiceId v) const override;
+    void beginBatch() override;
+    void endBatch() override;
     void pump() override;
     bool hasDevice() const override;
     int sampleRate() const override { return kSampleRate; }

@@ -111,6 +111,28 @@ TEST(Mixer, StartsAtTheSampleOffsetInsideTheBuffer) {
     EXPECT_EQ(e.frame, 256 + 87);
 }
 
+TEST(Mixer, StagedPlaysStartTogetherAtThePublish) {
+    // A chord staged across a callback: none of it may start before the publish, all of it
+    // starts in the same frame after.
+    Mixer m(MixerConfig{});
+    SampleData s = constantSample(1, 1, 1000, 0.1f);
+    std::vector<float> out(2 * 256);
+    m.stage(play(&s, 1));
+    m.stage(play(&s, 2));
+    m.process(out.data(), 256);  // the callback runs in the middle of the chord
+    EXPECT_EQ(out[0], 0.0f);
+    Event e;
+    EXPECT_FALSE(m.receive(e));
+    m.stage(play(&s, 3));
+    m.publish();
+    m.process(out.data(), 256);
+    EXPECT_FLOAT_EQ(out[0], 0.3f);
+    std::vector<int64_t> frames;
+    while (m.receive(e))
+        if (e.type == Event::Started) frames.push_back(e.frame);
+    EXPECT_EQ(frames, (std::vector<int64_t>{256, 256, 256}));
+}
+
 TEST(Mixer, LoudMixIsClampedNotWrapped) {
     Mixer m(MixerConfig{});
     SampleData s = constantSample(1, 1, 100, 0.9f);
@@ -131,6 +153,16 @@ TEST(SpscQueue, KeepsOrderAcrossThreadsAndRefusesWhenFull) {
         EXPECT_EQ(x, i);
     }
     EXPECT_FALSE(q.pop(x));
+
+    // Staged items stay out of sight until published, and count against the capacity.
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(q.stage(100 + i));
+    EXPECT_FALSE(q.stage(108));
+    EXPECT_FALSE(q.pop(x));
+    q.publish();
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(q.pop(x));
+        EXPECT_EQ(x, 100 + i);
+    }
 
     constexpr int kCount = 200000;
     std::thread producer([&] {

@@ -123,6 +123,8 @@ struct AudioEngine::Impl {
     // Silent
     double silentStartMs = 0;
 
+    int batchDepth = 0;
+
     explicit Impl(const Config& c)
         : cfg(c),
           mixer(audio::MixerConfig{std::max(1, c.channels), std::max(16, c.commandCapacity),
@@ -214,6 +216,10 @@ struct AudioEngine::Impl {
     }
 
     bool send(const Command& c) {
+        if (batchDepth > 0) {
+            if (mixer.stage(c)) return true;
+            mixer.publish();  // full: hand over what is staged rather than drop the command
+        }
         if (mixer.send(c)) return true;
         if (mode != Mode::Device) {
             // Same thread as the mixer: let it take what is queued, without advancing time.
@@ -335,6 +341,14 @@ void AudioEngine::stopChannel(int channel) {
     c.type = Command::StopChannel;
     c.channel = channel;
     impl_->send(c);
+}
+
+void AudioEngine::beginBatch() { ++impl_->batchDepth; }
+
+void AudioEngine::endBatch() {
+    Impl& s = *impl_;
+    if (s.batchDepth == 0) return;
+    if (--s.batchDepth == 0) s.mixer.publish();
 }
 
 bool AudioEngine::isPlaying(VoiceId v) const {

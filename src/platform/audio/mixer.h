@@ -52,6 +52,9 @@ public:
 
     // UI side.
     bool send(const Command& c) { return commands_.push(c); }
+    // Queues a command that the mixer takes only at the next publish(), with the others staged.
+    bool stage(const Command& c) { return commands_.stage(c); }
+    void publish() { commands_.publish(); }
     bool receive(Event& e) { return events_.pop(e); }
     int channels() const { return static_cast<int>(channels_.size()); }
     // Events that could not be delivered because the event ring was full.

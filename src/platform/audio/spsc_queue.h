@@ -22,12 +22,20 @@ public:
 
     // Producer side. False when full.
     bool push(const T& item) {
-        size_t h = head_.load(std::memory_order_relaxed);
-        if (h - tail_.load(std::memory_order_acquire) > mask_) return false;
-        buf_[h & mask_] = item;
-        head_.store(h + 1, std::memory_order_release);
+        if (!stage(item)) return false;
+        publish();
         return true;
     }
+    // Producer side: writes the item but keeps it from the consumer until publish(), so a
+    // group of items reaches the consumer all at once.
+    bool stage(const T& item) {
+        size_t h = staged_;
+        if (h - tail_.load(std::memory_order_acquire) > mask_) return false;
+        buf_[h & mask_] = item;
+        staged_ = h + 1;
+        return true;
+    }
+    void publish() { head_.store(staged_, std::memory_order_release); }
 
     // Consumer side. False when empty.
     bool pop(T& out) {
@@ -43,6 +51,7 @@ public:
 private:
     std::vector<T> buf_;
     size_t mask_ = 0;
+    size_t staged_ = 0;  // producer only: one past the last item written
     alignas(64) std::atomic<size_t> head_{0};
     alignas(64) std::atomic<size_t> tail_{0};
 };
