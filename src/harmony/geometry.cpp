@@ -26,7 +26,7 @@ KeyboardGeometry keyboardGeometry(double W, double H, const std::string& device)
             bg.refY = centre;
             bg.bar.y = centre;
         }
-        bg.light = Rect{bg.bar.x + 4, bg.bar.y, bg.bar.w - 4, bg.bar.h - 4};
+        bg.light = BarBox{bg.bar.x + 4, bg.bar.y, bg.bar.w - 4, bg.bar.h - 4};
         cursor += g.step;
     }
     return g;

@@ -8,7 +8,7 @@
 
 namespace hm {
 
-struct Rect {
+struct BarBox {
     double x = 0, y = 0, w = 0, h = 0;  // top-left corner and size, content units
     double right() const { return x + w; }
     double bottom() const { return y + h; }
@@ -16,8 +16,8 @@ struct Rect {
 };
 
 struct BarGeometry {
-    Rect bar;
-    Rect light;    // 4 narrower and 4 shorter, flush with the bar's top and right edges
+    BarBox bar;
+    BarBox light;   // 4 narrower and 4 shorter, flush with the bar's top and right edges
     double refY;   // the end nearest the centre line: top of a natural, bottom of an accidental
     bool isSharp;
 };

@@ -24,7 +24,7 @@ std::array<MalletState, 4> fromModel(const Mallets& m) {
     for (size_t k = 0; k < 4; ++k) out[k] = MalletState{m[k].visible, m[k].x, m[k].y, m[k].rotation};
     return out;
 }
-Box box(const hm::Rect& r) { return Box{r.x, r.y, r.w, r.h}; }
+Box box(const hm::BarBox& r) { return Box{r.x, r.y, r.w, r.h}; }
 
 
 }  // namespace

@@ -193,7 +193,6 @@ bool Application::start(std::string* error) {
         cfg.clock = m.clock;
         m.ownAudio = std::make_unique<AudioEngine>(cfg);
         m.audio = m.ownAudio.get();
-        if (!o.headless && !m.audio->hasDevice()) notice("no audio device: running silently");
     }
     if (o.store) {
         m.store = o.store;
