@@ -38,9 +38,9 @@ MailRequest tellAFriendMail(const BuildSettings& settings, const Folders& folder
 NoComposerMessage noComposerMessage(const ServiceResult& failure) {
     NoComposerMessage msg;
     msg.title = "No mail program";
-    msg.message = "Harmolin could not open a mail program on this computer, so the mail was not "
-                  "written. Install and set up a mail program, then try again.";
-    if (!failure.reason.empty()) msg.message += "\n(" + failure.reason + ")";
+    msg.message = "Harmolin could not open a mail program on this computer. Install and set up "
+                  "one (for example Thunderbird), then try again.";
+    if (!failure.reason.empty()) msg.message += "\n\nDetails: " + failure.reason + ".";
     return msg;
 }
 
