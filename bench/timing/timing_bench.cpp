@@ -63,6 +63,7 @@ private:
 
 struct Result {
     std::vector<int64_t> onsets;  // frames
+    std::vector<int64_t> starts;  // the engine's log of start frames
     double startMs = 0;           // when PLAY was pressed
     int64_t ticks = 0;
     bool ok = false;
@@ -111,6 +112,7 @@ Result simulate(const Folders& folders, bool scheduled, unsigned seed) {
         engine.pump();
     }
     r.ticks = t.mTick();
+    for (const auto& st : engine.starts()) r.starts.push_back(st.frame);
     t.onStartPlay(kSourceStop);
     engine.renderUntilMs(clock.now + 500);
 
@@ -170,13 +172,22 @@ Stats analyse(const Result& r) {
         const double rel = dueMs - r.startMs;
         inStall.push_back(rel >= kStallStartMs - 30 && rel <= kStallStartMs + kStallMs + 450);
     }
-    std::vector<double> sorted = dev;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    s.offsetFrames = sorted[sorted.size() / 2];
+    // Beats sound the click on top of the step, and the summed attack crosses the detector's
+    // threshold a little earlier: each kind of onset keeps its own constant.
+    auto median = [&](bool beats) {
+        std::vector<double> v;
+        for (size_t k = 0; k < dev.size(); ++k)
+            if ((k % 4 == 0) == beats && !inStall[k]) v.push_back(dev[k]);
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double offBeat = median(true), offStep = median(false);
+    s.offsetFrames = offStep;
     double sq = 0;
     size_t n = 0;
     for (size_t k = 0; k < dev.size(); ++k) {
-        const double d = dev[k] - s.offsetFrames;
+        const double d = dev[k] - (k % 4 == 0 ? offBeat : offStep);
         s.maxAll = std::max(s.maxAll, std::fabs(d));
         if (inStall[k]) continue;
         s.maxOut = std::max(s.maxOut, std::fabs(d));
@@ -186,8 +197,26 @@ Stats analyse(const Result& r) {
     }
     s.rmsOut = n ? std::sqrt(sq / static_cast<double>(n)) : 0;
     const size_t tail = std::min<size_t>(10, dev.size());
-    for (size_t k = dev.size() - tail; k < dev.size(); ++k) s.drift += (dev[k] - s.offsetFrames) / static_cast<double>(tail);
+    for (size_t k = dev.size() - tail; k < dev.size(); ++k)
+        s.drift += (dev[k] - (k % 4 == 0 ? offBeat : offStep)) / static_cast<double>(tail);
     return s;
+}
+
+// The engine's own start log against the exact frames the ticks were due on (lookahead
+// included): what the mixer did, free of the onset detector.
+double startLogMaxDeviation(const Result& r) {
+    const double tickMs = tempoMsFor(120);
+    const double lookahead = AudioEngine::kLookaheadMs;
+    double worst = 0;
+    for (int64_t f : r.starts) {
+        const double rel = static_cast<double>(f) / (kRate / 1000.0) - lookahead - r.startMs;
+        const double tick = std::round(rel / tickMs);
+        if (tick * tickMs >= kStallStartMs - 30 && tick * tickMs <= kStallStartMs + kStallMs + 450) continue;
+        const double ideal = std::round((r.startMs + tick * tickMs) * kRate / 1000.0) +
+                             std::round(lookahead * kRate / 1000.0);
+        worst = std::max(worst, std::fabs(static_cast<double>(f) - ideal));
+    }
+    return worst;
 }
 
 void print(const char* name, const Stats& s) {
@@ -215,8 +244,11 @@ int main(int argc, char** argv) {
         std::printf("seed %u\n", seed);
         print("scheduled", sa);
         print("per frame", sb);
-        std::printf("%-10s rms ratio per-frame/scheduled %.0fx, max ratio %.0fx\n", "", sb.rmsOut / std::max(sa.rmsOut, 1e-3),
-                    sb.maxOut / std::max(sa.maxOut, 1e-3));
+        // A deviation under one frame is counted as one frame, so the ratio stays finite.
+        std::printf("%-10s rms ratio per-frame/scheduled >= %.0fx, max ratio >= %.0fx\n", "",
+                    sb.rmsOut / std::max(sa.rmsOut, 1.0), sb.maxOut / std::max(sa.maxOut, 1.0));
+        std::printf("%-10s engine start log, scheduled, outside stall: max %.0f fr from the due frame\n", "",
+                    startLogMaxDeviation(a));
         if (sa.maxOut > 1) rc = 3;  // the goal: at most one audio frame outside the stall
     }
     return rc;
