@@ -18,12 +18,14 @@ function(harmolin_test name)
   target_compile_definitions(${name} PRIVATE
     HARMOLIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     HARMOLIN_RESOURCES="${HARMOLIN_RESOURCES}")
-  set(_env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  # The harness picks SDL's offscreen video and dummy audio itself, so a test needs at most
+  # one variable here (a list would not survive gtest_discover_tests' generated script).
+  set(_props)
   if("hm_harness" IN_LIST T_LIBS)
     # Tests that open an SDL window run without leak checks: the system's EGL driver, which
     # SDL's offscreen video loads and unloads, leaves allocations that cannot be attributed.
     # Address and undefined-behaviour checks stay on; every other test checks leaks too.
-    list(APPEND _env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+    set(_props PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_props})
 endfunction()
