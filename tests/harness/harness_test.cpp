@@ -375,6 +375,32 @@ TEST(HarnessWindow, LogicalSizeFollowsTheWindow) {
     }
 }
 
+TEST(HarnessWindow, CapturesAtWindowSizesWhoseScaleDoesNotDivideEvenly) {
+    // 1024x768 scales the 1200x900 drawing area by 0.8533...; the capture once wrote past its
+    // buffer there. The picture is the letterboxed drawing area, at most the window's size.
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{1024, 768}, Case{1366, 768}, Case{1000, 700}, Case{1280, 800}, Case{801, 601}}) {
+        HarnessOptions o;
+        o.firstScene = "menu";
+        o.windowWidth = c.w;
+        o.windowHeight = c.h;
+        Harness h(o);
+        ASSERT_TRUE(h.ok()) << h.error();
+        h.step(3);
+        std::string png = h.documentsDir() + "/shot.png";
+        ASSERT_TRUE(h.screenshot(png)) << c.w << "x" << c.h;
+        ASSERT_TRUE(h.services().captureJpeg(h.documentsDir() + "/shot.jpg")) << c.w << "x" << c.h;
+        SDL_Surface* img = IMG_Load(png.c_str());
+        ASSERT_NE(img, nullptr);
+        EXPECT_LE(img->w, c.w);
+        EXPECT_LE(img->h, c.h);
+        EXPECT_TRUE(img->w >= c.w - 1 || img->h >= c.h - 1) << "the picture fills one side of the window";
+        SDL_FreeSurface(img);
+    }
+}
+
 TEST(HarnessLifetime, TheTemporaryDocumentsFolderIsRemoved) {
     std::string dir;
     {

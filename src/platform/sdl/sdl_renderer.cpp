@@ -379,21 +379,39 @@ ServiceResult SdlRenderer::readPixels(SDL_Surface** out) {
     *out = nullptr;
     if (last_) drawTree(*last_);  // the presented buffer is gone; draw the same frame again
     int w = pixelWidth(), h = pixelHeight();
+    if (w <= 0 || h <= 0) return ServiceResult::failure("the screen has no size");
+    // SDL reads the viewport at its own rounding of the scaled size, so the buffer it writes
+    // into is the whole output (which holds the viewport); the letterboxed picture is then
+    // cut out of its top-left corner.
+    SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!full) return ServiceResult::failure(std::string("no memory for the capture: ") + SDL_GetError());
+    if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, full->pixels, full->pitch) != 0) {
+        std::string why = SDL_GetError();
+        SDL_FreeSurface(full);
+        return ServiceResult::failure("the screen could not be read: " + why);
+    }
     SDL_Rect vp;
     SDL_RenderGetViewport(r_, &vp);
     float sx = 1, sy = 1;
     SDL_RenderGetScale(r_, &sx, &sy);
-    int pw = static_cast<int>(std::lround(vp.w * sx)), ph = static_cast<int>(std::lround(vp.h * sy));
-    if (pw <= 0 || ph <= 0) {
-        pw = w;
-        ph = h;
+    int pw = std::clamp(static_cast<int>(std::lround(vp.w * sx)), 1, w);
+    int ph = std::clamp(static_cast<int>(std::lround(vp.h * sy)), 1, h);
+    if (pw == w && ph == h) {
+        *out = full;
+        return ServiceResult::success();
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return ServiceResult::failure(std::string("no memory for the capture: ") + SDL_GetError());
-    if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
-        std::string why = SDL_GetError();
+    if (!s) {
+        SDL_FreeSurface(full);
+        return ServiceResult::failure(std::string("no memory for the capture: ") + SDL_GetError());
+    }
+    SDL_SetSurfaceBlendMode(full, SDL_BLENDMODE_NONE);
+    SDL_Rect src{0, 0, pw, ph};
+    int rc = SDL_BlitSurface(full, &src, s, nullptr);
+    SDL_FreeSurface(full);
+    if (rc != 0) {
         SDL_FreeSurface(s);
-        return ServiceResult::failure("the screen could not be read: " + why);
+        return ServiceResult::failure(std::string("the screen could not be read: ") + SDL_GetError());
     }
     *out = s;
     return ServiceResult::success();
