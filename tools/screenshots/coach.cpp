@@ -16,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/services.h"
 #include "platform/store.h"
+#include "shot_args.h"
 
 namespace {
 
@@ -110,20 +111,11 @@ const char* instrumentTag(int kbdType) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string resources, out = "screenshots/coach";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--resources") resources = argv[i + 1];
-        else if (a == "--out") out = argv[i + 1];
-        else {
-            std::fprintf(stderr, "usage: %s [--resources DIR] [--out DIR]\n", argv[0]);
-            return 2;
-        }
-    }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    shots::Args args;
+    if (!shots::setUp(argc, argv, "screenshots/coach", args)) return 2;
+    const std::string& resources = args.resources;
+    const std::string& out = args.out;
     std::error_code ec;
-    fs::create_directories(out, ec);
     bool ok = true;
     int n = 0;
     for (const char* lang : {"en", "it"}) {

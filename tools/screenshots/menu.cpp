@@ -16,6 +16,7 @@
 #include "platform/frame_loop.h"
 #include "platform/scene.h"
 #include "platform/services.h"
+#include "shot_args.h"
 
 namespace {
 
@@ -79,20 +80,11 @@ bool save(hm::Application& app, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string resources, out = "screenshots/menu";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--resources") resources = argv[i + 1];
-        else if (a == "--out") out = argv[i + 1];
-        else {
-            std::fprintf(stderr, "usage: %s [--resources DIR] [--out DIR]\n", argv[0]);
-            return 2;
-        }
-    }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    shots::Args args;
+    if (!shots::setUp(argc, argv, "screenshots/menu", args)) return 2;
+    const std::string& resources = args.resources;
+    const std::string& out = args.out;
     std::error_code ec;
-    fs::create_directories(out, ec);
     const fs::path docs = fs::temp_directory_path() / ("harmolin-shots-" + std::to_string(::getpid()));
 
     const Shot shots[] = {
