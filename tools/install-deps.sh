@@ -13,6 +13,8 @@ PACKAGES=(
 )
 # Only for the benchmarks' side-by-side comparison.
 if [[ "${HARMOLIN_BENCH:-0}" == 1 ]]; then PACKAGES+=(libsdl2-mixer-dev); fi
+# Only for the fuzz targets (libFuzzer comes with clang).
+if [[ "${HARMOLIN_FUZZ:-0}" == 1 ]]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
