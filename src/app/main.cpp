@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
         std::puts(hm::versionText().c_str());
         return 0;
     }
+    // Diagnostics stay quiet from the first line on, unless asked for.
+    hm::setDebugOutput(opts->debug);
     opts->registerScenes = [](hm::SceneManager& scenes) { hm::registerAllScenes(scenes); };
     hm::Application app(*opts);
     if (!app.start(&error)) {

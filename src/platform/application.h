@@ -29,6 +29,7 @@ struct AppOptions {
     bool windowed = false;   // a 1280 x 800 window instead of full-screen desktop mode
     bool showVersion = false;
     bool showHelp = false;
+    bool debug = false;      // keep diagnostic console output on (start-up turns it off)
     std::string documentsDir;  // empty = defaultDocumentsDir()
     std::string resourceDir;   // empty = defaultResourceDir()
     std::string firstScene = "splash";

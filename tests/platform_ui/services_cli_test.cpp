@@ -36,6 +36,8 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_FALSE(d->headless);
     EXPECT_TRUE(parse({"--version"})->showVersion);
     EXPECT_TRUE(parse({"--help"})->showHelp);
+    EXPECT_FALSE(d->debug);
+    EXPECT_TRUE(parse({"--debug"})->debug);
     EXPECT_EQ(versionText(), "Harmolin 1.2.0");
 }
 

@@ -36,6 +36,7 @@ std::string usageText() {
            "  --scene ID          open this scene after start-up instead of \"splash\"\n"
            "  --frames N          run N frames, then exit\n"
            "  --screenshot FILE   write a PNG of the last frame on exit\n"
+           "  --debug             print diagnostic output on the console\n"
            "  --version           print the version\n"
            "  --help              print this text\n";
 }
@@ -56,6 +57,7 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         if (a == "--headless") o.headless = true;
         else if (a == "--windowed") o.windowed = true;
         else if (a == "--version") o.showVersion = true;
+        else if (a == "--debug") o.debug = true;
         else if (a == "--help" || a == "-h") o.showHelp = true;
         else if (a == "--documents") {
             if (!value(o.documentsDir)) return fail("--documents needs a folder");
@@ -237,6 +239,7 @@ bool Application::start(std::string* error) {
         info.localeCode = m.services->localeLanguage();
         info.deviceModel = m.services->deviceModel();
         info.platformName = m.services->platformName();
+        info.keepDebugOutput = o.debug;
         startUp(m.ctx, info);
     }
 
