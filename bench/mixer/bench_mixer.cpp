@@ -25,8 +25,8 @@
 #include <SDL_mixer.h>
 #endif
 
-#include "app/log.h"
-#include "platform/audio_engine.h"
+#include "core/log.h"
+#include "platform/sdl/audio_engine.h"
 
 namespace {
 

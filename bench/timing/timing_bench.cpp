@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/myapp.h"
-#include "platform/audio_engine.h"
-#include "platform/clock.h"
-#include "platform/folders.h"
+#include "platform/sdl/audio_engine.h"
+#include "core/clock.h"
+#include "core/folders.h"
 #include "rhythm/patterns.h"
 #include "sequencer/transport.h"
 

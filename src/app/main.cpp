@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/log.h"
-#include "platform/application.h"
+#include "core/log.h"
+#include "app/application.h"
 
 int main(int argc, char** argv) {
     std::string error;

@@ -1,7 +1,7 @@
 // Every scene id the app knows. Each module adds its registration call here.
 #include "keyboard/coach_scene.h"
-#include "platform/application.h"
-#include "platform/scene.h"
+#include "app/application.h"
+#include "platform/ui/scene.h"
 #include "screens/screens.h"
 
 namespace hm {

@@ -4,21 +4,14 @@
 #include <ctime>
 #include <random>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/myapp.h"
-#include "app/settings.h"
+#include "core/build_settings.h"
 #include "app/utils.h"
-#include "platform/audio.h"
-#include "platform/folders.h"
+#include "platform/audio/audio.h"
+#include "core/folders.h"
 
 namespace hm {
-
-namespace {
-std::string settingsPath(const Folders& folders) {
-    if (const char* p = std::getenv("HARMOLIN_SETTINGS"); p && *p) return p;
-    return folders.resource("settings.json");
-}
-}  // namespace
 
 void startUp(AppContext& ctx, const StartupInfo& info) {
     AppState& app = *ctx.myapp;
@@ -54,11 +47,7 @@ void startUp(AppContext& ctx, const StartupInfo& info) {
                     ctx.folders->resource(app.bbPath + app.drumSets[kit] + "/" + app.drumSources[drum]));
     }
 
-    std::string err;
-    BuildSettings settings = loadBuildSettings(settingsPath(*ctx.folders), &err);
-    if (!err.empty()) logLine(err);
-    app.appStore = settings.appStore;
-    if (ctx.settings) *ctx.settings = settings;
+    if (ctx.settings) app.appStore = ctx.settings->appStore;
 }
 
 }  // namespace hm

@@ -13,8 +13,9 @@ struct StartupInfo {
     bool keepDebugOutput = false;
 };
 
-// Fills myapp, copies the demo files, preloads the drum sounds and reads the build settings.
-// The caller then opens the "splash" scene with a fade.
+// Fills myapp, copies the demo files, preloads the drum sounds and takes the store from the
+// build settings (which the caller has read into ctx.settings). The caller then opens the
+// "splash" scene with a fade.
 void startUp(AppContext& ctx, const StartupInfo& info);
 
 }  // namespace hm

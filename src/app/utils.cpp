@@ -1,12 +1,12 @@
 #include "app/utils.h"
 
-#include <atomic>
+#include "core/atomic_file.h"
+
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace hm {
 
@@ -47,59 +47,11 @@ bool isReadableFile(const std::string& path) {
     return true;
 }
 
-std::string tempSiblingName(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%08x-%u", rd(), counter.fetch_add(1));
-    return (target.parent_path() / ("." + target.filename().string() + suffix)).string();
-}
-
 }  // namespace
 
 bool doesFileExist(const Folders& folders, const std::string& name, Folder folder) {
     auto path = resolve(folders, name, folder);
     return path && isReadableFile(*path);
-}
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
-    return out;
-}
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    fs::path target(path);
-    if (target.filename().empty()) return false;
-    std::string tmp = tempSiblingName(target);
-    // "x": never reuse a file that is already there.
-    std::FILE* f = std::fopen(tmp.c_str(), "wbx");
-    if (!f) {
-        logLine("cannot create " + tmp);
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    std::error_code ec;
-    if (ok) {
-        fs::rename(tmp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        logLine("cannot write " + path);
-        fs::remove(tmp, ec);
-    }
-    return ok;
 }
 
 CopyResult copyFile(const Folders& folders, const std::string& srcName, Folder srcFolder,
@@ -122,7 +74,11 @@ CopyResult copyFile(const Folders& folders, const std::string& srcName, Folder s
     }
     fs::path parent = fs::path(*dst).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    if (!writeFileAtomically(*dst, *bytes)) return CopyResult::Failed;
+    std::string why;
+    if (!writeFileAtomically(*dst, *bytes, &why)) {
+        logLine("copyFile: " + why);
+        return CopyResult::Failed;
+    }
     return CopyResult::Copied;
 }
 

@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "app/value.h"
-#include "platform/folders.h"
+#include "core/atomic_file.h"
+#include "core/value.h"
+#include "core/folders.h"
 
 namespace hm {
 
@@ -22,10 +23,5 @@ enum class CopyResult {
 // so a crash never leaves half a file.
 CopyResult copyFile(const Folders& folders, const std::string& srcName, Folder srcFolder,
                     const std::string& dstName, Folder dstFolder, bool overwrite);
-
-// Writes bytes to path through a temporary sibling and an atomic rename. False on any failure
-// (the target is then untouched).
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
-std::optional<std::string> readWholeFile(const std::string& path);
 
 }  // namespace hm

@@ -9,7 +9,7 @@
 
 #include "app/myapp.h"
 #include "harmony/chordsmap.h"
-#include "platform/store.h"
+#include "core/store.h"
 
 namespace hm {
 

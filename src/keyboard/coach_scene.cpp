@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
-#include "platform/audio.h"
-#include "platform/display.h"
-#include "platform/store.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/display.h"
+#include "core/store.h"
 #include "rotator/presets.h"
 
 namespace hm {

@@ -8,8 +8,8 @@
 #include "keyboard/keyboard_controller.h"
 #include "keyboard/keyboard_view.h"
 #include "keyboard/picker_popup.h"
-#include "platform/scene.h"
-#include "platform/widgets.h"
+#include "platform/ui/scene.h"
+#include "platform/ui/widgets.h"
 
 namespace hm {
 

@@ -1,6 +1,6 @@
 #include "keyboard/keyboard_controller.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "harmony/geometry.h"
 #include "harmony/mallets.h"
 #include "app/translations.h"

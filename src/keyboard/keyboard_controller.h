@@ -13,9 +13,9 @@
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
 #include "keyboard/instruments.h"
-#include "platform/audio.h"
-#include "platform/folders.h"
-#include "platform/touch.h"
+#include "platform/audio/audio.h"
+#include "core/folders.h"
+#include "core/input.h"
 #include "rotator/generator.h"
 
 namespace hm {

@@ -5,7 +5,7 @@
 
 #include "harmony/notes.h"
 #include "keyboard/keyboard_controller.h"
-#include "platform/display.h"
+#include "platform/ui/display.h"
 
 namespace hm {
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "keyboard/chord_picker.h"
-#include "platform/display.h"
-#include "platform/widgets.h"
+#include "platform/ui/display.h"
+#include "platform/ui/widgets.h"
 
 namespace hm {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace hm {
 

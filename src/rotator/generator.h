@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/myapp.h"
-#include "platform/touch.h"
+#include "core/input.h"
 
 namespace hm {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/myapp.h"
-#include "platform/store.h"
+#include "core/store.h"
 
 namespace hm {
 

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/myapp.h"
-#include "app/settings.h"
-#include "platform/display.h"
-#include "platform/folders.h"
-#include "platform/widgets.h"
+#include "core/build_settings.h"
+#include "platform/ui/display.h"
+#include "core/folders.h"
+#include "platform/ui/widgets.h"
 
 namespace hm {
 
@@ -65,10 +65,11 @@ void compose(AppContext& ctx, Display& display, MailRequest mail) {
         logLine("mail attachment missing: " + mail.attachmentPath);
         mail.attachmentPath.clear();
     }
-    ServiceResult r = ctx.services->composeMail(mail);
-    if (r) return;
-    NoComposerMessage msg = noComposerMessage(r);
-    Alert::show(display, AlertOptions{msg.title, msg.message, {"OK"}, {}});
+    ctx.services->composeMail(mail, [&display](ServiceResult r) {
+        if (r) return;
+        NoComposerMessage msg = noComposerMessage(r);
+        Alert::show(display, AlertOptions{msg.title, msg.message, {"OK"}, {}});
+    });
 }
 
 }  // namespace

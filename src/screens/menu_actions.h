@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/context.h"
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 namespace hm {
 

@@ -2,10 +2,11 @@
 
 #include <sstream>
 
+#include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
-#include "platform/display.h"
-#include "platform/widgets.h"
+#include "platform/ui/display.h"
+#include "platform/ui/widgets.h"
 #include "screens/menu_actions.h"
 
 namespace hm {

@@ -4,7 +4,7 @@
 // social buttons.
 #include <string>
 
-#include "platform/scene.h"
+#include "platform/ui/scene.h"
 
 namespace hm {
 

@@ -1,9 +1,10 @@
 #include "screens/placeholder_scene.h"
 
+#include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
-#include "platform/display.h"
-#include "platform/widgets.h"
+#include "platform/ui/display.h"
+#include "platform/ui/widgets.h"
 
 namespace hm {
 

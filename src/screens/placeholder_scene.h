@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/scene.h"
+#include "platform/ui/scene.h"
 
 namespace hm {
 

@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
-#include "platform/scene.h"
+#include "platform/ui/scene.h"
 #include "screens/menu_scene.h"
 #include "screens/placeholder_scene.h"
 #include "screens/splash_scene.h"

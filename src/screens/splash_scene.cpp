@@ -1,9 +1,10 @@
 #include "screens/splash_scene.h"
 
+#include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
-#include "platform/display.h"
-#include "platform/folders.h"
+#include "platform/ui/display.h"
+#include "core/folders.h"
 
 namespace hm {
 

@@ -3,8 +3,8 @@
 // A touch or the end of the tune leads to the menu, once.
 #include <memory>
 
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/scene.h"
 
 namespace hm {
 

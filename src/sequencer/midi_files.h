@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/myapp.h"
-#include "platform/folders.h"
+#include "core/folders.h"
 #include "sequencer/score.h"
 
 namespace hm {

@@ -1,9 +1,9 @@
 #include "sequencer/transport.h"
 
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/folders.h"
-#include "platform/store.h"
+#include "platform/audio/audio.h"
+#include "core/clock.h"
+#include "core/folders.h"
+#include "core/store.h"
 
 namespace hm {
 

@@ -1,3 +1,4 @@
+#include "app/config.h"
 #include "app/myapp.h"
 
 #include <gtest/gtest.h>

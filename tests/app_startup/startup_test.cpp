@@ -6,12 +6,13 @@
 #include <sstream>
 
 #include "app/context.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "app/myapp.h"
-#include "app/settings.h"
+#include "core/build_settings.h"
 #include "app/startup.h"
-#include "platform/audio.h"
-#include "platform/folders.h"
+#include "platform/store/build_settings_file.h"
+#include "platform/audio/audio.h"
+#include "core/folders.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
@@ -141,6 +142,7 @@ TEST_F(StartupTest, PreloadsAllFiftySixDrumSoundsByKitAndSample) {
 TEST_F(StartupTest, StoreAndServiceAddressesComeFromTheSettingsFile) {
     spit(root / "res/settings.json",
          R"({"appStore": "apple", "appleStoreId": "123", "productUrlApple": "https://example.test/app"})");
+    settings = loadBuildSettings(buildSettingsPath(folders.resourceDir));
     startUp(ctx, {"en", "PC", "Linux"});
     EXPECT_EQ(app.appStore, "apple");
     EXPECT_EQ(settings.productUrl(), "https://example.test/app");
@@ -150,9 +152,14 @@ TEST_F(StartupTest, StoreAndServiceAddressesComeFromTheSettingsFile) {
 }
 
 TEST_F(StartupTest, MissingOrBrokenSettingsFileKeepsDefaults) {
+    std::string error;
+    settings = loadBuildSettings(buildSettingsPath(folders.resourceDir), &error);
+    EXPECT_NE(error, "");
     startUp(ctx, {"en", "PC", "Linux"});
     EXPECT_EQ(app.appStore, "google");
     spit(root / "res/settings.json", "{not json");
+    settings = loadBuildSettings(buildSettingsPath(folders.resourceDir), &error);
+    EXPECT_NE(error, "");
     startUp(ctx, {"en", "PC", "Linux"});
     EXPECT_EQ(app.appStore, "google");
     settings.androidPackageId = "com.example.pkg";

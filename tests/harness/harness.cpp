@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/myapp.h"
-#include "platform/renderer.h"
-#include "platform/store.h"
+#include "platform/ui/renderer.h"
+#include "core/store.h"
 
 namespace hm {
 
@@ -57,7 +57,8 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     };
     app_ = std::make_unique<Application>(ao);
     ok_ = app_->start(&error_);
-    services_.renderer = app_->renderer();
+    services_.capture = [r = app_->renderer()](const std::string& path) { return r->saveJpeg(path); };
+    services_.poster = &app_->frames();
 }
 
 Harness::~Harness() {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/value.h"
-#include "harness/recording_services.h"
-#include "platform/application.h"
-#include "platform/audio_engine.h"
-#include "platform/display.h"
-#include "platform/frame_loop.h"
-#include "platform/scene.h"
+#include "core/value.h"
+#include "platform/services/recording_services.h"
+#include "app/application.h"
+#include "platform/sdl/audio_engine.h"
+#include "platform/ui/display.h"
+#include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
 
 namespace hm {
 

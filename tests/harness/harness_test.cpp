@@ -9,8 +9,8 @@
 
 #include "app/myapp.h"
 #include "harness/harness.h"
-#include "platform/store.h"
-#include "platform/widgets.h"
+#include "core/store.h"
+#include "platform/ui/widgets.h"
 
 namespace hm {
 namespace {

@@ -9,7 +9,7 @@
 #include "harness/harness.h"
 #include "keyboard/coach_scene.h"
 #include "memory_store.h"
-#include "platform/widgets.h"
+#include "platform/ui/widgets.h"
 
 namespace hm::test {
 

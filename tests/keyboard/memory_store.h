@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/store.h"
+#include "core/store.h"
 
 namespace hm::test {
 

@@ -1,4 +1,4 @@
-#include "platform/audio_engine.h"
+#include "platform/sdl/audio_engine.h"
 
 #include <gtest/gtest.h>
 

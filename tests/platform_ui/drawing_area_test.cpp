@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/config.h"
 #include "app/myapp.h"
 
 namespace hm {

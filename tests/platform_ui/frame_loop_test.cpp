@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <string>
 #include <vector>
 
-#include "platform/frame_loop.h"
+#include "platform/ui/frame_loop.h"
 
 namespace hm {
 namespace {
@@ -65,13 +68,31 @@ TEST(FrameLoop, ListenersAddedOrRemovedDuringAFrame) {
 TEST(FrameLoop, RunStopsAfterTheFrameLimitAndPacesOnTheClock) {
     VirtualClock clock;
     FrameLoop loop(clock);
-    double slept = 0;
-    loop.run(60, [&](double ms) {
-        slept += ms;
-        clock.advance(ms);
+    double waited = 0;
+    loop.run(60, [&](double deadline) {
+        waited += deadline - clock.nowMs();
+        clock.set(deadline);
     });
     EXPECT_EQ(loop.frameCount(), 60u);
-    EXPECT_NEAR(slept, 1000, 1e-6);
+    EXPECT_NEAR(waited, 1000, 1e-6);
+}
+
+TEST(FrameLoop, WorkPostedFromAnotherThreadRunsOnTheLoopInOrder) {
+    VirtualClock clock;
+    FrameLoop loop(clock);
+    int wakes = 0;
+    loop.setWakeUp([&] { ++wakes; });
+    std::vector<int> ran;
+    std::thread worker([&] {
+        for (int i = 1; i <= 3; ++i) loop.post([&ran, i] { ran.push_back(i); });
+    });
+    worker.join();
+    EXPECT_TRUE(ran.empty()) << "posted work waits for the UI thread";
+    EXPECT_EQ(wakes, 3);
+    loop.runFrame();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    loop.runFrame();
+    EXPECT_EQ(ran.size(), 3u);
 }
 
 TEST(FrameLoop, QuitEndsRun) {

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/scene.h"
+#include "app/context.h"
+#include "platform/ui/display.h"
+#include "platform/ui/scene.h"
 
 namespace hm {
 namespace {

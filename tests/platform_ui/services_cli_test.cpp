@@ -2,10 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
-#include "platform/application.h"
+#include <unistd.h>
+
+#include "app/application.h"
+#include "platform/ui/frame_loop.h"
 #include "platform/sdl/desktop_services.h"
-#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/media_paths.h"
 
 namespace hm {
 namespace {
@@ -88,18 +93,74 @@ TEST(Mail, ArgumentsArePassedAsTheyAreAndUnsafeOnesRefused) {
     fs::remove_all(dir);
 }
 
-TEST(Mail, NoComposerIsAFailureWithAReason) {
+// Runs the posted outcomes until one arrives (the outcome comes from a worker thread).
+std::optional<ServiceResult> awaitOutcome(FrameLoop& loop, std::optional<ServiceResult>& got, int maxMs) {
+    for (int waited = 0; !got && waited < maxMs; waited += 5) {
+        loop.drainPosted();
+        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return got;
+}
+
+TEST(Mail, NoComposerIsAFailureWithAReasonDeliveredOnTheUiThread) {
     const char* old = std::getenv("PATH");
     std::string saved = old ? old : "";
     setenv("PATH", "/nonexistent", 1);
-    DesktopServices s(nullptr);
-    MailRequest m;
-    m.to = {"a@b.c"};
-    ServiceResult r = s.composeMail(m);
-    setenv("PATH", saved.c_str(), 1);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.reason.find("xdg-email"), std::string::npos);
-    EXPECT_FALSE(s.captureJpeg("/tmp/x.jpg").ok);  // no screen
+    VirtualClock clock;
+    FrameLoop loop(clock);
+    std::optional<ServiceResult> got;
+    {
+        DesktopServices s(nullptr, loop);
+        MailRequest m;
+        m.to = {"a@b.c"};
+        s.composeMail(m, [&](ServiceResult r) { got = r; });
+        setenv("PATH", saved.c_str(), 1);
+        EXPECT_FALSE(got.has_value()) << "the outcome must come through the frame loop, not inside the call";
+        awaitOutcome(loop, got, 1000);
+        EXPECT_FALSE(s.captureJpeg("/tmp/x.jpg").ok);  // no screen
+    }
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->ok);
+    EXPECT_NE(got->reason.find("xdg-email"), std::string::npos);
+}
+
+// A stand-in mail program that runs until the test lets it go: composeMail must return while
+// it still runs, and its outcome arrives later.
+TEST(Mail, ComposerReturnsAtOnceWhileTheMailProgramRuns) {
+    fs::path dir = fs::temp_directory_path() / ("hm_mail_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path started = dir / "started", release = dir / "release";
+    {
+        std::ofstream sh(dir / "xdg-email");
+        sh << "#!/bin/sh\n: > '" << started.string() << "'\n"
+           << "while [ ! -e '" << release.string() << "' ]; do sleep 0.01; done\nexit 0\n";
+    }
+    fs::permissions(dir / "xdg-email", fs::perms::owner_all);
+    const char* old = std::getenv("PATH");
+    std::string saved = old ? old : "";
+    setenv("PATH", (dir.string() + ":" + saved).c_str(), 1);
+
+    VirtualClock clock;
+    FrameLoop loop(clock);
+    std::optional<ServiceResult> got;
+    {
+        DesktopServices s(nullptr, loop);
+        MailRequest m;
+        m.subject = "hello";
+        s.composeMail(m, [&](ServiceResult r) { got = r; });
+        setenv("PATH", saved.c_str(), 1);
+        // The call is back; the program has not been let go, so it cannot have finished.
+        for (int i = 0; i < 200 && !fs::exists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(fs::exists(started)) << "the mail program was started";
+        loop.drainPosted();
+        EXPECT_FALSE(got.has_value());
+        std::ofstream(release.string()) << "";
+        awaitOutcome(loop, got, 3000);
+    }
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(got->ok) << got->reason;
+    fs::remove_all(dir);
 }
 
 TEST(Assets, DoubleResolutionNames) {

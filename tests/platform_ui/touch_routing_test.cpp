@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/ui/display.h"
 
 namespace hm {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/myapp.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace hm::testing {
 

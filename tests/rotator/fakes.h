@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store.h"
+#include "core/store.h"
 #include "rotator/generator.h"
 
 namespace hm::test {

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "app/myapp.h"
-#include "app/settings.h"
+#include "core/build_settings.h"
 #include "app/translations.h"
 #include "harness/harness.h"
-#include "platform/display.h"
-#include "platform/scene.h"
-#include "platform/widgets.h"
+#include "platform/ui/display.h"
+#include "platform/ui/scene.h"
+#include "platform/ui/widgets.h"
 #include "screens/menu_actions.h"
 
 namespace hm {

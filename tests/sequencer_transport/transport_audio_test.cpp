@@ -4,9 +4,9 @@
 #include <cmath>
 #include <random>
 
-#include "platform/audio_engine.h"
-#include "platform/clock.h"
-#include "platform/folders.h"
+#include "platform/sdl/audio_engine.h"
+#include "core/clock.h"
+#include "core/folders.h"
 #include "sequencer/transport.h"
 
 namespace hm {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "../rhythm/fakes.h"
-#include "platform/clock.h"
-#include "platform/folders.h"
-#include "platform/store.h"
+#include "core/clock.h"
+#include "core/folders.h"
+#include "core/store.h"
 
 namespace hm {
 namespace {

@@ -10,43 +10,25 @@
 
 #include "app/myapp.h"
 #include "keyboard/coach_scene.h"
-#include "platform/application.h"
-#include "platform/display.h"
-#include "platform/frame_loop.h"
-#include "platform/scene.h"
-#include "platform/services.h"
-#include "platform/store.h"
+#include "app/application.h"
+#include "platform/ui/display.h"
+#include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
+#include "platform/services/recording_services.h"
+#include "core/store.h"
 #include "shot_args.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Reports the wanted language; every outside service does nothing.
-class QuietServices : public hm::Services {
-public:
-    explicit QuietServices(std::string language) : language_(std::move(language)) {}
-    hm::ServiceResult openURL(const std::string&) override { return hm::ServiceResult::success(); }
-    hm::ServiceResult composeMail(const hm::MailRequest&) override { return hm::ServiceResult::failure("none"); }
-    hm::ServiceResult captureJpeg(const std::string&) override { return hm::ServiceResult::failure("none"); }
-    hm::ServiceResult playVideo(const std::string&, std::function<void()> onDone) override {
-        if (onDone) onDone();
-        return hm::ServiceResult::failure("none");
-    }
-    std::string deviceModel() const override { return "PC"; }
-    std::string platformName() const override { return "Linux"; }
-    std::string localeLanguage() const override { return language_; }
-
-private:
-    std::string language_;
-};
-
 struct Run {
     hm::VirtualClock clock;
-    QuietServices services;
+    hm::RecordingServices services;
     std::unique_ptr<hm::Application> app;
 
-    Run(const std::string& language, const std::string& resources, const fs::path& docs) : services(language) {
+    Run(const std::string& language, const std::string& resources, const fs::path& docs)  {
+        services.language = language;
         hm::AppOptions o;
         o.headless = true;
         o.resourceDir = resources;

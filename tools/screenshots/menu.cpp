@@ -11,37 +11,16 @@
 #include <unistd.h>
 
 #include "app/myapp.h"
-#include "platform/application.h"
-#include "platform/display.h"
-#include "platform/frame_loop.h"
-#include "platform/scene.h"
-#include "platform/services.h"
+#include "app/application.h"
+#include "platform/ui/display.h"
+#include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
+#include "platform/services/recording_services.h"
 #include "shot_args.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Reports the wanted language and device; opens nothing, and has no mail program.
-class ShotServices : public hm::Services {
-public:
-    ShotServices(std::string language, std::string device) : language_(std::move(language)), device_(std::move(device)) {}
-    hm::ServiceResult openURL(const std::string&) override { return hm::ServiceResult::success(); }
-    hm::ServiceResult composeMail(const hm::MailRequest&) override {
-        return hm::ServiceResult::failure("no mail composer (xdg-email) on this system");
-    }
-    hm::ServiceResult captureJpeg(const std::string&) override { return hm::ServiceResult::failure("not here"); }
-    hm::ServiceResult playVideo(const std::string&, std::function<void()> onDone) override {
-        if (onDone) onDone();
-        return hm::ServiceResult::failure("not here");
-    }
-    std::string deviceModel() const override { return device_; }
-    std::string platformName() const override { return "Linux"; }
-    std::string localeLanguage() const override { return language_; }
-
-private:
-    std::string language_, device_;
-};
 
 struct Shot {
     std::string language, device;
@@ -105,7 +84,10 @@ int main(int argc, char** argv) {
         }
         const std::string tag = s.language + "_" + (s.device == "iPad" ? "ipad" : "pc");
         hm::VirtualClock clock;
-        ShotServices services(s.language, s.device);
+        hm::RecordingServices services;
+        services.language = s.language;
+        services.device = s.device;
+        services.mailAvailable = false;
         hm::AppOptions o;
         o.headless = true;
         o.resourceDir = resources;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/audio/spsc_queue.h"
 
 namespace hm::audio {

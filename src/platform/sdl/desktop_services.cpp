@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/renderer.h"
+#include "platform/ui/renderer.h"
 
 extern char** environ;
 
@@ -65,9 +65,15 @@ std::vector<std::string> mailCommand(const MailRequest& mail, std::string* why) 
     return args;
 }
 
-DesktopServices::~DesktopServices() { reap(); }
+DesktopServices::~DesktopServices() {
+    stopping_ = true;
+    for (auto& t : watchers_)
+        if (t.joinable()) t.join();
+    reap();
+}
 
 void DesktopServices::reap() {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = children_.begin(); it != children_.end();) {
         int status = 0;
         if (waitpid(*it, &status, WNOHANG) != 0)
@@ -77,7 +83,7 @@ void DesktopServices::reap() {
     }
 }
 
-ServiceResult DesktopServices::spawn(const std::vector<std::string>& args, bool waitBriefly) {
+ServiceResult DesktopServices::spawn(const std::vector<std::string>& args, int* pidOut) {
     reap();
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -85,19 +91,12 @@ ServiceResult DesktopServices::spawn(const std::vector<std::string>& args, bool 
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) return ServiceResult::failure(args[0] + " could not be started");
-    if (waitBriefly) {
-        // xdg-email hands the mail to the composer and exits; a quick failure is reported.
-        for (int i = 0; i < 40; ++i) {
-            int status = 0;
-            pid_t w = waitpid(pid, &status, WNOHANG);
-            if (w == pid) {
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ServiceResult::success();
-                return ServiceResult::failure(args[0] + " failed (no mail composer is set up?)");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+    if (pidOut) {
+        *pidOut = pid;
+    } else {
+        std::lock_guard<std::mutex> lock(mutex_);
+        children_.push_back(pid);
     }
-    children_.push_back(pid);
     return ServiceResult::success();
 }
 
@@ -107,12 +106,46 @@ ServiceResult DesktopServices::openURL(const std::string& url) {
     return ServiceResult::success();
 }
 
-ServiceResult DesktopServices::composeMail(const MailRequest& mail) {
-    if (findOnPath("xdg-email").empty()) return ServiceResult::failure("no mail composer (xdg-email) on this system");
+void DesktopServices::composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone) {
+    auto report = [this, onDone](ServiceResult r) {
+        if (onDone) ui_.post([onDone, r] { onDone(r); });
+    };
+    if (findOnPath("xdg-email").empty()) {
+        report(ServiceResult::failure("no mail composer (xdg-email) on this system"));
+        return;
+    }
     std::string why;
     std::vector<std::string> args = mailCommand(mail, &why);
-    if (args.empty()) return ServiceResult::failure(why);
-    return spawn(args, true);
+    if (args.empty()) {
+        report(ServiceResult::failure(why));
+        return;
+    }
+    int pid = 0;
+    ServiceResult started = spawn(args, &pid);
+    if (!started) {
+        report(started);
+        return;
+    }
+    // xdg-email hands the mail to the composer and exits; a quick failure is reported. One
+    // that keeps running has opened the composer. The app never waits for either.
+    watchers_.emplace_back([this, pid, report, program = args[0]] {
+        for (int waited = 0; waited < kMailReportMs && !stopping_; waited += 20) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    report(ServiceResult::success());
+                else
+                    report(ServiceResult::failure(program + " failed (no mail composer is set up?)"));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            children_.push_back(pid);
+        }
+        if (!stopping_) report(ServiceResult::success());
+    });
 }
 
 ServiceResult DesktopServices::captureJpeg(const std::string& path) {
@@ -128,7 +161,7 @@ ServiceResult DesktopServices::playVideo(const std::string& path, std::function<
     else if (findOnPath("xdg-open").empty())
         r = ServiceResult::failure("no video player (xdg-open) on this system");
     else
-        r = spawn({"xdg-open", path}, false);
+        r = spawn({"xdg-open", path}, nullptr);
     // The system player runs on its own; the app goes on at once.
     if (onDone) onDone();
     return r;

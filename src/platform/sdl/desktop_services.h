@@ -1,10 +1,14 @@
 #pragma once
 // The desktop implementation of Services: SDL for addresses, platform and locale; xdg-email
 // and xdg-open (started directly, never through a shell) for mail and video.
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/services.h"
+#include "core/post.h"
+#include "platform/services/services.h"
 
 namespace hm {
 
@@ -19,21 +23,29 @@ std::vector<std::string> mailCommand(const MailRequest& mail, std::string* why);
 
 class DesktopServices : public Services {
 public:
-    explicit DesktopServices(Renderer* renderer) : renderer_(renderer) {}
+    // Outcomes of work that takes time come back through `ui` (which must outlive this).
+    DesktopServices(Renderer* renderer, UiPoster& ui) : renderer_(renderer), ui_(ui) {}
     ~DesktopServices() override;
     ServiceResult openURL(const std::string& url) override;
-    ServiceResult composeMail(const MailRequest& mail) override;
+    void composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone = {}) override;
     ServiceResult captureJpeg(const std::string& path) override;
     ServiceResult playVideo(const std::string& path, std::function<void()> onDone = {}) override;
     std::string deviceModel() const override { return "PC"; }
     std::string platformName() const override;
     std::string localeLanguage() const override;
 
+    // How long a mail program may take to report a failure before it counts as opened.
+    static constexpr int kMailReportMs = 2000;
+
 private:
-    ServiceResult spawn(const std::vector<std::string>& args, bool waitBriefly);
+    ServiceResult spawn(const std::vector<std::string>& args, int* pidOut);
     void reap();
     Renderer* renderer_;
+    UiPoster& ui_;
+    std::mutex mutex_;
     std::vector<int> children_;
+    std::vector<std::thread> watchers_;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace hm

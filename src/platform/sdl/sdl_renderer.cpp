@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/log.h"
-#include "platform/widgets.h"
+#include "core/log.h"
+#include "platform/ui/widgets.h"
 
 namespace hm {
 

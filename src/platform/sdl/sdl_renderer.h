@@ -10,15 +10,11 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/folders.h"
-#include "platform/renderer.h"
+#include "core/folders.h"
+#include "platform/sdl/media_paths.h"
+#include "platform/ui/renderer.h"
 
 namespace hm {
-
-// Font files for a font name, in the order tried (resource "fonts/" first, then the system).
-std::vector<std::string> fontCandidates(const std::string& name, const std::string& resourceDir);
-// The "@2x" sibling of an image path: "a/b.png" -> "a/b@2x.png".
-std::string doubleResolutionPath(const std::string& path);
 
 class SdlRenderer : public Renderer {
 public:

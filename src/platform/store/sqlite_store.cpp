@@ -1,4 +1,4 @@
-#include "platform/sqlite_store.h"
+#include "platform/store/sqlite_store.h"
 
 #include <sqlite3.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace hm {
 

@@ -1,9 +1,9 @@
-#include "platform/display.h"
+#include "platform/ui/display.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace hm {
 
@@ -536,6 +536,81 @@ void Display::removeScreenTouchListener(ListenerId id) {
 }
 
 size_t Display::screenTouchListenerCount() const { return listeners_.size(); }
+
+namespace {
+// On the stage and shown: a hidden or removed object gets no keys.
+bool live(const std::shared_ptr<DisplayObject>& o) { return o && o->display() && o->effectivelyVisible(); }
+
+bool collectWheel(const std::shared_ptr<DisplayObject>& obj, float x, float y,
+                  std::vector<std::shared_ptr<DisplayObject>>& out) {
+    if (!touchable(*obj)) return false;
+    bool hit = false;
+    if (obj->kind() == ObjectKind::Group) {
+        auto& g = static_cast<Group&>(*obj);
+        if (g.hasOwnSize() && g.clipsChildren() && !g.DisplayObject::hitTest(x, y)) return false;
+        auto& kids = g.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            if (collectWheel(*it, x, y, out)) hit = true;
+        if (g.hasOwnSize()) hit = hit || g.DisplayObject::hitTest(x, y);
+    } else {
+        hit = obj->hitTest(x, y);
+    }
+    if (hit) out.push_back(obj);
+    return hit;
+}
+}  // namespace
+
+void Display::setKeyFocus(DisplayObject* obj) {
+    auto old = keyFocus_.lock();
+    std::shared_ptr<DisplayObject> now = obj ? obj->shared_from_this() : nullptr;
+    if (old == now) return;
+    keyFocus_ = now;
+    if (old) old->keyFocusChanged(false);
+    if (now) now->keyFocusChanged(true);
+}
+
+DisplayObject* Display::keyFocus() const {
+    auto f = keyFocus_.lock();
+    return f && f->display() == this ? f.get() : nullptr;
+}
+
+bool Display::textInputWanted() const {
+    DisplayObject* f = keyFocus();
+    return f && f->acceptsTextInput() && f->effectivelyVisible();
+}
+
+void Display::dispatchKey(const KeyEvent& e) {
+    if (auto f = keyFocus_.lock(); live(f) && f->handleKey(e)) return;
+    auto snapshot = keyListeners_;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        bool still = std::any_of(keyListeners_.begin(), keyListeners_.end(), [&](auto& x) { return x.id == it->id; });
+        if (still && it->fn(e)) return;
+    }
+}
+
+void Display::dispatchText(const TextEvent& e) {
+    if (auto f = keyFocus_.lock(); live(f)) f->handleText(e);
+}
+
+void Display::dispatchWheel(const WheelEvent& e) {
+    std::vector<std::shared_ptr<DisplayObject>> hits;
+    collectWheel(stage_, e.x, e.y, hits);
+    for (auto& o : hits) {
+        if (o.get() != stage_.get() && !o->parent()) continue;
+        if (o->handleWheel(e)) return;
+        if (o->blocksTouches() || o->shieldsBeneath()) return;
+    }
+}
+
+Display::ListenerId Display::addKeyListener(std::function<bool(const KeyEvent&)> fn) {
+    keyListeners_.push_back({nextListener_, std::move(fn)});
+    return nextListener_++;
+}
+
+void Display::removeKeyListener(ListenerId id) {
+    keyListeners_.erase(std::remove_if(keyListeners_.begin(), keyListeners_.end(), [&](auto& l) { return l.id == id; }),
+                        keyListeners_.end());
+}
 
 void Display::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 

@@ -1,22 +1,36 @@
-#include "platform/frame_loop.h"
+#include "platform/ui/frame_loop.h"
 
 #include <algorithm>
-#include <chrono>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace hm {
 
-namespace {
-int64_t steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+void FrameLoop::post(std::function<void()> fn) {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        posted_.push_back(std::move(fn));
+        wake = wakeUp_;
+    }
+    if (wake) wake();
 }
-}  // namespace
 
-SteadyClock::SteadyClock() : startNs_(steadyNs()) {}
-double SteadyClock::nowMs() const { return static_cast<double>(steadyNs() - startNs_) / 1e6; }
+void FrameLoop::setWakeUp(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    wakeUp_ = std::move(fn);
+}
+
+size_t FrameLoop::drainPosted() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        work.swap(posted_);
+    }
+    for (auto& fn : work)
+        if (fn) fn();
+    return work.size();
+}
 
 FrameLoop::ListenerId FrameLoop::addFrameListener(std::function<void(double)> fn) {
     int id = nextId_++;
@@ -56,6 +70,7 @@ void FrameLoop::cancelTimer(TimerId id) {
 
 void FrameLoop::runFrame() {
     inFrame_ = true;
+    drainPosted();
     if (events_) events_();
     double now = nowMs();
 
@@ -97,14 +112,14 @@ void FrameLoop::runFrame() {
     ++frames_;
 }
 
-void FrameLoop::run(int64_t maxFrames, const std::function<void(double)>& sleepMs) {
+void FrameLoop::run(int64_t maxFrames, const std::function<void(double)>& waitUntil) {
     double next = nowMs();
     while (!quit_ && (maxFrames < 0 || static_cast<int64_t>(frames_) < maxFrames)) {
         runFrame();
         next += kFrameMs;
         double now = nowMs();
         if (next > now) {
-            if (sleepMs) sleepMs(next - now);
+            if (waitUntil) waitUntil(next);
         } else if (now - next > 4 * kFrameMs) {
             next = now;  // far behind (a stall): do not race to catch up
         }

@@ -1,10 +1,11 @@
-#include "platform/scene.h"
+#include "platform/ui/scene.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/log.h"
-#include "platform/display.h"
+#include "core/log.h"
+#include "platform/ui/display.h"
+#include "platform/ui/widgets.h"
 
 namespace hm {
 
@@ -82,9 +83,29 @@ void resetLook(Group& v) {
 }
 }  // namespace
 
-SceneManager::SceneManager(Display& display, AppContext& ctx) : display_(display), ctx_(ctx) {}
+SceneManager::SceneManager(Display& display, AppContext& ctx) : display_(display), ctx_(ctx) {
+    keyListener_ = display_.addKeyListener([this](const KeyEvent& e) {
+        if (!e.down || !(keyIs(e, "Escape") || keyIs(e, "AC Back"))) return false;
+        handleBack();
+        return true;
+    });
+}
+
+bool SceneManager::handleBack() {
+    if (active_) return false;
+    if (Alert* a = currentAlert(display_)) {
+        a->close();
+        return true;
+    }
+    if (overlay_) {
+        if (!overlay_->onBack()) hideOverlay();
+        return true;
+    }
+    return current_ && current_->onBack();
+}
 
 SceneManager::~SceneManager() {
+    display_.removeKeyListener(keyListener_);
     active_.reset();
     for (auto& [id, s] : alive_) {
         logCall(*s, "destroy");

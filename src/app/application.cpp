@@ -1,0 +1,295 @@
+#include "app/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/config.h"
+#include "app/myapp.h"
+#include "app/startup.h"
+#include "core/atomic_file.h"
+#include "core/build_settings.h"
+#include "core/folders.h"
+#include "core/log.h"
+#include "platform/sdl/audio_engine.h"
+#include "platform/sdl/desktop_services.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/store/build_settings_file.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/ui/display.h"
+#include "platform/ui/frame_loop.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/scene.h"
+
+namespace hm {
+
+namespace fs = std::filesystem;
+
+std::string versionText() { return "Harmolin 1.2.0"; }
+
+std::string usageText() {
+    return "usage: harmolin [options]\n"
+           "  --windowed          a window that fits the screen instead of full screen\n"
+           "  --headless          no window on screen (offscreen video, offline audio)\n"
+           "  --documents DIR     the documents folder (also $HARMOLIN_DOCUMENTS)\n"
+           "  --resources DIR     the resource folder (also $HARMOLIN_RESOURCES)\n"
+           "  --scene ID          open this scene after start-up instead of \"splash\"\n"
+           "  --frames N          run N frames, then exit\n"
+           "  --screenshot FILE   write a PNG of the last frame on exit\n"
+           "  --debug             print diagnostic output on the console\n"
+           "  --version           print the version\n"
+           "  --help              print this text\n";
+}
+
+std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, std::string* error) {
+    AppOptions o;
+    auto fail = [&](const std::string& why) -> std::optional<AppOptions> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i] ? argv[i] : "";
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc || !argv[i + 1] || !*argv[i + 1]) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--windowed") o.windowed = true;
+        else if (a == "--version") o.showVersion = true;
+        else if (a == "--debug") o.debug = true;
+        else if (a == "--help" || a == "-h") o.showHelp = true;
+        else if (a == "--documents") {
+            if (!value(o.documentsDir)) return fail("--documents needs a folder");
+        } else if (a == "--resources") {
+            if (!value(o.resourceDir)) return fail("--resources needs a folder");
+        } else if (a == "--scene") {
+            if (!value(o.firstScene)) return fail("--scene needs a scene id");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return fail("--screenshot needs a file name");
+        } else if (a == "--frames") {
+            std::string n;
+            if (!value(n)) return fail("--frames needs a number");
+            char* end = nullptr;
+            long long v = std::strtoll(n.c_str(), &end, 10);
+            if (!end || *end || v < 0) return fail("--frames needs a whole number of 0 or more, not \"" + n + "\"");
+            o.frames = v;
+        } else {
+            return fail("unknown option \"" + a + "\"");
+        }
+    }
+    return o;
+}
+
+struct Application::Impl : InputHandler {
+    AppOptions opts;
+    bool started = false;
+    std::unique_ptr<SdlHost> host;
+    Renderer* renderer = nullptr;
+    Folders folders;
+    SteadyClock steady;
+    Clock* clock = nullptr;
+    std::unique_ptr<AudioEngine> ownAudio;
+    AudioOut* audio = nullptr;
+    std::unique_ptr<SqliteStore> ownStore;
+    PreferenceStore* store = nullptr;
+    std::unique_ptr<DesktopServices> ownServices;
+    Services* services = nullptr;
+    AppState myapp;
+    BuildSettings settings;
+    std::unique_ptr<Display> display;
+    std::unique_ptr<FrameLoop> frames;
+    std::unique_ptr<SceneManager> scenes;
+    AppContext ctx;
+    TouchEvent touch;  // the one touch, for its start point
+
+    void feed(TouchPhase phase, float x, float y, double timeMs);
+
+    // InputHandler: every event is handled the moment it is read.
+    void pointer(TouchPhase phase, float x, float y, double timeMs) override { feed(phase, x, y, timeMs); }
+    void key(const KeyEvent& e) override { display->dispatchKey(e); }
+    void text(const TextEvent& e) override { display->dispatchText(e); }
+    void wheel(const WheelEvent& e) override { display->dispatchWheel(e); }
+    void quitRequested() override { frames->quit(); }
+    void woken() override { frames->drainPosted(); }
+};
+
+Application::Application(AppOptions opts) : impl_(std::make_unique<Impl>()) { impl_->opts = std::move(opts); }
+
+Application::~Application() {
+    Impl& m = *impl_;
+    // Scenes first: they may still hold sounds and stored values. Services before the frame
+    // loop: their workers post onto it.
+    m.scenes.reset();
+    m.ownServices.reset();
+    if (m.frames) m.frames->setWakeUp(nullptr);
+    m.frames.reset();
+    m.display.reset();
+    m.ownAudio.reset();
+    m.ownStore.reset();
+    m.host.reset();
+}
+
+bool Application::start(std::string* error) {
+    Impl& m = *impl_;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (m.started) return fail("already started");
+    const AppOptions& o = m.opts;
+
+    HostOptions ho;
+    ho.headless = o.headless;
+    ho.windowed = o.windowed;
+    ho.windowWidth = o.windowWidth;
+    ho.windowHeight = o.windowHeight;
+    std::string why;
+    m.host = SdlHost::create(ho, &why);
+    if (!m.host) return fail(why);
+    LogicalSize area = drawingArea(m.host->pixelWidth(), m.host->pixelHeight());
+
+    m.folders.resourceDir = o.resourceDir.empty() ? defaultResourceDir() : o.resourceDir;
+    m.folders.documentsDir = o.documentsDir.empty() ? defaultDocumentsDir() : o.documentsDir;
+    {
+        std::error_code ec;
+        fs::create_directories(m.folders.documentsDir, ec);
+        if (ec) notice("the documents folder " + m.folders.documentsDir + " cannot be made: " + ec.message());
+        removeStaleTempFiles(m.folders.documentsDir);
+    }
+
+    m.renderer = &m.host->makeRenderer(m.folders, area.width, area.height);
+    m.host->setIcon(m.folders.resource("images/HLIcon.png"));
+    m.display = std::make_unique<Display>(area.width, area.height);
+    m.display->setPixelsPerUnit(m.host->pixelsPerUnit());
+
+    m.clock = o.clock ? o.clock : &m.steady;
+    m.frames = std::make_unique<FrameLoop>(*m.clock);
+    SdlHost* host = m.host.get();
+    m.frames->setWakeUp([host] { host->wakeUp(); });
+    if (o.audio) {
+        m.audio = o.audio;
+    } else {
+        AudioEngine::Config cfg;
+        cfg.offline = o.headless;
+        cfg.keepOutput = false;
+        cfg.clock = m.clock;
+        m.ownAudio = std::make_unique<AudioEngine>(cfg);
+        m.audio = m.ownAudio.get();
+    }
+    if (o.store) {
+        m.store = o.store;
+    } else {
+        m.ownStore = std::make_unique<SqliteStore>(m.folders.document(SqliteStore::kFileName));
+        m.store = m.ownStore.get();
+    }
+    if (o.services) {
+        m.services = o.services;
+    } else {
+        m.ownServices = std::make_unique<DesktopServices>(m.renderer, *m.frames);
+        m.services = m.ownServices.get();
+    }
+
+    m.ctx.myapp = &m.myapp;
+    m.ctx.store = m.store;
+    m.ctx.audio = m.audio;
+    m.ctx.folders = &m.folders;
+    m.ctx.clock = m.clock;
+    m.ctx.settings = &m.settings;
+    m.ctx.frames = m.frames.get();
+    m.ctx.services = m.services;
+    m.scenes = std::make_unique<SceneManager>(*m.display, m.ctx);
+    m.ctx.scenes = m.scenes.get();
+
+    m.frames->setEventStep([this] {
+        Impl& i = *impl_;
+        i.host->handleEvents(0, *i.clock, i);
+        // The offline engine renders the sound the frame's time covers.
+        if (i.ownAudio && i.opts.headless) i.ownAudio->renderUntilMs(i.clock->nowMs());
+    });
+    m.frames->setAnimationStep([this](double now) {
+        impl_->scenes->update(now);
+        impl_->display->update(now);
+    });
+    m.frames->setAudio(m.audio);
+    m.frames->setDrawStep([this] {
+        Impl& i = *impl_;
+        i.host->setTextInput(i.display->textInputWanted());
+        i.renderer->draw(*i.display);
+    });
+
+    if (o.runStartUp) {
+        StartupInfo info;
+        info.localeCode = m.services->localeLanguage();
+        info.deviceModel = m.services->deviceModel();
+        info.platformName = m.services->platformName();
+        info.keepDebugOutput = o.debug;
+        std::string settingsError;
+        m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
+        if (!settingsError.empty()) logLine(settingsError);
+        startUp(m.ctx, info);
+    }
+
+    if (o.registerScenes) o.registerScenes(*m.scenes);
+    m.started = true;
+    if (o.openFirstScene) {
+        if (!m.scenes->isRegistered(o.firstScene)) return fail("unknown scene \"" + o.firstScene + "\"");
+        m.scenes->gotoScene(o.firstScene, Transition::Fade, 400);
+    }
+    return true;
+}
+
+void Application::Impl::feed(TouchPhase phase, float x, float y, double timeMs) {
+    if (phase == TouchPhase::Began) {
+        touch.xStart = x;
+        touch.yStart = y;
+    }
+    touch.phase = phase;
+    touch.x = x;
+    touch.y = y;
+    touch.timeMs = timeMs;
+    display->dispatchTouch(touch);
+}
+
+int Application::run() {
+    Impl& m = *impl_;
+    if (!m.started) return 1;
+    m.frames->run(m.opts.frames, [this](double deadline) {
+        Impl& i = *impl_;
+        i.host->handleEvents(deadline, *i.clock, i);
+    });
+    int rc = 0;
+    if (!m.opts.screenshot.empty()) {
+        ServiceResult r = saveScreenshot(m.opts.screenshot);
+        if (!r) {
+            notice("screenshot not written: " + r.reason);
+            rc = 1;
+        }
+    }
+    return rc;
+}
+
+void Application::runFrame() { impl_->frames->runFrame(); }
+void Application::quit() { impl_->frames->quit(); }
+
+void Application::injectTouch(const TouchEvent& e) {
+    Impl& m = *impl_;
+    m.feed(e.phase, e.x, e.y, e.timeMs > 0 ? e.timeMs : m.clock->nowMs());
+}
+void Application::injectKey(const KeyEvent& e) { impl_->display->dispatchKey(e); }
+void Application::injectText(const TextEvent& e) { impl_->display->dispatchText(e); }
+void Application::injectWheel(const WheelEvent& e) { impl_->display->dispatchWheel(e); }
+
+ServiceResult Application::saveScreenshot(const std::string& path) {
+    if (!impl_->renderer) return ServiceResult::failure("no renderer");
+    return impl_->renderer->savePng(path);
+}
+
+AppContext& Application::context() { return impl_->ctx; }
+Display& Application::display() { return *impl_->display; }
+SceneManager& Application::scenes() { return *impl_->scenes; }
+FrameLoop& Application::frames() { return *impl_->frames; }
+Renderer* Application::renderer() { return impl_->renderer; }
+const AppOptions& Application::options() const { return impl_->opts; }
+
+}  // namespace hm

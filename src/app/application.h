@@ -1,0 +1,96 @@
+#pragma once
+// The application: command line, window and renderer, the frame loop, the preference store,
+// the audio engine, the scene manager and the native services, wired into one AppContext.
+// main() parses the command line and runs it; the headless test harness builds one with a
+// virtual clock and the offline audio engine and steps its frames.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/context.h"
+#include "core/input.h"
+#include "core/result.h"
+
+namespace hm {
+
+class Display;
+class Renderer;
+class SceneManager;
+class FrameLoop;
+class Clock;
+class AudioOut;
+class Services;
+class PreferenceStore;
+
+struct AppOptions {
+    bool headless = false;   // offscreen video driver, offline audio engine
+    bool windowed = false;   // a window that fits the screen instead of full-screen desktop mode
+    bool showVersion = false;
+    bool showHelp = false;
+    bool debug = false;      // keep diagnostic console output on (start-up turns it off)
+    std::string documentsDir;  // empty = defaultDocumentsDir()
+    std::string resourceDir;   // empty = defaultResourceDir()
+    std::string firstScene = "splash";
+    int64_t frames = -1;       // run this many frames then exit (< 0 = until quit)
+    std::string screenshot;    // PNG of the last frame, written on exit
+    int windowWidth = 1280, windowHeight = 800;  // pixel size when windowed or headless
+
+    // For tests: use these instead of building the real ones (not owned; may be null).
+    Clock* clock = nullptr;
+    AudioOut* audio = nullptr;
+    Services* services = nullptr;
+    PreferenceStore* store = nullptr;
+    bool runStartUp = true;     // call hm::startUp before the first scene
+    bool openFirstScene = true;
+    // Registers the scenes (main passes registerAllScenes; a test adds its own after it).
+    std::function<void(SceneManager&)> registerScenes;
+};
+
+// Parses argv. nullopt on a bad argument, with error set to a one-line reason.
+std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, std::string* error);
+std::string usageText();
+std::string versionText();  // "Harmolin 1.2.0"
+
+// Every module's scenes, by id (src/app/scenes_registry.cpp; each module adds its own line).
+void registerAllScenes(SceneManager& scenes);
+
+class Application {
+public:
+    explicit Application(AppOptions opts);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Brings everything up and opens the first scene with a fade. False with a reason when
+    // the window cannot be made (a missing audio device is not a failure).
+    bool start(std::string* error);
+    // Runs frames until quit or the frame limit, then writes the screenshot if asked.
+    // Returns the process exit code.
+    int run();
+    // One frame: events, timers and transitions, per-frame listeners, audio pump, drawing.
+    void runFrame();
+    void quit();
+
+    // Feeds input as if from the window, in logical units (the harness and scripts use it).
+    // A touch, key or text is handled at once, as real input is.
+    void injectTouch(const TouchEvent& e);
+    void injectKey(const KeyEvent& e);
+    void injectText(const TextEvent& e);
+    void injectWheel(const WheelEvent& e);
+    ServiceResult saveScreenshot(const std::string& path);
+
+    AppContext& context();
+    Display& display();
+    SceneManager& scenes();
+    FrameLoop& frames();
+    Renderer* renderer();
+    const AppOptions& options() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hm

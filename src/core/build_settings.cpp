@@ -1,0 +1,19 @@
+#include "core/build_settings.h"
+
+namespace hm {
+
+const std::string& BuildSettings::productUrl() const {
+    if (appStore == "apple") return productUrlApple;
+    if (appStore == "google") return productUrlGoogle;
+    return productUrlAmazon;
+}
+
+std::string BuildSettings::rateUrl() const {
+    if (appStore == "apple")
+        return appleStoreHost + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + appleStoreId +
+               "&pageNumber=0&sortOrdering=2&type=Purple+Software&mt=8";
+    if (appStore == "google") return "market://details?id=" + androidPackageId;
+    return productUrlAmazon;
+}
+
+}  // namespace hm

@@ -1,0 +1,25 @@
+#include "core/folders.h"
+
+#include <cstdlib>
+
+namespace hm {
+
+std::string Folders::path(const std::string& name, Folder folder) const {
+    const std::string& base = folder == Folder::Resource ? resourceDir : documentsDir;
+    if (base.empty()) return name;
+    return base + "/" + name;
+}
+
+std::string defaultDocumentsDir() {
+    if (const char* d = std::getenv("HARMOLIN_DOCUMENTS"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/harmolin";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/harmolin";
+    return "./harmolin-documents";
+}
+
+std::string defaultResourceDir() {
+    if (const char* r = std::getenv("HARMOLIN_RESOURCES"); r && *r) return r;
+    return HARMOLIN_BUILD_RESOURCES;
+}
+
+}  // namespace hm

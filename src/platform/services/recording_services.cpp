@@ -1,0 +1,37 @@
+#include "platform/services/recording_services.h"
+
+namespace hm {
+
+ServiceResult RecordingServices::openURL(const std::string& url) {
+    calls.push_back("openURL " + url);
+    urls.push_back(url);
+    return urlsOpen ? ServiceResult::success() : ServiceResult::failure("addresses do not open here");
+}
+
+void RecordingServices::composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone) {
+    calls.push_back("composeMail " + mail.subject);
+    mails.push_back(mail);
+    if (!onDone) return;
+    ServiceResult r = mailAvailable ? ServiceResult::success() : ServiceResult::failure("no mail composer");
+    // As the real composer does, the outcome arrives later, on the UI thread.
+    if (poster)
+        poster->post([onDone, r] { onDone(r); });
+    else
+        onDone(r);
+}
+
+ServiceResult RecordingServices::captureJpeg(const std::string& path) {
+    calls.push_back("captureJpeg " + path);
+    captures.push_back(path);
+    if (capture) return capture(path);
+    return ServiceResult::success();
+}
+
+ServiceResult RecordingServices::playVideo(const std::string& path, std::function<void()> onDone) {
+    calls.push_back("playVideo " + path);
+    videos.push_back(path);
+    if (onDone) onDone();
+    return ServiceResult::success();
+}
+
+}  // namespace hm

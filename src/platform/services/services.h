@@ -1,0 +1,42 @@
+#pragma once
+// Native services the screens use: opening addresses, the mail composer, screen capture,
+// video, and facts about the device. The desktop implementation is in platform/sdl; tests use
+// the recording fake of tests/harness. No call blocks the UI thread: what takes time reports
+// its outcome later, on the UI thread.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace hm {
+
+struct MailRequest {
+    std::vector<std::string> to;
+    std::string subject;
+    std::string htmlBody;
+    std::string attachmentPath;  // absolute; empty = none
+};
+
+class Services {
+public:
+    virtual ~Services() = default;
+    virtual ServiceResult openURL(const std::string& url) = 0;
+    // Opens the system's mail composer pre-filled and returns at once. onDone, when given,
+    // runs later on the UI thread with the outcome: the composer opened, or why it did not.
+    virtual void composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone = {}) = 0;
+    // Writes a JPEG of the current screen to path.
+    virtual ServiceResult captureJpeg(const std::string& path) = 0;
+    // Plays a video file full screen (or hands it to the system player); onDone runs when
+    // it ended or could not start.
+    virtual ServiceResult playVideo(const std::string& path, std::function<void()> onDone = {}) = 0;
+    virtual std::string deviceModel() const = 0;   // e.g. "PC"
+    virtual std::string platformName() const = 0;  // e.g. "Linux"
+    // The preferred locale's language code ("it", "en"), lower case; "en" when unknown.
+    virtual std::string localeLanguage() const = 0;
+};
+
+// Language code from a POSIX locale string such as "it_IT.UTF-8" ("" for "C"/"POSIX"/empty).
+std::string languageFromLocaleString(const std::string& locale);
+
+}  // namespace hm

@@ -1,0 +1,434 @@
+#pragma once
+// Display objects: a tree of groups, images, rectangles, lines and texts in logical
+// drawing-area units, plus touch routing over that tree. No SDL type appears here; a renderer
+// (platform/renderer.h) draws the tree and answers text and image measurements.
+//
+// Coordinates: an object's (x, y) places its anchor point in its parent's coordinates. The
+// anchor is a fraction of the object's size (0.5, 0.5 = centre, the default; 0, 0 = top left).
+// Rotation (degrees, clockwise) and scale turn about the anchor. A group's own origin is its
+// (x, y); its children are placed relative to it.
+//
+// Ownership: a Group owns its children. The add...() functions return a plain pointer that
+// stays valid until the object is removed from its parent (or the parent is destroyed).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/color.h"
+#include "core/folders.h"
+#include "core/input.h"
+
+namespace hm {
+
+struct Point {
+    float x = 0, y = 0;
+};
+struct Bounds {
+    float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    float width() const { return xMax - xMin; }
+    float height() const { return yMax - yMin; }
+    bool contains(float x, float y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+};
+
+// A 2-D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Affine operator*(const Affine& o) const;  // this after o
+    Affine inverse() const;
+    // Puts a box's point (ax, ay) at (x, y), rotated (degrees, clockwise) and scaled about it.
+    static Affine place(float x, float y, float degrees, float sx, float sy, float ax, float ay);
+};
+
+class Group;
+class DisplayObject;
+class Display;
+
+// A touch listener: return true to consume the touch (it then goes no further).
+using TouchHandler = std::function<bool(DisplayObject& target, const TouchEvent& event)>;
+
+enum class ObjectKind { Group, Image, Rect, RoundedRect, Line, Text };
+
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+    explicit DisplayObject(ObjectKind kind) : kind_(kind) {}
+    virtual ~DisplayObject();
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
+
+    ObjectKind kind() const { return kind_; }
+
+    // Name, for lookups by scenes and tests.
+    const std::string& name() const { return name_; }
+    DisplayObject& setName(std::string name) { name_ = std::move(name); return *this; }
+
+    // Geometry.
+    float x() const { return x_; }
+    float y() const { return y_; }
+    DisplayObject& setPosition(float x, float y) { x_ = x; y_ = y; return *this; }
+    void setX(float x) { x_ = x; }
+    void setY(float y) { y_ = y; }
+    virtual float width() const { return width_; }
+    virtual float height() const { return height_; }
+    virtual DisplayObject& setSize(float w, float h) { width_ = w; height_ = h; return *this; }
+    float anchorX() const { return anchorX_; }
+    float anchorY() const { return anchorY_; }
+    DisplayObject& setAnchor(float ax, float ay) { anchorX_ = ax; anchorY_ = ay; return *this; }
+    float rotation() const { return rotation_; }
+    DisplayObject& setRotation(float degrees) { rotation_ = degrees; return *this; }
+    float xScale() const { return xScale_; }
+    float yScale() const { return yScale_; }
+    DisplayObject& setScale(float sx, float sy) { xScale_ = sx; yScale_ = sy; return *this; }
+
+    // Opacity 0..1 (multiplied down the tree) and visibility.
+    float opacity() const { return opacity_; }
+    DisplayObject& setOpacity(float a);
+    bool visible() const { return visible_; }
+    DisplayObject& setVisible(bool v) { visible_ = v; return *this; }
+    // True when this object and all its ancestors are visible.
+    bool effectivelyVisible() const;
+    float effectiveOpacity() const;
+
+    // Animates opacity from its current value to `target` over `ms` (0 = at once; the
+    // completion still runs on the next update). A new fade replaces a running one (whose
+    // completion is then not called). Completions run from Display::update, after the tree
+    // has been advanced, so they may change the tree freely.
+    void fadeTo(float target, double ms, std::function<void()> onComplete = {});
+    void cancelFade();
+    bool fading() const { return fade_.active; }
+
+    // Touch.
+    void setTouchHandler(TouchHandler h) { touch_ = std::move(h); }
+    bool hasTouchHandler() const { return static_cast<bool>(touch_); }
+    // A blocking object consumes every touch that reaches it inside its area, listener or
+    // not: modal overlays and popups put one beneath their content.
+    DisplayObject& setBlocksTouches(bool b) { blocks_ = b; return *this; }
+    bool blocksTouches() const { return blocks_; }
+    // A shield stops touches inside its area from reaching objects beneath it, but what no
+    // object consumed still goes on to the screen-wide listeners (a modal scene overlay's
+    // own listeners must hear it; the scene manager mutes the parent's).
+    DisplayObject& setShieldsBeneath(bool b) { shields_ = b; return *this; }
+    bool shieldsBeneath() const { return shields_; }
+    // Hidden or fully transparent objects get no touches unless hit-testable is set.
+    DisplayObject& setHitTestable(bool b) { hitTestable_ = b; return *this; }
+    bool hitTestable() const { return hitTestable_; }
+
+    // Tree.
+    Group* parent() const { return parent_; }
+    // The display whose stage holds this object, or nullptr when it is not on a stage.
+    Display* display() const;
+    // Removes this object from its parent and destroys it (safe inside its own listener:
+    // destruction waits until the listener returns).
+    void removeSelf();
+
+    // Transforms between this object's local frame (origin at the top-left of its box) and
+    // the stage's logical coordinates.
+    Point localToStage(Point local) const;
+    Affine localTransform() const;  // local frame -> parent's frame
+    Affine stageTransform() const;  // local frame -> stage
+    Point stageToLocal(Point stage) const;
+    // The axis-aligned box (in stage coordinates) around the object, children included.
+    virtual Bounds stageBounds() const;
+    // True when the stage point lies on this object (rotation honoured).
+    virtual bool hitTest(float stageX, float stageY) const;
+
+    // Finds a descendant (or this object) by name, depth first; nullptr when none.
+    virtual DisplayObject* find(const std::string& name);
+
+    // Called once per frame by Display::update for every object in the stage tree; widgets
+    // with motion (picker inertia) override it. The default advances the opacity fade.
+    virtual void advance(double nowMs);
+
+    // Used by the touch router.
+    bool deliverTouch(const TouchEvent& e);
+
+    // Keyboard and wheel. Controls override these; return true when the event was used.
+    // Keys and typed text reach the object with the key focus first (Display::setKeyFocus);
+    // the wheel reaches the topmost object under the pointer that takes it.
+    virtual bool handleKey(const KeyEvent& e) { return false; }
+    virtual bool handleText(const TextEvent& e) { return false; }
+    virtual bool handleWheel(const WheelEvent& e) { return false; }
+    // True for objects that take typed text while focused (text fields): the platform then
+    // turns on text input and its input methods.
+    virtual bool acceptsTextInput() const { return false; }
+    // Told when this object gains or loses the key focus.
+    virtual void keyFocusChanged(bool focused) {}
+
+    // Free-form tag for scenes (e.g. a bar's index).
+    int tag = 0;
+
+protected:
+    friend class Group;
+    friend class Display;
+
+    ObjectKind kind_;
+    std::string name_;
+    float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+    float anchorX_ = 0.5f, anchorY_ = 0.5f;
+    float rotation_ = 0, xScale_ = 1, yScale_ = 1;
+    float opacity_ = 1;
+    bool visible_ = true, blocks_ = false, shields_ = false, hitTestable_ = false;
+    Group* parent_ = nullptr;
+    TouchHandler touch_;
+    struct Fade {
+        bool active = false;
+        float from = 0, to = 0;
+        double ms = 0, startMs = -1;
+        std::function<void()> onComplete;
+    } fade_;
+};
+
+class Rect;
+class RoundedRect;
+class Line;
+class Text;
+class Image;
+struct TextStyle;
+
+class Group : public DisplayObject {
+public:
+    Group() : DisplayObject(ObjectKind::Group) { anchorX_ = anchorY_ = 0; }
+    ~Group() override;
+
+    // Adds a new child of type T (any DisplayObject subclass, widgets included) on top.
+    template <class T, class... A>
+    T* add(A&&... args) {
+        auto p = std::make_shared<T>(std::forward<A>(args)...);
+        T* raw = p.get();
+        insert(std::move(p), -1);
+        return raw;
+    }
+    Group* addGroup() { return add<Group>(); }
+    Rect* addRect(float x, float y, float w, float h, Color fill = {});
+    RoundedRect* addRoundedRect(float x, float y, float w, float h, float radius, Color fill = {});
+    Line* addLine(std::vector<Point> points, Color color = {}, float width = 1);
+    Text* addText(const std::string& text, float x, float y, const TextStyle& style);
+    // An image file (resource folder unless told) drawn at w x h (0 x 0 = its natural size).
+    Image* addImage(const std::string& file, float x, float y, float w = 0, float h = 0,
+                    Folder folder = Folder::Resource);
+    // One frame of a horizontal strip of `frames` equal frames; frame is 1-based.
+    Image* addSheetImage(const std::string& file, int frames, float x, float y, float w, float h);
+
+    // Inserts an existing object at index (-1 = on top); it leaves its old parent.
+    void insert(std::shared_ptr<DisplayObject> child, int index = -1);
+    // Moves a child to the top / bottom of the drawing order.
+    void toFront(DisplayObject* child);
+    void toBack(DisplayObject* child);
+    // Removes and destroys a child (deferred while a touch listener of it runs).
+    void remove(DisplayObject* child);
+    // Removes a child without destroying it.
+    std::shared_ptr<DisplayObject> detach(DisplayObject* child);
+    void clear();
+
+    size_t numChildren() const { return children_.size(); }
+    DisplayObject* child(size_t i) const { return children_.at(i).get(); }
+    const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+
+    // A group with a size set (setSize) hit-tests as that box and may clip its children to
+    // it; a group without one hits where its children do. Its anchor stays at its origin.
+    bool hasOwnSize() const { return ownSize_; }
+    DisplayObject& setSize(float w, float h) override;
+    DisplayObject& setClipsChildren(bool c) { clips_ = c; return *this; }
+    bool clipsChildren() const { return clips_; }
+
+    Bounds stageBounds() const override;
+    bool hitTest(float stageX, float stageY) const override;
+    DisplayObject* find(const std::string& name) override;
+    void advance(double nowMs) override;
+
+private:
+    friend class Display;
+    friend class DisplayObject;
+    std::vector<std::shared_ptr<DisplayObject>> children_;
+    bool ownSize_ = false, clips_ = false;
+    Display* owner_ = nullptr;  // set on a display's stage
+};
+
+class Rect : public DisplayObject {
+public:
+    Rect(float w = 0, float h = 0, Color fill = {}) : Rect(ObjectKind::Rect, w, h, fill) {}
+    Color fill;
+    Color stroke{0, 0, 0, 0};
+    float strokeWidth = 0;
+    DisplayObject& setFill(Color c) { fill = c; return *this; }
+    DisplayObject& setStroke(Color c, float w) { stroke = c; strokeWidth = w; return *this; }
+
+protected:
+    Rect(ObjectKind k, float w, float h, Color f) : DisplayObject(k), fill(f) { width_ = w; height_ = h; }
+};
+
+class RoundedRect : public Rect {
+public:
+    RoundedRect(float w = 0, float h = 0, float radius = 0, Color f = {})
+        : Rect(ObjectKind::RoundedRect, w, h, f), cornerRadius(radius) {}
+    float cornerRadius;
+};
+
+// A polyline; its points are in the line's own frame (the line's x, y is their origin and
+// its anchor is ignored).
+class Line : public DisplayObject {
+public:
+    explicit Line(std::vector<Point> pts = {}, Color c = {}, float w = 1);
+    std::vector<Point> points;
+    Color color;
+    float lineWidth;
+    void append(Point p) { points.push_back(p); }
+    Bounds stageBounds() const override;
+    bool hitTest(float stageX, float stageY) const override;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+    std::string font = "system";  // "system", "systemBold", "Digitalism", "LL_Record" or a .ttf name
+    float size = 20;
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;  // line alignment inside the wrap width
+    float wrapWidth = 0;                  // 0 = one line, no wrapping
+};
+
+class Text : public DisplayObject {
+public:
+    Text(std::string text = {}, TextStyle style = {});
+    const std::string& text() const { return text_; }
+    Text& setText(std::string t);
+    const TextStyle& style() const { return style_; }
+    Text& setStyle(TextStyle s);
+    Text& setColor(Color c) { style_.color = c; return *this; }
+    Color color() const { return style_.color; }
+    Text& setFontSize(float s);
+    // Size of the rendered text (measured by the renderer; an estimate without one).
+    float width() const override;
+    float height() const override;
+    DisplayObject& setSize(float w, float h) override;  // sets the wrap width only
+
+private:
+    void measure() const;
+    std::string text_;
+    TextStyle style_;
+    mutable bool measured_ = false;
+    mutable float mw_ = 0, mh_ = 0;
+    mutable uint64_t measuredGen_ = 0;
+};
+
+class Image : public DisplayObject {
+public:
+    Image(std::string file, float w = 0, float h = 0, Folder folder = Folder::Resource);
+    const std::string& file() const { return file_; }
+    Folder folder() const { return folder_; }
+    // Swaps the picture (button faces, lamps); keeps the size unless it was natural.
+    void setFile(std::string file, Folder folder = Folder::Resource);
+    // Image sheet: a horizontal strip of frameCount equal frames; frame is 1-based.
+    void setSheet(int frameCount, int frame = 1);
+    int frameCount() const { return frames_; }
+    int frame() const { return frame_; }
+    void setFrame(int f);
+    float width() const override;
+    float height() const override;
+
+private:
+    void naturalSize() const;
+    std::string file_;
+    Folder folder_;
+    int frames_ = 1, frame_ = 1;
+    bool natural_;
+    mutable bool sized_ = false;
+};
+
+// What the renderer tells the display tree about texts and pictures.
+class MediaInfo {
+public:
+    virtual ~MediaInfo() = default;
+    virtual Point measureText(const std::string& text, const TextStyle& style) = 0;
+    // Natural size of a whole image file in logical units; 0 x 0 when it cannot be loaded.
+    virtual Point imageSize(const std::string& file, Folder folder) = 0;
+};
+// The one media-info source the tree uses (set by the renderer; nullptr = estimates).
+void setMediaInfo(MediaInfo* info);
+MediaInfo* mediaInfo();
+
+// The stage and its touch routing. Layers, bottom to top: scenes (the scene manager's), then
+// popups (alerts and other app-wide popups).
+class Display {
+public:
+    Display(int logicalWidth = 1200, int logicalHeight = 800);
+    ~Display();
+
+    int contentWidth() const { return width_; }
+    int contentHeight() const { return height_; }
+    void setContentSize(int w, int h) { width_ = w; height_ = h; }
+    // Pixels per logical unit of the window (for "@2x" images); 1 without a window.
+    float pixelsPerUnit() const { return ppu_; }
+    void setPixelsPerUnit(float p) { ppu_ = p; }
+
+    Group& stage() { return *stage_; }
+    Group& sceneLayer() { return *scenes_; }
+    Group& popupLayer() { return *popups_; }
+
+    // Finds an object by name anywhere on the stage, topmost layer first.
+    DisplayObject* find(const std::string& name);
+
+    // Routes one touch event in logical coordinates (see the rules in display.cpp).
+    void dispatchTouch(const TouchEvent& e);
+    // While an object has the focus, every phase of the touch goes to it alone.
+    void setFocus(DisplayObject* obj);
+    DisplayObject* focus() const;
+    // Sends "cancelled" to the focused object (if any) and forgets the touch.
+    void cancelTouch(double nowMs);
+    bool touchActive() const { return touchDown_; }
+
+    // Screen-wide touch listeners get what no object consumed, in the order added.
+    using ListenerId = int;
+    ListenerId addScreenTouchListener(std::function<bool(const TouchEvent&)> fn);
+    void removeScreenTouchListener(ListenerId id);
+    size_t screenTouchListenerCount() const;
+
+    // The key focus: the object that gets keys and typed text first. Cleared when the
+    // object leaves the stage. setKeyFocus(nullptr) clears it.
+    void setKeyFocus(DisplayObject* obj);
+    DisplayObject* keyFocus() const;
+    // True while the focused object takes typed text.
+    bool textInputWanted() const;
+    // Keys go to the focused object, then to the key listeners, newest first, until one uses
+    // it. Typed text goes to the focused object only.
+    void dispatchKey(const KeyEvent& e);
+    void dispatchText(const TextEvent& e);
+    // The wheel goes to the objects under the point, topmost first, until one uses it; a
+    // modal blocker stops it.
+    void dispatchWheel(const WheelEvent& e);
+    ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn);
+    void removeKeyListener(ListenerId id);
+
+    // Runs fn at the start of the next update (deferred work on the UI thread).
+    void post(std::function<void()> fn);
+
+    // Advances fades and per-object motion, then runs completions and posted work.
+    void update(double nowMs);
+
+private:
+    struct Listener {
+        ListenerId id;
+        std::function<bool(const TouchEvent&)> fn;
+    };
+    int width_, height_;
+    float ppu_ = 1;
+    std::shared_ptr<Group> stage_;
+    Group* scenes_;
+    Group* popups_;
+    std::weak_ptr<DisplayObject> focus_;
+    bool focusSet_ = false;
+    bool touchDown_ = false;
+    std::vector<Listener> listeners_;
+    struct KeyListener {
+        ListenerId id;
+        std::function<bool(const KeyEvent&)> fn;
+    };
+    std::vector<KeyListener> keyListeners_;
+    std::weak_ptr<DisplayObject> keyFocus_;
+    ListenerId nextListener_ = 1;
+    std::vector<std::function<void()>> posted_, completions_;
+};
+
+}  // namespace hm
