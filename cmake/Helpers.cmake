@@ -15,6 +15,8 @@ function(harmolin_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Shared test doubles live in tests/fakes.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     HARMOLIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     HARMOLIN_RESOURCES="${HARMOLIN_RESOURCES}")

@@ -1,5 +1,6 @@
 #include "keyboard/chord_picker.h"
 
+#include "app/settings.h"
 #include "app/translations.h"
 #include "rotator/presets.h"
 
@@ -106,9 +107,9 @@ void ChordPicker::apply() {
     if (writeLine_) writeLine_(selectionLine());
     open_ = 0;
     if (store_) {
-        store_->save(keys_.family, Value(family_));
-        store_->save(keys_.type, Value(type_));
-        store_->save(keys_.disposition, Value(disposition_));
+        writeWhole(*store_, keys_.family, family_);
+        writeWhole(*store_, keys_.type, type_);
+        writeWhole(*store_, keys_.disposition, disposition_);
     }
 }
 

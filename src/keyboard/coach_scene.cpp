@@ -8,6 +8,8 @@
 #include "platform/audio/audio.h"
 #include "platform/ui/display.h"
 #include "core/store.h"
+#include "app/settings.h"
+#include "keyboard/coach_settings.h"
 #include "rotator/presets.h"
 
 namespace hm {
@@ -183,28 +185,20 @@ void CoachScene::destroy() {
 
 void CoachScene::loadSettings() {
     AppState& app = *ctx().myapp;
-    PreferenceStore* store = ctx().store;
-    const ChordMap& map = chordsmap(app.language);
-    int f = 2, t = 1, d = 1;
-    if (store) {
-        mallets_ = readInt(*store, "hasMallet", 1, 0, 1) == 1;
-        flats_ = readInt(*store, "hasBemoll", 0, 0, 1) == 1;
-        hold_ = readInt(*store, "isHold", 0, 0, 1) == 1;
-        f = static_cast<int>(readInt(*store, "pickIndex", 2, 1, kFamilies));
-        // Each index is checked against the list it indexes, so a damaged store gives the
-        // default instead of a selection that does not exist.
-        const int types = static_cast<int>(map.family(f)->types.size());
-        t = static_cast<int>(readInt(*store, "pickIndex2", 1, 1, types));
-        const int disps = static_cast<int>(map.type(f, t)->dispositions.size());
-        d = static_cast<int>(readInt(*store, "pickIndex3", 1, 1, disps));
-        loadPresets(app, *store);
+    CoachSettings loaded;
+    if (ctx().store) {
+        loaded = loadCoachSettings(*ctx().store, app, app.language);
     } else {
         fillWorkingPreset(app);
     }
-    picker_->set(f, t, d);
-    setSelectionLine(picker_->family() == kFamilyRotator
-                         ? selectedPresetText(app)
-                         : map.selectionText(picker_->family(), picker_->type(), picker_->disposition()));
+    mallets_ = loaded.mallets;
+    flats_ = loaded.flats;
+    hold_ = loaded.hold;
+    picker_->set(loaded.family, loaded.type, loaded.disposition);
+    loaded.family = picker_->family();
+    loaded.type = picker_->type();
+    loaded.disposition = picker_->disposition();
+    setSelectionLine(coachOpeningLine(loaded, app, app.language));
     syncSwitches();
     pushInputs();
 }
@@ -248,7 +242,7 @@ void CoachScene::pressHold() {
         kbd_->clearLit(kbd_->currentBar());
         kbd_->clearLines();
     }
-    if (ctx().store) ctx().store->save("isHold", Value(hold_ ? 1 : 0));
+    if (ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
 }
 
 void CoachScene::pressMallets() {
@@ -256,7 +250,7 @@ void CoachScene::pressMallets() {
     syncSwitches();
     pushInputs();
     if (!mallets_) kbd_->showMallets(0);
-    if (ctx().store) ctx().store->save("hasMallet", Value(mallets_ ? 1 : 0));
+    if (ctx().store) writeSwitch(*ctx().store, "hasMallet", mallets_);
 }
 
 void CoachScene::pressFlats() {
@@ -266,7 +260,7 @@ void CoachScene::pressFlats() {
     // No line may keep names written with the other accidentals.
     kbd_->clearLit(kbd_->currentBar());
     kbd_->clearLines();
-    if (ctx().store) ctx().store->save("hasBemoll", Value(flats_ ? 1 : 0));
+    if (ctx().store) writeSwitch(*ctx().store, "hasBemoll", flats_);
 }
 
 void CoachScene::pressRotator() {

@@ -2,62 +2,42 @@
 
 #include <algorithm>
 
+#include "app/settings.h"
+
 namespace hm {
 
 namespace {
 
 constexpr const char* kFirstUser = "User_1";
 
-int factoryCount(const AppState& app) { return static_cast<int>(app.factoryPresets.size()); }
-int userCount(const AppState& app) { return static_cast<int>(app.userPresets.size()); }
+int factoryCount(const RotatorState& app) { return static_cast<int>(app.factoryPresets.size()); }
+int userCount(const RotatorState& app) { return static_cast<int>(app.userPresets.size()); }
 
 // The user list holds at least "User_1"; a scene that never loaded it still gets the defaults.
-void ensureUserList(AppState& app) {
+void ensureUserList(RotatorState& app) {
     if (app.userPresets.empty()) app.userPresets = app.userPresetsDef;
-}
-
-// Well-formed records of a stored list, starting with "User_1"; nullopt when nothing usable.
-std::vector<Preset> repairedUserList(const Value& stored, const std::vector<Preset>& defaults) {
-    std::vector<Preset> out;
-    if (stored.isList())
-        for (size_t i = 0; i < stored.size(); ++i)
-            if (auto p = presetFromValue(stored[i])) out.push_back(std::move(*p));
-    if (out.empty() || out.front().name != kFirstUser) {
-        std::vector<Preset> head = defaults;
-        out.insert(out.begin(), head.begin(), head.end());
-    }
-    return out;
 }
 
 std::string userName(int n) { return "User_" + std::to_string(n); }
 
 }  // namespace
 
-void fillWorkingPreset(AppState& app) { app.rotCurrentPreset = app.selectedPresetBody(); }
+void fillWorkingPreset(RotatorState& app) { app.rotCurrentPreset = app.selectedPresetBody(); }
 
-std::string selectedPresetText(const AppState& app) {
+std::string selectedPresetText(const RotatorState& app) {
     return std::string(app.isFactory ? "ROTATOR Factory Preset: " : "ROTATOR User Preset: ") +
            app.selectedPreset().name;
 }
 
-void loadPresets(AppState& app, PreferenceStore& store) {
-    app.isFactory = readFlag(store, "isFactory", true);
-
-    const Value defaults = presetsToValue(app.userPresetsDef);
-    const Value stored = readWithDefault(store, "userPresets", defaults);
-    if (auto list = presetsFromValue(stored); list && list->front().name == kFirstUser) {
-        app.userPresets = std::move(*list);
-    } else {
-        app.userPresets = repairedUserList(stored, app.userPresetsDef);
-        store.save("userPresets", presetsToValue(app.userPresets));
-    }
-
-    app.presetIndx = static_cast<int>(readInt(store, "presetIndx", 1, 1, factoryCount(app)));
-    app.userPresetIndx = static_cast<int>(readInt(store, "userPresetIndx", 1, 1, userCount(app)));
+void loadPresets(RotatorState& app, PreferenceStore& store) {
+    app.isFactory = readFlagSetting(store, "isFactory");
+    app.userPresets = readPresets(store, "userPresets");
+    app.presetIndx = static_cast<int>(readWhole(store, "presetIndx", factoryCount(app)));
+    app.userPresetIndx = static_cast<int>(readWhole(store, "userPresetIndx", userCount(app)));
     fillWorkingPreset(app);
 }
 
-void stepPreset(AppState& app, int delta) {
+void stepPreset(RotatorState& app, int delta) {
     if (app.isFactory) {
         app.presetIndx = std::clamp(app.presetIndx + delta, 1, std::max(1, factoryCount(app)));
     } else {
@@ -67,19 +47,19 @@ void stepPreset(AppState& app, int delta) {
     fillWorkingPreset(app);
 }
 
-void switchMode(AppState& app, bool factory) {
+void switchMode(RotatorState& app, bool factory) {
     app.isFactory = factory;
     if (!factory) ensureUserList(app);
     fillWorkingPreset(app);
 }
 
-std::optional<PresetAlert> saveAlert(const AppState& app) {
+std::optional<PresetAlert> saveAlert(const RotatorState& app) {
     if (app.isFactory) return std::nullopt;
     const int n = std::max<int>(1, userCount(app)) + 1;
     return PresetAlert{PresetAlert::Action::Save, "Do you want to SAVE preset: ", userName(n), {"YES", "NO"}};
 }
 
-std::optional<PresetAlert> deleteAlert(const AppState& app) {
+std::optional<PresetAlert> deleteAlert(const RotatorState& app) {
     if (app.isFactory) return std::nullopt;
     const Preset& selected = app.selectedPreset();
     // The first record is never deleted, whatever its name in a damaged list.
@@ -90,7 +70,7 @@ std::optional<PresetAlert> deleteAlert(const AppState& app) {
                        {"YES", "NO"}};
 }
 
-bool applyAlertChoice(AppState& app, const PresetAlert& alert, const std::string& button) {
+bool applyAlertChoice(RotatorState& app, const PresetAlert& alert, const std::string& button) {
     if (button != "YES" || app.isFactory) return false;
     switch (alert.action) {
     case PresetAlert::Action::Save: {
@@ -118,14 +98,13 @@ bool applyAlertChoice(AppState& app, const PresetAlert& alert, const std::string
     return false;
 }
 
-void storePresetsOnClose(const AppState& app, PreferenceStore& store) {
-    store.save("isFactory", Value(app.isFactory));
+void storePresetsOnClose(const RotatorState& app, PreferenceStore& store) {
+    writeFlagSetting(store, "isFactory", app.isFactory);
     if (app.isFactory) {
-        store.save("presetIndx", Value(app.presetIndx));
+        writeWhole(store, "presetIndx", app.presetIndx);
     } else {
-        store.save("userPresetIndx", Value(app.userPresetIndx));
-        store.save("userPresets",
-                   presetsToValue(app.userPresets.empty() ? app.userPresetsDef : app.userPresets));
+        writeWhole(store, "userPresetIndx", app.userPresetIndx);
+        writePresets(store, "userPresets", app.userPresets);
     }
 }
 

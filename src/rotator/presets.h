@@ -7,30 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "app/state/rotator.h"
 #include "core/store.h"
 
 namespace hm {
 
 // Fill the working preset with a copy of the selected preset's body (indices clamped).
-void fillWorkingPreset(AppState& app);
+void fillWorkingPreset(RotatorState& app);
 
 // "ROTATOR Factory Preset: Rotator 1" / "ROTATOR User Preset: User_2".
-std::string selectedPresetText(const AppState& app);
+std::string selectedPresetText(const RotatorState& app);
 
 // Load, run each time a keyboard scene is shown: reads isFactory, userPresets, presetIndx and
 // userPresetIndx (a missing key takes its default, stored at once), then fills the working
 // preset. A damaged store never breaks it: presetIndx outside 1..16 or userPresetIndx outside the
 // list gives 1; unreadable records of userPresets are dropped, and the list is kept starting
 // with "User_1" (the defaults when nothing is left); a repaired value is stored back.
-void loadPresets(AppState& app, PreferenceStore& store);
+void loadPresets(RotatorState& app, PreferenceStore& store);
 
 // The overlay's "-" (delta -1) and "+" (delta +1): moves the index of the current mode, clamped
 // to its list, no wrap-around; then fills the working preset (also at an end).
-void stepPreset(AppState& app, int delta);
+void stepPreset(RotatorState& app, int delta);
 
 // Factory (true) or User (false) radio button; then fills the working preset.
-void switchMode(AppState& app, bool factory);
+void switchMode(RotatorState& app, bool factory);
 
 // An alert for the overlay to show with the platform's alert, and what its choice does.
 struct PresetAlert {
@@ -42,19 +42,19 @@ struct PresetAlert {
 };
 
 // Save (user mode only; nullopt in factory mode): "Do you want to SAVE preset: " / "User_<n>".
-std::optional<PresetAlert> saveAlert(const AppState& app);
+std::optional<PresetAlert> saveAlert(const RotatorState& app);
 // Delete (user mode only; nullopt in factory mode): the refusal for the first user preset, else
 // "Do you want to DELETE preset: " with the selected preset's name.
-std::optional<PresetAlert> deleteAlert(const AppState& app);
+std::optional<PresetAlert> deleteAlert(const RotatorState& app);
 
 // Applies the player's choice: "YES" on a Save appends "User_<n>" with a copy of the working
 // preset and selects it; "YES" on a Delete removes the selected preset and selects the one
 // before. Any other button, or an alert whose action no longer fits the state, changes nothing.
 // Returns true when something changed.
-bool applyAlertChoice(AppState& app, const PresetAlert& alert, const std::string& button);
+bool applyAlertChoice(RotatorState& app, const PresetAlert& alert, const std::string& button);
 
 // Store on close of the Rotator overlay: isFactory; presetIndx in factory mode, userPresetIndx
 // and userPresets in user mode. The working preset is never stored.
-void storePresetsOnClose(const AppState& app, PreferenceStore& store);
+void storePresetsOnClose(const RotatorState& app, PreferenceStore& store);
 
 }  // namespace hm

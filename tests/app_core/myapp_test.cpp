@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace hm;
 
 namespace {
@@ -67,3 +69,45 @@ TEST(AppState, StartUpValues) {
 }
 
 }  // namespace
+
+namespace hm {
+namespace {
+
+TEST(Invariants, StartUpStateHoldsAndEachBrokenRelationIsNamed) {
+    AppState fresh;
+    EXPECT_TRUE(checkInvariants(fresh).empty());
+    struct Case {
+        const char* what;
+        std::function<void(AppState&)> breakIt;
+    };
+    const std::vector<Case> cases = {
+        {"tempoMS", [](AppState& a) { a.bpm = 90; }},
+        {"beat_len_ms", [](AppState& a) { a.beat_len_ms = 1; }},
+        {"bar_slots", [](AppState& a) { a.timeSign = 8; }},
+        {"timeSign", [](AppState& a) { a.timeSign = 12; }},
+        {"presetIndx", [](AppState& a) { a.presetIndx = 17; }},
+        {"userPresetIndx", [](AppState& a) { a.userPresets = a.userPresetsDef; a.userPresetIndx = 2; }},
+        {"quantizeIdx", [](AppState& a) { a.quantizeIdx = 0; }},
+        {"drumSetIdx", [](AppState& a) { a.drumSetIdx = 8; }},
+        {"rotorCnt", [](AppState& a) { a.rotorCnt = 5; }},
+        {"Beat Box lamps", [](AppState& a) { a.runLeds.push_back(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        AppState a;
+        c.breakIt(a);
+        auto broken = checkInvariants(a);
+        ASSERT_FALSE(broken.empty()) << c.what;
+        EXPECT_NE(broken.front().find(c.what), std::string::npos) << broken.front();
+    }
+    // A tempo kept by setBpm, a signature with its slots and lamps while the Beat Box shows hold.
+    AppState ok;
+    ok.setBpm(97);
+    ok.timeSign = 8;
+    ok.bar_slots = 12;
+    ok.isBBOn = true;
+    ok.runLeds.push_back(nullptr);
+    EXPECT_TRUE(checkInvariants(ok).empty());
+}
+
+}  // namespace
+}  // namespace hm

@@ -1,5 +1,7 @@
 #include "harness/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -76,7 +78,20 @@ void Harness::step(int frames) {
         clock_.advance(kFrameMs);
         audio_->renderUntilMs(clock_.nowMs());
         app_->runFrame();
+        checkState();
     }
+}
+
+void Harness::checkState() {
+    // Only what startUp filled is meaningful; a test that skips it builds its own state.
+    if (!opts_.runStartUp || !opts_.checkInvariants) return;
+    std::vector<std::string> broken = checkInvariants(myapp());
+    if (broken.empty()) return;
+    std::string all;
+    for (const auto& b : broken) all += "\n  " + b;
+    // Once per run of faults, so one bad frame does not flood the log.
+    if (all != lastBroken_) ADD_FAILURE() << "myapp is inconsistent after frame " << app_->frames().frameCount() << ":" << all;
+    lastBroken_ = all;
 }
 
 void Harness::stepMs(double ms) { step(static_cast<int>(std::ceil(ms / kFrameMs - 1e-9))); }

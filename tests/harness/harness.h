@@ -33,6 +33,8 @@ struct HarnessOptions {
     std::string device = "PC";
     int windowWidth = 1280, windowHeight = 800;  // pixels
     std::string resourceDir;            // empty: the build's resource folder
+    // After every frame, myapp's relations are checked and a broken one fails the test.
+    bool checkInvariants = true;
 };
 
 class Harness {
@@ -99,6 +101,8 @@ private:
     bool ok_ = false;
     std::string error_;
     size_t soundsFrom_ = 0;
+    std::string lastBroken_;
+    void checkState();
 };
 
 }  // namespace hm

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/translations.h"
-#include "memory_store.h"
+#include "fakes/memory_store.h"
 
 namespace hm {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "harness/harness.h"
 #include "keyboard/coach_scene.h"
-#include "memory_store.h"
+#include "fakes/memory_store.h"
 #include "platform/ui/widgets.h"
 
 namespace hm::test {

@@ -1,10 +1,10 @@
 #pragma once
-// Test doubles: a keyboard that records what the generator does, and an in-memory store.
+// Test doubles: a keyboard that records what the generator does.
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/store.h"
+#include "fakes/memory_store.h"
 #include "rotator/generator.h"
 
 namespace hm::test {
@@ -21,21 +21,6 @@ public:
     void setChordLine(const std::string& t) override { chordLine = t; }
     void setNotesLine(const std::string& t) override { notesLine = t; }
     void clearLights() { lit.clear(); }
-};
-
-class MemoryStore : public PreferenceStore {
-public:
-    std::map<std::string, Value> values;
-    std::vector<std::string> writes;  // keys in the order they were saved
-    void save(const std::string& key, const Value& v) override {
-        values[key] = deepcopy(v);
-        writes.push_back(key);
-    }
-    std::optional<Value> read(const std::string& key) const override {
-        auto it = values.find(key);
-        if (it == values.end()) return std::nullopt;
-        return deepcopy(it->second);
-    }
 };
 
 inline bool sameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }

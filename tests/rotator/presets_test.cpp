@@ -212,9 +212,9 @@ TEST(Presets, StoreOnCloseWritesOnlyTheCurrentModesKeys) {
     stepPreset(r.app, +4);
     r.userMode();
     r.save();
-    r.store.writes.clear();
+    r.store.forget();
     storePresetsOnClose(r.app, r.store);
-    EXPECT_EQ(r.store.writes, (std::vector<std::string>{"isFactory", "userPresetIndx", "userPresets"}));
+    EXPECT_EQ(r.store.writtenKeys(), (std::vector<std::string>{"isFactory", "userPresetIndx", "userPresets"}));
     AppState next;
     loadPresets(next, r.store);
     EXPECT_FALSE(next.isFactory);
@@ -224,9 +224,9 @@ TEST(Presets, StoreOnCloseWritesOnlyTheCurrentModesKeys) {
 
     switchMode(next, true);
     stepPreset(next, +6);
-    r.store.writes.clear();
+    r.store.forget();
     storePresetsOnClose(next, r.store);
-    EXPECT_EQ(r.store.writes, (std::vector<std::string>{"isFactory", "presetIndx"}));
+    EXPECT_EQ(r.store.writtenKeys(), (std::vector<std::string>{"isFactory", "presetIndx"}));
     AppState third;
     loadPresets(third, r.store);
     EXPECT_TRUE(third.isFactory);

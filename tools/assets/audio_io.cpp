@@ -1,5 +1,7 @@
 #include "audio_io.h"
 
+#include "core/atomic_file.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -16,7 +18,8 @@ namespace {
 // never leaves half a file that a later build would take as done.
 bool writeVia(const std::string& path, int format, int channels, std::string& error,
               const std::function<bool(SNDFILE*)>& body) {
-    const std::string tmp = path + ".part";
+    hm::AtomicFile out(path);
+    const std::string& tmp = out.tempPath();
     SF_INFO info{};
     info.samplerate = kRate;
     info.channels = channels;
@@ -29,11 +32,7 @@ bool writeVia(const std::string& path, int format, int channels, std::string& er
     bool ok = body(f);
     if (!ok) error = "write failed for " + path + ": " + sf_strerror(f);
     sf_close(f);
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename into " + path;
-        ok = false;
-    }
-    if (!ok) std::remove(tmp.c_str());
+    if (ok && !out.commit(&error)) ok = false;
     return ok;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
+
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
@@ -75,8 +77,12 @@ int main(int argc, char** argv) {
             SDL_FreeSurface(t);
         }
     }
-    int rc = IMG_SavePNG(sheet, argv[3]) == 0 ? 0 : 1;
-    if (rc) std::fprintf(stderr, "harmolin_contact_sheet: %s\n", IMG_GetError());
+    hm::AtomicFile out(argv[3]);
+    std::string why;
+    int rc = IMG_SavePNG(sheet, out.tempPath().c_str()) == 0 ? 0 : 1;
+    if (rc) why = IMG_GetError();
+    if (!rc && !out.commit(&why)) rc = 1;
+    if (rc) std::fprintf(stderr, "harmolin_contact_sheet: %s\n", why.c_str());
     else std::printf("harmolin_contact_sheet: %zu pictures -> %s\n", files.size(), argv[3]);
     SDL_FreeSurface(sheet);
     TTF_CloseFont(font);

@@ -1,5 +1,7 @@
 #include "paint.h"
 
+#include "core/atomic_file.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -242,15 +244,12 @@ bool Canvas::savePng(const std::string& path, bool opaque, std::string& error) c
         error = std::string("surface: ") + SDL_GetError();
         return false;
     }
-    const std::string tmp = path + ".part";
+    hm::AtomicFile out(path);
+    const std::string& tmp = out.tempPath();
     bool ok = IMG_SavePNG(s, tmp.c_str()) == 0;
     SDL_FreeSurface(s);
     if (!ok) error = std::string("IMG_SavePNG ") + path + ": " + IMG_GetError();
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename into " + path;
-        ok = false;
-    }
-    if (!ok) std::remove(tmp.c_str());
+    if (ok && !out.commit(&error)) ok = false;
     return ok;
 }
 
@@ -260,15 +259,12 @@ bool Canvas::saveJpg(const std::string& path, int quality, std::string& error) c
         error = std::string("surface: ") + SDL_GetError();
         return false;
     }
-    const std::string tmp = path + ".part";
+    hm::AtomicFile out(path);
+    const std::string& tmp = out.tempPath();
     bool ok = IMG_SaveJPG(s, tmp.c_str(), quality) == 0;
     SDL_FreeSurface(s);
     if (!ok) error = std::string("IMG_SaveJPG ") + path + ": " + IMG_GetError();
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename into " + path;
-        ok = false;
-    }
-    if (!ok) std::remove(tmp.c_str());
+    if (ok && !out.commit(&error)) ok = false;
     return ok;
 }
 

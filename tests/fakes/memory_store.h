@@ -1,6 +1,8 @@
 #pragma once
-// A preference store in memory that keeps the order of writes, for checking what was saved.
+// A preference store in memory that keeps the order of reads and writes, for checking what
+// was saved and when.
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +31,10 @@ public:
         std::vector<std::string> out;
         for (const auto& w : writes) out.push_back(w.first);
         return out;
+    }
+    void forget() {
+        writes.clear();
+        reads.clear();
     }
 };
 
