@@ -18,6 +18,7 @@
 #include "platform/store/sqlite_store.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
+#include "platform/ui/notice_banner.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/scene.h"
 
@@ -154,10 +155,15 @@ bool Application::start(std::string* error) {
     {
         std::error_code ec;
         fs::create_directories(m.folders.documentsDir, ec);
-        if (ec) notice("the documents folder " + m.folders.documentsDir + " cannot be made: " + ec.message());
+        if (ec)
+            tellPlayer("Your documents folder " + m.folders.documentsDir + " cannot be made (" + ec.message() +
+                       "): settings and recordings cannot be saved.");
         removeStaleTempFiles(m.folders.documentsDir);
     }
 
+    if (std::error_code rec; !fs::is_directory(m.folders.resourceDir, rec))
+        tellPlayer("The app's sounds and pictures were not found in " + m.folders.resourceDir +
+                   ": the screens show no instrument and play no sound.");
     m.renderer = &m.host->makeRenderer(m.folders, area.width, area.height);
     m.host->setIcon(m.folders.resource("images/HLIcon.png"));
     m.display = std::make_unique<Display>(area.width, area.height);
@@ -209,6 +215,8 @@ bool Application::start(std::string* error) {
     });
     m.frames->setAnimationStep([this](double now) {
         impl_->scenes->update(now);
+        // What went wrong and was worked around is told on the screen, not only on stderr.
+        for (const std::string& text : takePlayerMessages()) showNoticeBanner(*impl_->display, text, now);
         impl_->display->update(now);
     });
     m.frames->setAudio(m.audio);
@@ -226,7 +234,9 @@ bool Application::start(std::string* error) {
         info.keepDebugOutput = o.debug;
         std::string settingsError;
         m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
-        if (!settingsError.empty()) logLine(settingsError);
+        if (!settingsError.empty())
+            tellPlayer("The app's settings could not be read (" + settingsError +
+                       "); store pages and mails may not open.");
         startUp(m.ctx, info);
     }
 

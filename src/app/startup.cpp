@@ -41,10 +41,18 @@ void startUp(AppContext& ctx, const StartupInfo& info) {
 
     // All drum sounds up front, so nothing loads while a pattern plays.
     if (ctx.audio) {
+        int missing = 0;
         for (size_t kit = 0; kit < app.drumSets.size(); ++kit)
-            for (size_t drum = 0; drum < app.drumSources.size(); ++drum)
-                app.drumSetSounds[kit][drum] = ctx.audio->load(
+            for (size_t drum = 0; drum < app.drumSources.size(); ++drum) {
+                SampleId id = ctx.audio->load(
                     ctx.folders->resource(app.bbPath + app.drumSets[kit] + "/" + app.drumSources[drum]));
+                app.drumSetSounds[kit][drum] = id;
+                if (id == 0) ++missing;
+            }
+        if (missing > 0)
+            tellPlayer(std::to_string(missing) + " of the " + std::to_string(app.drumSets.size() * app.drumSources.size()) +
+                       " drum sounds could not be loaded from " + ctx.folders->resource(app.bbPath) +
+                       "; those drums stay silent.");
     }
 
     if (ctx.settings) app.appStore = ctx.settings->appStore;

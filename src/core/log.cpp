@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace hm {
 namespace {
@@ -13,4 +15,26 @@ void logLine(const std::string& line) {
     if (g_debug) std::fprintf(stderr, "%s\n", line.c_str());
 }
 void notice(const std::string& line) { std::fprintf(stderr, "Harmolin: %s\n", line.c_str()); }
+
+namespace {
+std::mutex g_toldMutex;
+std::set<std::string> g_told;
+std::vector<std::string> g_pending;
+}  // namespace
+
+void tellPlayer(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> lock(g_toldMutex);
+        if (!g_told.insert(text).second) return;
+        g_pending.push_back(text);
+    }
+    notice(text);
+}
+
+std::vector<std::string> takePlayerMessages() {
+    std::lock_guard<std::mutex> lock(g_toldMutex);
+    std::vector<std::string> out;
+    out.swap(g_pending);
+    return out;
+}
 }  // namespace hm

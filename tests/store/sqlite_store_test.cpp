@@ -11,6 +11,8 @@
 #include <fstream>
 #include <limits>
 
+#include "core/log.h"
+
 namespace fs = std::filesystem;
 using namespace hm;
 
@@ -215,6 +217,59 @@ TEST_F(StoreTest, UnwritableFolderRunsInMemory) {
     EXPECT_TRUE(fs::is_regular_file(dir / "blocker"));
 }
 
+// Another program holds the store locked while the app starts: the saved settings are still
+// the player's, so they are read and used, changes last for this run, and the file is neither
+// moved aside nor changed.
+TEST_F(StoreTest, AStoreLockedByAnotherProgramIsReadAndLeftAlone) {
+    const std::string path = (dir / SqliteStore::kFileName).string();
+    {
+        SqliteStore first(path);
+        first.save("bpm", Value(97));
+        first.save("isLoop", Value(0));
+    }
+    takePlayerMessages();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        SqliteStore store(path);
+        EXPECT_TRUE(store.readOnly());
+        EXPECT_EQ(store.read("bpm"), Value(97));
+        EXPECT_EQ(store.read("isLoop"), Value(0));
+        store.save("bpm", Value(140));
+        EXPECT_EQ(store.read("bpm"), Value(140)) << "a change lasts for the run";
+        auto told = takePlayerMessages();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("cannot be saved"), std::string::npos) << told[0];
+    }
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(movedAsideFiles().empty());
+    SqliteStore after(path);
+    EXPECT_TRUE(after.persistent());
+    EXPECT_EQ(after.read("bpm"), Value(97)) << "the file kept what was saved before";
+}
+
+// The disk takes no more writes after the store opened: what was stored stays in use and the
+// change is kept for the run, instead of being dropped.
+TEST_F(StoreTest, AWriteTheDiskRefusesKeepsTheStoredSettingsAndTheChange) {
+    const std::string path = (dir / SqliteStore::kFileName).string();
+    SqliteStore store(path);
+    store.save("bpm", Value(97));
+    store.save("timeSign", Value(8));
+    takePlayerMessages();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.save("bpm", Value(150));
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_EQ(store.read("bpm"), Value(150));
+    EXPECT_EQ(store.read("timeSign"), Value(8));
+    EXPECT_EQ(takePlayerMessages().size(), 1u);
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
 TEST_F(StoreTest, DamagedValuesReadAsAbsent) {
     { SqliteStore store(path); }
     const std::vector<std::pair<std::string, std::string>> damaged = {
@@ -296,4 +351,5 @@ TEST(ValueCodec, RealsAreTaggedWholeNumbersAreNot) {
     EXPECT_TRUE(decodeValue(encodeValue(Value(1.0)))->isReal());
 }
 
-}  // namespace
+}  // namespace#include "core/log.h"
+

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/log.h"
 
@@ -123,7 +127,7 @@ struct SqliteStore::Impl {
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* get = nullptr;
     bool onDisk = false;
-    bool warnedWrite = false;
+    bool readOnly = false;  // living in memory with what the disk held
 
     ~Impl() { close(); }
 
@@ -222,6 +226,69 @@ struct SqliteStore::Impl {
         return true;
     }
 
+    // Every row of an open store (empty when it cannot be read).
+    std::vector<std::pair<std::string, std::string>> rows() {
+        std::vector<std::pair<std::string, std::string>> out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return out;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto* k = sqlite3_column_text(st, 0);
+            auto* v = sqlite3_column_text(st, 1);
+            if (k && v) out.emplace_back(reinterpret_cast<const char*>(k), reinterpret_cast<const char*>(v));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    // The stored rows of a file this process may not write (a read-only folder or file, a
+    // lock held by another program): read without taking locks or creating side files.
+    std::vector<std::pair<std::string, std::string>> readOnlySnapshot() {
+        // Read-only first, which still sees changes not yet folded into the file; then, when
+        // locks or side files are out of reach, the file alone.
+        auto got = readOnlySnapshot("?mode=ro");
+        return got.empty() ? readOnlySnapshot("?mode=ro&immutable=1") : got;
+    }
+    std::vector<std::pair<std::string, std::string>> readOnlySnapshot(const char* query) {
+        std::string uri = "file:";
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+                uri.push_back(static_cast<char>(c));
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                uri += hex;
+            }
+        }
+        uri += query;
+        std::vector<std::pair<std::string, std::string>> out;
+        sqlite3* ro = nullptr;
+        if (sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(ro, 200);
+            std::swap(db, ro);
+            out = rows();
+            std::swap(db, ro);
+        }
+        if (ro) sqlite3_close(ro);
+        return out;
+    }
+
+    // From now on the store lives in memory, starting with `keep`: the player's settings as
+    // they were on disk stay in use, and changes last until the app quits.
+    void liveInMemory(const std::vector<std::pair<std::string, std::string>>& keep) {
+        close();
+        std::string ignored;
+        openChecked(":memory:", ignored);
+        onDisk = false;
+        readOnly = true;
+        for (const auto& [k, v] : keep) {
+            sqlite3_bind_text(put, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(put, 2, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            sqlite3_step(put);
+            sqlite3_reset(put);
+            sqlite3_clear_bindings(put);
+        }
+    }
+
     // Renames the damaged file (and its journal files) out of the way.
     bool moveAside() {
         std::string base = path + ".corrupt-" + timestamp();
@@ -244,20 +311,32 @@ struct SqliteStore::Impl {
         if (!parent.empty()) fs::create_directories(parent, ec);
         std::string why;
         if (openChecked(path, why)) {
-            onDisk = true;
+            if (!sqlite3_db_readonly(db, "main")) {
+                onDisk = true;
+                return;
+            }
+            // The file opened, but only for reading (its folder or the file is read-only).
+            liveInMemory(rows());
+            tellPlayer("Your settings are in use, but changes cannot be saved: " + path + " is read-only.");
+            return;
+        }
+        if (!damaged && fs::exists(path, ec)) {
+            // A passing trouble (no permission, a lock held by another program): what is stored
+            // is still the player's; use it, and keep changes for this run.
+            liveInMemory(readOnlySnapshot());
+            tellPlayer("Your settings are in use, but changes cannot be saved (" + why + ").");
             return;
         }
         if (damaged && moveAside()) {
-            notice("The settings file was damaged (" + why + "); it was moved to " + movedAside +
-                   " and the default settings are used.");
+            tellPlayer("The settings file was damaged (" + why + "); it was moved to " + movedAside +
+                       " and the default settings are used.");
             if (openChecked(path, why)) {
                 onDisk = true;
                 return;
             }
         }
-        notice("The settings cannot be kept (" + why + "); changes last only until the app quits.");
-        std::string ignored;
-        openChecked(":memory:", ignored);
+        tellPlayer("The settings cannot be kept (" + why + "); changes last only until the app quits.");
+        liveInMemory({});
     }
 };
 
@@ -283,12 +362,20 @@ void SqliteStore::save(const std::string& key, const Value& value) {
     int rc = sqlite3_step(s.put);
     sqlite3_reset(s.put);
     sqlite3_clear_bindings(s.put);
-    if (rc != SQLITE_DONE) {
-        std::string msg = "settings: saving \"" + key + "\" failed: " + sqlite3_errmsg(s.db);
-        if (!s.warnedWrite) notice(msg);
-        else logLine(msg);
-        s.warnedWrite = true;
-    }
+    if (rc == SQLITE_DONE) return;
+    // The disk refused (full, gone read-only): what was stored stays in use, this change and
+    // the next ones last until the app quits.
+    std::string why = sqlite3_errmsg(s.db);
+    auto keep = s.rows();
+    if (keep.empty()) keep = s.readOnlySnapshot();
+    s.liveInMemory(keep);
+    tellPlayer("Changes to your settings cannot be saved (" + why + "); they last until Harmolin quits.");
+    if (!s.put) return;
+    sqlite3_bind_text(s.put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.put, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_step(s.put);
+    sqlite3_reset(s.put);
+    sqlite3_clear_bindings(s.put);
 }
 
 std::optional<Value> SqliteStore::read(const std::string& key) const {
@@ -310,5 +397,6 @@ std::optional<Value> SqliteStore::read(const std::string& key) const {
 
 const std::string& SqliteStore::movedAsidePath() const { return impl_->movedAside; }
 bool SqliteStore::persistent() const { return impl_->onDisk; }
+bool SqliteStore::readOnly() const { return impl_->readOnly; }
 
 }  // namespace hm

@@ -13,8 +13,10 @@ public:
     static constexpr const char* kFileName = "preferences.sqlite3";
 
     // Opens (or creates) the store at path. A file that is not a usable store is renamed to
-    // "<path>.corrupt-<timestamp>" and a fresh store is started; when even that fails the
-    // store lives in memory for this run. Never throws.
+    // "<path>.corrupt-<timestamp>" and a fresh store is started. A store that can be read but
+    // not written (read-only, locked by another program, a full disk) is read into memory:
+    // the saved settings are used and changes last for this run. When nothing works the store
+    // lives in memory, empty. The player is told on screen in each of these cases. Never throws.
     explicit SqliteStore(const std::string& path);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -27,6 +29,9 @@ public:
     const std::string& movedAsidePath() const;
     // False when the store could not be kept on disk and lives in memory.
     bool persistent() const;
+    // True when the store lives in memory starting from what the disk held, because the
+    // disk could not take changes (read-only, locked, full): saved settings stay in use.
+    bool readOnly() const;
 
 private:
     struct Impl;
