@@ -33,8 +33,10 @@ constexpr const char* kUsage =
     "                   [--instrument 1|2|3]    renders the file offline with our samples to\n"
     "                                           OUT.wav, .flac, .ogg (Vorbis) or .mp3\n"
     "  --help                                   this text\n"
+    "  --debug COMMAND ...                      the command, with the audio engine's diagnostics\n"
     "BAR is 1..37 (1 = the low F, MIDI 53); indices are 1-based, as in the picker.\n"
-    "Resources are read from $HARMOLIN_RESOURCES or the build's resource folder.\n";
+    "Resources are read from $HARMOLIN_RESOURCES or the build's resource folder.\n"
+    "A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT as it was.\n";
 
 constexpr int kMaxLoops = 10000;
 
