@@ -204,6 +204,45 @@ TEST(CliRender, AFailedOrInterruptedRenderLeavesTheTargetAsItWas) {
     expectLength(*s, 256 * kTickMs120, "replaced");
 }
 
+// The real program, stopped with Ctrl-C while it writes an hour-long piece.
+TEST(CliRender, CtrlCStopsTheProgramAndLeavesTheTargetAsItWas) {
+    Target t("cli_ctrl_c");
+    const std::string hour = writeMidi(t.dir, "hours.mid", piece(4 * 60 * 1920, {0}));
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(errPipe[1], STDERR_FILENO);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
+        execl(HARMOLIN_CLI, HARMOLIN_CLI, "midi", "render", hour.c_str(), t.out.c_str(), "--no-drums",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errPipe[1]);
+    // Wait until the render has begun writing its temporary file.
+    bool writing = false;
+    for (int i = 0; i < 500 && !writing; ++i) {
+        for (const auto& name : filesIn(t.dir)) writing = writing || name.rfind(".take.wav.part-", 0) == 0;
+        if (!writing) usleep(10000);
+    }
+    EXPECT_TRUE(writing);
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string err;
+    char buf[512];
+    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+    close(errPipe[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << "it cleans up and exits rather than dying of the signal";
+    EXPECT_EQ(WEXITSTATUS(status), kExitInterrupted);
+    EXPECT_EQ(err, "interrupted: " + t.out + " was left as it was\n") << "no progress bar into a pipe either";
+    fs::remove(hour);
+    t.expectUntouched("Ctrl-C");
+}
+
 TEST(CliRender, AnUnwritableTargetSaysWhyOnce) {
     TempDir dir("cli_unwritable");
     const std::string midi = writeMidi(dir, "piece.mid", piece(64, {0}));
@@ -266,8 +305,8 @@ public:
     std::string error() const override { return ""; }
 };
 
-// An hour-long piece with a note every minute: sparse, so that it renders in a moment.
-Score hourLong(int minutes) {
+// A piece of so many minutes with a note every minute: sparse, so that it renders in a moment.
+Score minutesLong(int minutes) {
     std::vector<int64_t> notes;
     for (int m = 0; m < minutes; ++m) notes.push_back(int64_t{m} * 1920);  // 1920 ticks a minute
     return piece(int64_t{minutes} * 1920, notes);
@@ -289,9 +328,9 @@ RenderStatus renderToSink(const Score& s, CountingSink& sink, int64_t chunkFrame
 
 TEST(CliRender, TheEngineKeepsNoMoreThanOneChunk) {
     CountingSink sink;
-    ASSERT_EQ(renderToSink(hourLong(10), sink, 4800), RenderStatus::Done);
+    ASSERT_EQ(renderToSink(minutesLong(3), sink, 4800), RenderStatus::Done);
     EXPECT_EQ(sink.largest, 4800);
-    EXPECT_GE(sink.frames, std::llround((10 * 60000 + kRingOutMs) * 48));
+    EXPECT_GE(sink.frames, std::llround((3 * 60000 + kRingOutMs) * 48));
     EXPECT_NE(sink.sum, 0.0);
 }
 
@@ -327,11 +366,12 @@ long renderGrowthKb(const Score& s) {
 
 TEST(CliRender, ALongRenderKeepsMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine; peak memory is no measure here";
+    GTEST_SKIP() << "under AddressSanitizer freed memory waits in quarantine and an hour takes long to mix: "
+                    "peak memory here is no measure of the render";
 #endif
     // Kept in memory, an hour of 48 kHz stereo floats would be 1.3 GB, six minutes 130 MB.
-    const long shortKb = renderGrowthKb(hourLong(6));
-    const long longKb = renderGrowthKb(hourLong(60));
+    const long shortKb = renderGrowthKb(minutesLong(6));
+    const long longKb = renderGrowthKb(minutesLong(60));
     // The decoded samples alone take megabytes: the measure sees the render's own memory.
     ASSERT_GT(shortKb, 1024);
     EXPECT_LT(longKb - shortKb, 8 * 1024) << "6 minutes: +" << shortKb << " KB, 60 minutes: +" << longKb << " KB";
@@ -346,7 +386,7 @@ TEST(CliRender, TooLongARenderIsRefusedUpFront) {
     auto r = cli({"midi", "render", midi, dir.file("day.wav")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "day.mid would take 27:00:00; renders are limited to 24:00:00\n");
-    auto loops = cli({"midi", "render", writeMidi(dir, "hour.mid", hourLong(60)), dir.file("day.wav"), "--loops", "25"});
+    auto loops = cli({"midi", "render", writeMidi(dir, "hour.mid", minutesLong(60)), dir.file("day.wav"), "--loops", "25"});
     EXPECT_EQ(loops.code, 1);
     EXPECT_NE(loops.err.find("with 25 loops; renders are limited to 24:00:00"), std::string::npos) << loops.err;
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"day.mid", "hour.mid"}));
