@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "../platform_audio/audio_test_util.h"
@@ -82,6 +83,32 @@ std::vector<std::string> filesIn(const TempDir& dir) {
     for (const auto& e : fs::directory_iterator(fs::path(dir.file("")))) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string readAll(int fd) {
+    std::string s;
+    char buf[512];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+// Runs body in a child process (for limits and measures of its own) and returns what it returned.
+std::string fromChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string out = body();
+        (void)!write(fds[1], out.data(), out.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out = readAll(fds[0]);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return out;
 }
 
 std::string contents(const std::string& path) { return readWholeFile(path).value_or("<missing>"); }
@@ -232,9 +259,7 @@ TEST(CliRender, CtrlCStopsTheProgramAndLeavesTheTargetAsItWas) {
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string err;
-    char buf[512];
-    for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+    const std::string err = readAll(errPipe[0]);
     close(errPipe[0]);
     ASSERT_TRUE(WIFEXITED(status)) << "it cleans up and exits rather than dying of the signal";
     EXPECT_EQ(WEXITSTATUS(status), kExitInterrupted);
@@ -266,27 +291,13 @@ TEST(CliRender, AnUnwritableTargetSaysWhyOnce) {
 // The disk fills up halfway: a child process may only write files of 64 KB.
 TEST(CliRender, AWriteThatFailsHalfwaySaysWhyAndKeepsTheOldFile) {
     Target t("cli_halfway");
-    int pipeFd[2];
-    ASSERT_EQ(pipe(pipeFd), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(pipeFd[0]);
+    const std::string msg = fromChild([&] {
         signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead
         rlimit lim{64 * 1024, 64 * 1024};
         setrlimit(RLIMIT_FSIZE, &lim);
         auto r = cli({"midi", "render", t.midi, t.out});
-        const std::string msg = std::to_string(r.code) + "\n" + r.err;
-        (void)!write(pipeFd[1], msg.data(), msg.size());
-        _exit(0);
-    }
-    close(pipeFd[1]);
-    std::string msg;
-    char buf[512];
-    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;) msg.append(buf, static_cast<size_t>(n));
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+        return std::to_string(r.code) + "\n" + r.err;
+    });
     EXPECT_EQ(msg, "1\ncannot write " + t.out + ": File too large\n");
     t.expectUntouched("write failed");
 }
@@ -336,12 +347,7 @@ TEST(CliRender, TheEngineKeepsNoMoreThanOneChunk) {
 
 // Peak memory in KB that a render of the piece adds, measured in a child process.
 long renderGrowthKb(const Score& s) {
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        close(pipeFd[0]);
+    const std::string kb = fromChild([&] {
         auto statusKb = [](const char* key) {
             std::ifstream in("/proc/self/status");
             for (std::string line; std::getline(in, line);)
@@ -351,17 +357,10 @@ long renderGrowthKb(const Score& s) {
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
         const long before = statusKb("VmHWM:");
         CountingSink sink;
-        const bool ok = renderToSink(s, sink) == RenderStatus::Done;
-        const long growth = ok ? statusKb("VmHWM:") - before : -1;
-        (void)!write(pipeFd[1], &growth, sizeof growth);
-        _exit(0);
-    }
-    close(pipeFd[1]);
-    long growth = -1;
-    if (read(pipeFd[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-    close(pipeFd[0]);
-    waitpid(pid, nullptr, 0);
-    return growth;
+        if (renderToSink(s, sink) != RenderStatus::Done) return std::string("-1");
+        return std::to_string(statusKb("VmHWM:") - before);
+    });
+    return kb.empty() ? -1 : std::atol(kb.c_str());
 }
 
 TEST(CliRender, ALongRenderKeepsMemoryFlat) {
