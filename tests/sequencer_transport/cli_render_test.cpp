@@ -231,24 +231,43 @@ TEST(CliRender, AFailedOrInterruptedRenderLeavesTheTargetAsItWas) {
     expectLength(*s, 256 * kTickMs120, "replaced");
 }
 
-// The real program, stopped with Ctrl-C while it writes an hour-long piece.
+// The real program, its standard output going to outPath and its messages into a pipe.
+struct Program {
+    pid_t pid = -1;
+    int errFd = -1;
+    Program(const std::vector<std::string>& args, const char* outPath) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            if (int o = open(outPath, O_WRONLY); o >= 0) dup2(o, STDOUT_FILENO);
+            std::vector<char*> argv{const_cast<char*>(HARMOLIN_CLI)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(HARMOLIN_CLI, argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        errFd = fds[0];
+    }
+    // Waits for the end: the exit status (or -1 when a signal ended it) and the messages.
+    std::pair<int, std::string> finish() {
+        std::string err = readAll(errFd);
+        close(errFd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+    }
+};
+
 TEST(CliRender, CtrlCStopsTheProgramAndLeavesTheTargetAsItWas) {
     Target t("cli_ctrl_c");
-    const std::string hour = writeMidi(t.dir, "hours.mid", piece(4 * 60 * 1920, {0}));
-    int errPipe[2];
-    ASSERT_EQ(pipe(errPipe), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(errPipe[1], STDERR_FILENO);
-        close(errPipe[0]);
-        close(errPipe[1]);
-        if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
-        execl(HARMOLIN_CLI, HARMOLIN_CLI, "midi", "render", hour.c_str(), t.out.c_str(), "--no-drums",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(errPipe[1]);
+    const std::string hours = writeMidi(t.dir, "hours.mid", piece(4 * 60 * 1920, {0}));
+    Program p({"midi", "render", hours, t.out, "--no-drums"}, "/dev/null");
+    ASSERT_GT(p.pid, 0);
     // Wait until the render has begun writing its temporary file.
     bool writing = false;
     for (int i = 0; i < 500 && !writing; ++i) {
@@ -256,16 +275,22 @@ TEST(CliRender, CtrlCStopsTheProgramAndLeavesTheTargetAsItWas) {
         if (!writing) usleep(10000);
     }
     EXPECT_TRUE(writing);
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const std::string err = readAll(errPipe[0]);
-    close(errPipe[0]);
-    ASSERT_TRUE(WIFEXITED(status)) << "it cleans up and exits rather than dying of the signal";
-    EXPECT_EQ(WEXITSTATUS(status), kExitInterrupted);
+    kill(p.pid, SIGINT);
+    auto [code, err] = p.finish();
+    EXPECT_EQ(code, kExitInterrupted) << "it cleans up and exits rather than dying of the signal";
     EXPECT_EQ(err, "interrupted: " + t.out + " was left as it was\n") << "no progress bar into a pipe either";
-    fs::remove(hour);
+    fs::remove(hours);
     t.expectUntouched("Ctrl-C");
+}
+
+TEST(Cli, OutputToAFullDiskFailsWithItsReason) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"chords"}, {"rotator", "8", "1", "1000"}}) {
+        Program p(args, "/dev/full");
+        ASSERT_GT(p.pid, 0);
+        auto [code, err] = p.finish();
+        EXPECT_EQ(code, 1) << args[0];
+        EXPECT_EQ(err, "harmolin-cli: cannot write the output: No space left on device\n") << args[0];
+    }
 }
 
 TEST(CliRender, AnUnwritableTargetSaysWhyOnce) {
