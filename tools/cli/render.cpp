@@ -61,9 +61,10 @@ namespace {
 
 std::string systemError(int err) { return std::strerror(err); }
 
-// A WAV header counts at most 4 GB, about six hours; longer renders are RF64, the same format
-// with larger counts. The margin covers a render a little longer than expected.
-constexpr int64_t kWavLimitBytes = 4'000'000'000;
+// A WAV header counts at most 4 GiB, a little over six hours; longer renders are RF64, the same
+// format with larger counts. The margin is several minutes, far more than a render can run past
+// its expected length before it is stopped.
+constexpr int64_t kWavLimitBytes = 4'200'000'000;
 
 int sndfileFormat(SoundFormat f, int64_t expectedFrames) {
     switch (f) {
@@ -124,6 +125,14 @@ bool SoundFileWriter::open(const std::string& target, SoundFormat format, int64_
         return false;
     }
     sf_command(f->sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (format == SoundFormat::Mp3) {
+        // The encoder's default is a thin constant rate; a variable rate near 0.2 keeps the bars'
+        // attacks clean at little more size.
+        int mode = SF_BITRATE_MODE_VARIABLE;
+        double level = 0.2;
+        sf_command(f->sf, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        sf_command(f->sf, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    }
     file_ = std::move(f);
     return true;
 }
