@@ -9,7 +9,6 @@
 #include "app/utils.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
-#include "platform/audio_engine.h"
 #include "platform/folders.h"
 #include "render.h"
 #include "rhythm/patterns.h"
@@ -227,8 +226,7 @@ int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostrea
         err << "cannot write " << printable(target) << ": " << printable(why) << "\n";
         return 1;
     };
-    const auto expectedFrames = std::llround(expectedRenderMs(*score, p.loops) * AudioEngine::kSampleRate / 1000);
-    if (!writer.open(target, *format, expectedFrames)) return cannotWrite(writer.error());
+    if (!writer.open(target, *format, expectedRenderFrames(*score, p.loops))) return cannotWrite(writer.error());
 
     RenderOptions opts;
     opts.kit = p.kit;

@@ -235,6 +235,10 @@ double expectedRenderMs(const Score& score, int loops) {
     return std::max(loops, 1) * end * tickMs + tickMs + kRingOutMs;
 }
 
+int64_t expectedRenderFrames(const Score& score, int loops) {
+    return std::llround(expectedRenderMs(score, loops) * (AudioEngine::kSampleRate / 1000.0));
+}
+
 RenderStatus renderScore(const Score& score, const std::string& fileName, const RenderOptions& opts,
                          const Folders& folders, AudioSink& sink, const RenderHooks& hooks, RenderReport& report,
                          std::string& error) {

@@ -92,5 +92,6 @@ RenderStatus renderScore(const Score& score, const std::string& fileName, const 
 
 // The length a render of the score takes: every loop, plus the ring-out.
 double expectedRenderMs(const Score& score, int loops);
+int64_t expectedRenderFrames(const Score& score, int loops);
 
 }  // namespace hm
