@@ -124,7 +124,7 @@ TEST_F(MidiFilesTest, SavingTwiceWritesOnceAndASavedNameIsReplaced) {
     ASSERT_EQ(save("Take1").result, SaveResult::Saved);
     EXPECT_EQ(save("Take2").result, SaveResult::NotNow);
     record();  // a new recording under the same name replaces the file
-    score->events.push_back(ScoreEvent::note(70, 4, 62));
+    score->events.insert(score->events.end() - 1, ScoreEvent::note(40, 4, 62));
     ASSERT_EQ(save("Take1").result, SaveResult::Saved);
     EXPECT_EQ(docs(), std::vector<std::string>{"Take1.mid"});
     EXPECT_EQ(readSmf(readBytes(root / "docs" / "Take1.mid")).score->noteCount(), 3u);
