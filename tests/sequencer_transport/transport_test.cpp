@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -10,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/store.h"
+#include "sequencer/smf.h"
 
 namespace hm {
 namespace {
@@ -36,6 +39,21 @@ public:
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr SampleId kDownbeatId = 100, kBeatId = 101;  // RecordingAudio's first two loads
+constexpr SampleId kBarIdBase = 2000;
+
+// Sounds the score's bars through the same audio fake, as samples kBarIdBase + bar.
+struct AudioKeyboard : PlayerKeyboard {
+    AudioOut& audio;
+    std::vector<int> lit;
+    explicit AudioKeyboard(AudioOut& a) : audio(a) {}
+    void playBar(int pos, double dueMs) override {
+        PlayOptions o;
+        o.dueMs = dueMs;
+        audio.play(kBarIdBase + pos, o);
+    }
+    void light(int pos, Color) override { lit.push_back(pos); }
+    void unlight(int pos) override { std::erase(lit, pos); }
+};
 
 struct TransportTest : ::testing::Test {
     AppState app;
@@ -44,6 +62,7 @@ struct TransportTest : ::testing::Test {
     MapStore store;
     Folders folders{"/res", "/docs"};
     Transport t{app, clock, &audio, &store};
+    AudioKeyboard keyboard{audio};
     std::vector<ClockKind> registrations;
 
     void SetUp() override {
@@ -54,6 +73,7 @@ struct TransportTest : ::testing::Test {
         for (size_t k = 0; k < app.drumSetSounds.size(); ++k)
             for (size_t d = 0; d < 8; ++d) app.drumSetSounds[k][d] = static_cast<SampleId>(1000 + 10 * k + d);
         t.onClockChanged = [this](ClockKind k) { registrations.push_back(k); };
+        t.player().setKeyboard(&keyboard);
     }
     // Steps frames of the given period until the clock reaches `until`.
     void runUntil(double until, double period = kFrameMs) {
@@ -75,8 +95,21 @@ struct TransportTest : ::testing::Test {
     std::vector<PlayCall> drums() const {
         std::vector<PlayCall> out;
         for (const auto& p : audio.plays)
-            if (p.id >= 1000) out.push_back(p);
+            if (p.id >= 1000 && p.id < kBarIdBase) out.push_back(p);
         return out;
+    }
+    std::vector<PlayCall> bars() const {
+        std::vector<PlayCall> out;
+        for (const auto& p : audio.plays)
+            if (p.id >= kBarIdBase) out.push_back(p);
+        return out;
+    }
+    // One frame just after the next tick's due time: exactly one tick is processed.
+    void step(int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) frame(t.nextDue() + 0.001);
+    }
+    void stepToMetro(int64_t metro) {
+        while (t.metroMTick() < metro && t.state() != TransportState::Stopped) step();
     }
     // A closed recording with one note, ending at endTick.
     void giveScore(int64_t endTick) {
@@ -473,6 +506,242 @@ TEST_F(TransportTest, ClickSamplesLoadOnReservedFullVolumeChannels) {
     tr.onStartPlay(kSourceBeatBox);
     for (int f = 1; f < 60; ++f) tr.tick(f * kFrameMs);  // runs on without the missing sample
     EXPECT_EQ(tr.state(), TransportState::Playing);
+}
+
+TEST_F(TransportTest, EveryLoopPassSoundsTheWholeScore) {
+    Score s = Score::newRecording(app.beat_len_ms);
+    for (auto [start, pitch] : {std::pair{0, 60}, {20, 62}, {40, 64}}) s.events.push_back(ScoreEvent::note(start, 8, pitch));
+    s.close(64, app.beat_len_ms);
+    t.score() = s;
+    t.setLoop(true);
+    t.onStartPlay(kSourcePlay);
+    step(3 * 64);
+    const auto b = bars();
+    ASSERT_EQ(b.size(), 9u) << "three notes in each of three passes";
+    for (size_t k = 0; k < b.size(); ++k) {
+        const int pass = static_cast<int>(k / 3), start = (k % 3 == 0) ? 0 : (k % 3 == 1 ? 20 : 40);
+        EXPECT_EQ(b[k].id, kBarIdBase + (k % 3 == 0 ? 8 : (k % 3 == 1 ? 10 : 12))) << k;
+        EXPECT_DOUBLE_EQ(b[k].dueMs, app.tempoMS * (pass * 64 + start + 1)) << k;
+    }
+}
+
+TEST_F(TransportTest, TheBeatBoxSourceNeverPlaysTheScore) {
+    giveScore(64);
+    t.setClick(true, false);
+    t.onStartPlay(kSourceBeatBox);
+    EXPECT_EQ(t.endTick(), kOpenEndTick);
+    step(200);
+    EXPECT_TRUE(bars().empty());
+    EXPECT_EQ(drums().size(), 38u) << "12 hits a bar of 4/4 Beat, three bars and rim and kick of step 1";
+    EXPECT_EQ(clicks().size(), 13u);
+    t.onStartPlay(kSourceStop);
+    t.onStartPlay(kSourcePlay);  // the same score from the transport's PLAY does sound
+    step(1);
+    EXPECT_EQ(bars().size(), 1u);
+}
+
+TEST_F(TransportTest, RotorStepIsResetWhenPlayingStartsAndStopsAndWhenARecordingStarsOrStops) {
+    struct Case {
+        const char* name;
+        std::function<void()> before, action;
+    };
+    const Case cases[] = {
+        {"PLAY", [] {}, [&] { t.onStartPlay(kSourcePlay); }},
+        {"Beat Box play", [] {}, [&] { t.onStartPlay(kSourceBeatBox); }},
+        {"stop playing", [&] { t.onStartPlay(kSourcePlay); }, [&] { t.onStartPlay(kSourceStop); }},
+        {"arm", [] {}, [&] { t.onStartRec(); }},
+        {"REC stops a recording", [&] { t.onStartRec(), t.noteBeganOnBar(), step(10); }, [&] { t.onStartRec(); }},
+        {"the bar limit stops a recording", [&] { app.stopRecAfter = 1, t.onStartRec(), t.noteBeganOnBar(); },
+         [&] { stepToMetro(64), step(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        giveScore(640);
+        c.before();
+        app.rotorCnt = 3;  // the Rotator was played meanwhile
+        c.action();
+        EXPECT_EQ(app.rotorCnt, 0);
+        if (t.state() == TransportState::Playing) t.onStartPlay(kSourceStop);
+        if (t.recordingMode()) t.onStartRec();
+        app.stopRecAfter = 4;
+    }
+}
+
+TEST_F(TransportTest, TheRecorderStampsTouchesWithTheTransportsTickAndKeepsAReleaseAfterTheLimit) {
+    app.stopRecAfter = 1;  // 64 ticks
+    app.quantizeIdx = 1;   // Off
+    t.onStartRec();
+    step(41);  // the first touch falls mid-beat, so the stop beat comes after the limit
+    Recorder& r = t.recorder();
+    r.touchBegan(60, {});
+    EXPECT_EQ(t.state(), TransportState::Recording);
+    stepToMetro(10);
+    r.touchEnded(true);
+    stepToMetro(20);
+    r.touchBegan(62, ChordSlots{{66, 69, 0, 0}});
+    stepToMetro(30);
+    r.movedOnto(64, {});
+    stepToMetro(40);
+    r.touchEnded(true);
+    stepToMetro(56);
+    r.touchBegan(67, {});
+    stepToMetro(67);  // past the limit; the stop comes on the next beat, at 71
+    ASSERT_EQ(t.state(), TransportState::Recording);
+    r.touchEnded(true);
+    stepToMetro(100);
+    ASSERT_EQ(t.state(), TransportState::Stopped);
+    const Score& s = *t.score();
+    std::vector<std::array<int64_t, 3>> notes;
+    for (const auto& e : s.events)
+        if (e.kind == EventKind::Note) notes.push_back({e.tick, e.duration, e.pitch});
+    EXPECT_EQ(notes, (std::vector<std::array<int64_t, 3>>{
+                         {0, 10, 60}, {20, 6, 62}, {20, 6, 66}, {20, 6, 69}, {30, 10, 64}, {56, 11, 67}}));
+    EXPECT_EQ(s.endTick(), 64);
+}
+
+TEST_F(TransportTest, AChordHeldWhenTheRecordingStopsIsStoredEndingThere) {
+    struct Case {
+        const char* name;
+        int stopRecAfter;
+        int64_t recAt;  // the recording tick at which REC is pressed; < 0: the bar limit stops it
+        int64_t end, duration;
+    };
+    const Case cases[] = {
+        {"held through the automatic stop", 1, -1, 64, 24},
+        {"held when REC is pressed before the limit", 4, 52, 256, 12},
+        {"held when REC is pressed with no limit", 0, 60, 60, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.stopRecAfter = c.stopRecAfter;
+        t.onStartRec();
+        step(41);
+        t.recorder().touchBegan(53, {});
+        stepToMetro(4);
+        t.recorder().touchEnded(true);
+        stepToMetro(40);
+        t.recorder().touchBegan(60, ChordSlots{{64, 67, 0, 0}});
+        if (c.recAt >= 0) {
+            stepToMetro(c.recAt);
+            t.onStartRec();
+        } else {
+            while (t.state() != TransportState::Stopped) step();
+        }
+        ASSERT_EQ(t.state(), TransportState::Stopped);
+        const Score& s = *t.score();
+        ASSERT_EQ(s.noteCount(), 4u);
+        for (size_t i = 6; i < 9; ++i) {
+            EXPECT_EQ(s.events[i].tick, 40);
+            EXPECT_EQ(s.events[i].duration, c.duration);
+        }
+        EXPECT_EQ(s.events[8].pitch, 67);
+        EXPECT_EQ(s.endTick(), c.end);
+        t.recorder().touchEnded(true);  // the finger lifts after the stop: nothing more is stored
+        EXPECT_EQ(t.score()->noteCount(), 4u);
+    }
+}
+
+TEST_F(TransportTest, ARecordingStoppedBeforeItsFirstTickPlaysAsNoScore) {
+    app.stopRecAfter = 0;  // "None"
+    for (bool loop : {true, false}) {
+        SCOPED_TRACE(loop ? "loop on" : "loop off");
+        t.onStartRec();
+        t.onStartRec();  // REC pressed twice before the first tick
+        ASSERT_EQ(t.score()->endTick(), 0);
+        t.setLoop(loop);
+        t.setClick(true, false);
+        audio.plays.clear();
+        t.onStartPlay(kSourcePlay);
+        EXPECT_EQ(t.display().pageText.text, "Touch a key to play a vibe");
+        EXPECT_EQ(t.endTick(), kOpenEndTick);
+        step(64);
+        EXPECT_EQ(t.state(), TransportState::Playing);
+        EXPECT_EQ(t.mTick(), 64) << "the clock runs";
+        EXPECT_EQ(clicks().size(), 4u);
+        EXPECT_EQ(drums().size(), 12u) << "a bar of 4/4 Beat";
+        t.onStartPlay(kSourceStop);
+    }
+}
+
+// A take made by touches through the real transport and recorder: random bars, chords,
+// slides, releases after the limit, chords held through the stop, any quantise grid.
+Score randomTake(std::mt19937& rng, int timeSign) {
+    AppState a;
+    a.timeSign = timeSign;
+    a.stopRecAfter = std::uniform_int_distribution<int>(1, 3)(rng);
+    a.quantizeIdx = std::uniform_int_distribution<int>(1, 5)(rng);
+    ManualClock c;
+    Transport tr(a, c, nullptr, nullptr);
+    auto step = [&] {
+        c.now = tr.nextDue() + 0.001;
+        tr.tick(c.now);
+    };
+    auto pitch = [&] { return std::uniform_int_distribution<int>(53, 89)(rng); };
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    tr.onStartRec();
+    for (int n = std::uniform_int_distribution<int>(0, 40)(rng); n > 0; --n) step();
+    Recorder& r = tr.recorder();
+    while (tr.state() != TransportState::Stopped) {
+        const int p = pitch();
+        const ChordSlots slots = chance(0.5) ? voicingSlots(p, std::vector<int>{4, 7, 11}) : ChordSlots{};
+        if (!r.currentPitch()) r.touchBegan(p, slots);
+        else if (chance(0.3)) r.movedOnto(p, slots);
+        else r.touchEnded(chance(0.9));
+        for (int n = std::uniform_int_distribution<int>(1, 14)(rng); n > 0 && tr.state() != TransportState::Stopped; --n)
+            step();
+    }
+    return *tr.score();
+}
+
+// Everything the transport sounds while it plays a score with the loop on for `ticks` ticks:
+// bars, click and drum steps, each with its due time.
+std::vector<std::pair<SampleId, double>> playLooped(const Score& s, int timeSign, int64_t ticks) {
+    AppState a;
+    a.timeSign = timeSign;
+    a.beat = DrumGrid(static_cast<size_t>(a.signature().slots), DrumStep{{0, 0, 0, 0, 0, 0, 0, 1}});
+    a.bar_slots = a.signature().slots;
+    a.playBB = true;
+    for (auto& kit : a.drumSetSounds)
+        for (auto& id : kit) id = 1007;
+    ManualClock c;
+    RecordingAudio au;
+    Transport tr(a, c, &au, nullptr);
+    tr.loadClick(Folders{"/res", "/docs"});
+    tr.setClick(true, false);
+    AudioKeyboard kb(au);
+    tr.player().setKeyboard(&kb);
+    tr.setLoop(true);
+    tr.score() = s;
+    tr.onStartPlay(kSourcePlay);
+    for (int64_t k = 0; k < ticks; ++k) {
+        c.now = tr.nextDue() + 0.001;
+        tr.tick(c.now);
+    }
+    std::vector<std::pair<SampleId, double>> out;
+    for (const auto& p : au.plays) out.emplace_back(p.id, p.dueMs);
+    return out;
+}
+
+TEST(SaveAndReload, ARecordingLoopsAfterASaveAndALoadExactlyAsItDidBefore) {
+    std::mt19937 rng(20240611);
+    const int signatures[] = {3, 8, 2, 9, 11};
+    int differing = 0, withLateEnds = 0;
+    for (int take = 0; take < 300; ++take) {
+        const int timeSign = signatures[take % 5];
+        const Score recorded = randomTake(rng, timeSign);
+        for (const auto& e : recorded.events)
+            if (e.kind == EventKind::Note && e.end() > recorded.endTick()) {
+                ++withLateEnds;
+                break;
+            }
+        const SmfReadResult back = readSmf(writeSmf(recorded));
+        ASSERT_TRUE(back.score) << back.error;
+        EXPECT_EQ(back.score->endTick(), recorded.endTick()) << "take " << take;
+        const int64_t ticks = 3 * recorded.endTick() + 5;
+        if (playLooped(*back.score, timeSign, ticks) != playLooped(recorded, timeSign, ticks)) ++differing;
+    }
+    EXPECT_EQ(differing, 0) << "of 300 takes";
+    EXPECT_GT(withLateEnds, 30) << "the takes must include notes released after the limit";
 }
 
 }  // namespace
