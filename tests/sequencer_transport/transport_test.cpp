@@ -744,5 +744,77 @@ TEST(SaveAndReload, ARecordingLoopsAfterASaveAndALoadExactlyAsItDidBefore) {
     EXPECT_GT(withLateEnds, 30) << "the takes must include notes released after the limit";
 }
 
+TEST(TouchTiming, ATouchAsTheClickIsHeardIsStoredOnItsBeatWhicheverFrameHandlesIt) {
+    struct Case {
+        int bpm;
+        double latencyMs;    // lookahead plus the device's output latency
+        double lateTouchMs;  // touches fall 0..this after the click is heard
+    };
+    const Case cases[] = {{120, 29.3, 0}, {120, 29.3, 8}, {200, 24, 8}, {30, 40, 8}, {97, 0, 8}, {160, 50, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bpm) + " bpm, latency " + std::to_string(c.latencyMs));
+        AppState a;
+        a.setBpm(c.bpm);
+        a.quantizeIdx = 1;  // Off
+        a.stopRecAfter = 0;
+        ManualClock clock;
+        Transport tr(a, clock, nullptr, nullptr);
+        tr.setOutputLatencyMs(c.latencyMs);
+        clock.now = 1000;
+        tr.onStartRec();
+        // Tick k is due at 1000 + (k + 1) x tick and heard the latency later.
+        const auto heard = [&](int64_t k) { return 1000 + static_cast<double>(k + 1) * a.tempoMS + c.latencyMs; };
+        std::mt19937 rng(static_cast<unsigned>(c.bpm));
+        std::uniform_real_distribution<double> frameJitter(0, 8), late(0, c.lateTouchMs);
+        // Touches on the clicks of beats 3 to 18, each lifted half a beat later.
+        std::multimap<double, std::pair<bool, int>> events;  // time -> (down, pitch)
+        for (int beat = 3; beat < 19; ++beat) {
+            const double at = heard(int64_t{beat} * 16) + late(rng);
+            events.emplace(at, std::pair{true, 53 + beat});
+            events.emplace(at + 8 * a.tempoMS, std::pair{false, 0});
+        }
+        for (int64_t f = 1; !events.empty(); ++f) {
+            clock.now = 1000 + static_cast<double>(f) * kFrameMs + frameJitter(rng);
+            while (!events.empty() && events.begin()->first <= clock.now) {
+                const auto [at, what] = *events.begin();
+                events.erase(events.begin());
+                if (what.first)
+                    tr.recorder().touchBegan(what.second, {}, at);
+                else
+                    tr.recorder().touchEnded(true, at);
+            }
+            tr.tick(clock.now);
+        }
+        const int64_t tickZero = tr.mTick() - tr.metroMTick();
+        EXPECT_EQ(tickZero, 3 * 16) << "the recording begins on the beat of the first touch";
+        tr.onStartRec();
+        std::vector<std::pair<int64_t, int64_t>> notes;
+        for (const auto& e : tr.score()->events)
+            if (e.kind == EventKind::Note) notes.emplace_back(e.tick, e.duration);
+        std::vector<std::pair<int64_t, int64_t>> want;
+        for (int beat = 0; beat < 16; ++beat) want.emplace_back(16 * beat, 8);
+        EXPECT_EQ(notes, want);
+    }
+}
+
+TEST(TouchTiming, WithoutAnEventTimeATouchCountsAtTheTickTheClockLastLeft) {
+    AppState a;
+    a.quantizeIdx = 1;
+    ManualClock clock;
+    Transport tr(a, clock, nullptr, nullptr);
+    tr.setOutputLatencyMs(29.3);
+    tr.onStartRec();
+    for (int i = 0; i < 20; ++i) {
+        clock.now = tr.nextDue() + 0.001;
+        tr.tick(clock.now);
+    }
+    clock.now += 25;  // handled late in the frame: no effect without the event's own time
+    tr.recorder().touchBegan(60, {});
+    EXPECT_EQ(tr.metroMTick(), 0);
+    EXPECT_EQ(tr.recordTick(std::nullopt), 0);
+    EXPECT_EQ(tr.recordTick(tr.nextDue() + 29.3 + 3 * a.tempoMS), 3);
+    EXPECT_EQ(tr.recordTick(tr.nextDue() + 29.3 - 2 * a.tempoMS - 0.4 * a.tempoMS), -2) << "nearest tick";
+}
+
 }  // namespace
 }  // namespace hm
