@@ -663,6 +663,35 @@ TEST_F(TransportTest, ARecordingStoppedBeforeItsFirstTickPlaysAsNoScore) {
     }
 }
 
+TEST_F(TransportTest, AFileReadElsewhereIsAppliedOnlyWhileStopped) {
+    Score file = Score::newRecording(750000);  // 80 bpm
+    file.events.push_back(ScoreEvent::note(4, 8, 62));
+    file.close(48, 750000);
+    const std::string bytes = writeSmf(file);
+
+    giveScore(64);
+    t.onStartPlay(kSourcePlay);
+    step(10);
+    LoadOutcome out = t.applyLoadedFile("x.mid", readMidiLoad(bytes, "x.mid"), {});
+    EXPECT_FALSE(out.loaded) << "not while playing";
+    EXPECT_EQ(t.score()->endTick(), 64);
+    EXPECT_EQ(app.bpm, 120);
+    t.onStartPlay(kSourceStop);
+    audio.plays.clear();
+
+    out = t.applyLoadedFile("x.mid", readMidiLoad(bytes, "x.mid"), {});
+    ASSERT_TRUE(out.loaded);
+    EXPECT_EQ(out.status.text, "Ready to Play: x.mid");
+    EXPECT_EQ(t.display().bpmText.text, "80 bpm 4/ 4");
+    EXPECT_EQ(t.score()->endTick(), 48);
+    EXPECT_EQ(t.player().cursor(), 5u);
+    t.onStartPlay(kSourcePlay);
+    step(5);
+    ASSERT_EQ(bars().size(), 1u);
+    EXPECT_EQ(bars()[0].id, kBarIdBase + 10);
+    EXPECT_DOUBLE_EQ(bars()[0].dueMs, t.nextDue() - app.tempoMS) << "on tick 4, the last processed, at 80 bpm";
+}
+
 // A take made by touches through the real transport and recorder: random bars, chords,
 // slides, releases after the limit, chords held through the stop, any quantise grid.
 Score randomTake(std::mt19937& rng, int timeSign) {
