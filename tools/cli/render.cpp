@@ -187,7 +187,7 @@ private:
 }  // namespace
 
 double expectedRenderMs(const Score& score, int loops) {
-    const double tickMs = tempoMsFor(bpmForTempo(score.tempo()));
+    const double tickMs = fileTempo(score.tempo()).tickMs;
     // The first tick sounds one tick after the start; loops follow each other seamlessly.
     const double end = static_cast<double>(std::max<int64_t>(score.endTick(), 0));
     return std::max(loops, 1) * end * tickMs + tickMs + kRingOutMs;
@@ -221,7 +221,7 @@ RenderStatus renderScore(const Score& score, const std::string& fileName, const 
     const int pattern = opts.pattern ? opts.pattern : app.demoPatternFor(fileName);
     if (pattern) chooseFactoryPattern(app, pattern);
     if (opts.kit) app.drumSetIdx = opts.kit;
-    app.setBpm(bpmForTempo(score.tempo()));
+    applyFileTempo(app, fileTempo(score.tempo()));
 
     AudioEngine::Config cfg;
     cfg.offline = true;
