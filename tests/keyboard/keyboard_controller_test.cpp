@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_audio.h"
+#include "fakes/recording_audio.h"
 #include "rotator/presets.h"
 
 namespace hm {
@@ -61,10 +61,10 @@ TEST_F(KeyboardFixture, LoadsTheInstrumentsSamplesAndReleasesThemAtDispose) {
             ASSERT_EQ(a.loadedPaths.size(), 37u);
             EXPECT_EQ(a.loadedPaths.front(), c.first);
             EXPECT_EQ(a.loadedPaths.back(), c.last);
-            EXPECT_EQ(a.loaded.size(), 37u);
+            EXPECT_EQ(a.live.size(), 37u);
             EXPECT_DOUBLE_EQ(app.keyWidth, 1200.0 / 26);
         }
-        EXPECT_TRUE(a.loaded.empty()) << "every sample released when the keyboard goes";
+        EXPECT_TRUE(a.live.empty()) << "every sample released when the keyboard goes";
         EXPECT_EQ(a.released.size(), 37u);
     }
 }
