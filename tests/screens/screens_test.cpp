@@ -151,6 +151,30 @@ TEST(Splash, PromptIsInTheLanguageRedAndFadesInOverTwoSeconds) {
     EXPECT_EQ(h.scenes().currentId(), "splash") << "the splash waits for a touch or the intro's end";
 }
 
+// The picture keeps its proportions on every screen shape and covers it; its words are text
+// in the run's language, not painted into the picture.
+TEST(Splash, ThePictureKeepsItsShapeAndTheSubtitleFollowsTheLanguage) {
+    struct Case {
+        int w, h;
+        const char* lang;
+    };
+    for (Case c : {Case{1024, 768, "it"}, Case{1280, 800, "en"}, Case{1920, 1080, "en"}}) {
+        HarnessOptions o;
+        o.windowWidth = c.w;
+        o.windowHeight = c.h;
+        o.language = c.lang;
+        Harness h(o);
+        ASSERT_TRUE(h.ok()) << h.error();
+        auto* pic = h.find("splash.picture");
+        ASSERT_NE(pic, nullptr);
+        EXPECT_NEAR(pic->width() / pic->height(), 1.6, 1e-3) << c.w << "x" << c.h;
+        EXPECT_GE(pic->width() + 0.5f, static_cast<float>(h.display().contentWidth()));
+        EXPECT_GE(pic->height() + 0.5f, static_cast<float>(h.display().contentHeight()));
+        EXPECT_EQ(h.textOf("splash.subtitle"), text("SplashSubtitle", c.lang));
+    }
+    EXPECT_NE(text("SplashSubtitle", "it"), text("SplashSubtitle", "en"));
+}
+
 TEST(Splash, WithoutItsPicturesAndTuneATouchStillLeaves) {
     const fs::path empty = fs::temp_directory_path() / ("hm_screens_empty_" + std::to_string(::getpid()));
     fs::create_directories(empty);
