@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,10 +37,31 @@ std::string usageText() {
            "  --scene ID          open this scene after start-up instead of \"splash\"\n"
            "  --frames N          run N frames, then exit\n"
            "  --screenshot FILE   write a PNG of the last frame on exit\n"
+           "  --script FILE       run a script of input (headless: on a virtual clock)\n"
+           "  --audio-out FILE    with --headless --script: write what was played as WAV\n"
+           "  --size WxH          the window's size in pixels (default 1280x800)\n"
+           "  --language CODE     speak this language (\"en\", \"it\") instead of the locale's\n"
            "  --debug             print diagnostic output on the console\n"
            "  --version           print the version\n"
            "  --help              print this text\n";
 }
+
+namespace {
+constexpr int kMinSize = 64, kMaxSize = 8192;
+
+// "1280x800" -> 1280, 800.
+bool parseWindowSize(const std::string& s, int* w, int* h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == s.size()) return false;
+    auto number = [](const std::string& t, int* out) {
+        if (t.empty() || t.size() > 5 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        *out = std::stoi(t);
+        return *out >= kMinSize && *out <= kMaxSize;
+    };
+    return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
+}
+}  // namespace
 
 std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, std::string* error) {
     AppOptions o;
@@ -67,6 +89,21 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
             if (!value(o.firstScene)) return fail("--scene needs a scene id");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a file name");
+        } else if (a == "--script") {
+            if (!value(o.script)) return fail("--script needs a file name");
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOut)) return fail("--audio-out needs a file name");
+        } else if (a == "--language") {
+            if (!value(o.language)) return fail("--language needs a language code");
+            bool letters = o.language.size() >= 2 && o.language.size() <= 3 &&
+                           std::all_of(o.language.begin(), o.language.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+            if (!letters) return fail("--language needs a code of two or three small letters, not \"" + o.language + "\"");
+        } else if (a == "--size") {
+            std::string size;
+            if (!value(size)) return fail("--size needs WIDTHxHEIGHT");
+            if (!parseWindowSize(size, &o.windowWidth, &o.windowHeight))
+                return fail("--size needs WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinSize) + " to " +
+                            std::to_string(kMaxSize) + ", not \"" + size + "\"");
         } else if (a == "--frames") {
             std::string n;
             if (!value(n)) return fail("--frames needs a number");
@@ -78,6 +115,9 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
             return fail("unknown option \"" + a + "\"");
         }
     }
+    if (!o.audioOut.empty() && (!o.headless || o.script.empty()))
+        return fail("--audio-out needs --headless and --script");
+    if (!o.script.empty() && o.frames >= 0) return fail("--frames and --script do not go together");
     return o;
 }
 
@@ -102,6 +142,7 @@ struct Application::Impl : InputHandler {
     std::unique_ptr<SceneManager> scenes;
     AppContext ctx;
     TouchEvent touch;  // the one touch, for its start point
+    std::function<double(double)> inputSource;
 
     void feed(TouchPhase phase, float x, float y, double timeMs);
 
@@ -220,7 +261,7 @@ bool Application::start(std::string* error) {
 
     if (o.runStartUp) {
         StartupInfo info;
-        info.localeCode = m.services->localeLanguage();
+        info.localeCode = o.language.empty() ? m.services->localeLanguage() : o.language;
         info.deviceModel = m.services->deviceModel();
         info.platformName = m.services->platformName();
         info.keepDebugOutput = o.debug;
@@ -256,7 +297,12 @@ int Application::run() {
     if (!m.started) return 1;
     m.frames->run(m.opts.frames, [this](double deadline) {
         Impl& i = *impl_;
-        i.host->handleEvents(deadline, *i.clock, i);
+        for (;;) {
+            double due = i.inputSource ? i.inputSource(i.clock->nowMs()) : deadline;
+            if (i.frames->quitRequested()) return;
+            i.host->handleEvents(std::min(deadline, due), *i.clock, i);
+            if (due >= deadline || deadline - i.clock->nowMs() < 1.0) return;
+        }
     });
     int rc = 0;
     if (!m.opts.screenshot.empty()) {
@@ -270,6 +316,7 @@ int Application::run() {
 }
 
 void Application::runFrame() { impl_->frames->runFrame(); }
+void Application::setInputSource(std::function<double(double)> source) { impl_->inputSource = std::move(source); }
 void Application::quit() { impl_->frames->quit(); }
 
 void Application::injectTouch(const TouchEvent& e) {
