@@ -10,9 +10,10 @@ macro(harmolin_add_subdirs)
   endforeach()
 endmacro()
 
-# harmolin_test(NAME sources... LIBS libs...): one GoogleTest executable registered with CTest.
+# harmolin_test(NAME [WINDOW] sources... LIBS libs...): one GoogleTest executable registered
+# with CTest. WINDOW: the test opens an SDL window without the harness.
 function(harmolin_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOW" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -21,7 +22,7 @@ function(harmolin_test name)
   # The harness picks SDL's offscreen video and dummy audio itself, so a test needs at most
   # one variable here (a list would not survive gtest_discover_tests' generated script).
   set(_props)
-  if("hm_harness" IN_LIST T_LIBS)
+  if("hm_harness" IN_LIST T_LIBS OR T_WINDOW)
     # Tests that open an SDL window run without leak checks: the system's EGL driver, which
     # SDL's offscreen video loads and unloads, leaves allocations that cannot be attributed.
     # Address and undefined-behaviour checks stay on; every other test checks leaks too.

@@ -165,7 +165,7 @@ bool duration(const std::vector<Token>& tokens, size_t& i, double* ms, std::stri
         return false;
     }
     if (*v < 0 || *v > kScriptMaxMs) {
-        *why = "a time from 0 to " + std::to_string(static_cast<long>(kScriptMaxMs)) + " milliseconds";
+        *why = "needs a time from 0 to " + std::to_string(static_cast<long>(kScriptMaxMs)) + " milliseconds";
         return false;
     }
     *ms = *v;
@@ -263,10 +263,7 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     case ScriptOp::Quit:
     case ScriptOp::Type: break;
     }
-    if (!ok) {
-        *why = word + " " + *why;
-        return false;
-    }
+    if (!ok) return false;
     if (i < tokens.size()) {
         *why = "unexpected \"" + tokens[i].text + "\" at the end";
         return false;
@@ -473,13 +470,15 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, Application& app
 }
 
 double ScriptPlayer::advance(double elapsedMs, double toleranceMs) {
-    while (!done_ && due_ <= elapsedMs + toleranceMs) due_ += runStep();
+    while (!done_ && index_ < commands_.size() && due_ <= elapsedMs + toleranceMs) due_ += runStep();
+    // The last step's time (a closing wait) passes before the script ends.
+    if (index_ >= commands_.size() && due_ <= elapsedMs + toleranceMs) done_ = true;
     return done_ ? kNever : due_;
 }
 
 void ScriptPlayer::next() {
     part_ = 0;
-    if (++index_ >= commands_.size()) done_ = true;
+    ++index_;
 }
 
 void ScriptPlayer::fail(const std::string& why) {
