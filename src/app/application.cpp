@@ -69,6 +69,25 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         if (error) *error = why;
         return std::nullopt;
     };
+    struct Flag {
+        const char* name;
+        bool AppOptions::*field;
+    };
+    static const Flag kFlags[] = {{"--headless", &AppOptions::headless}, {"--windowed", &AppOptions::windowed},
+                                  {"--version", &AppOptions::showVersion}, {"--debug", &AppOptions::debug},
+                                  {"--help", &AppOptions::showHelp},       {"-h", &AppOptions::showHelp}};
+    // Options with a value: the raw text, checked below where it needs more than presence.
+    struct Valued {
+        const char* name;
+        std::string AppOptions::*field;
+        const char* what;
+    };
+    std::string size, frames;
+    static const Valued kValued[] = {
+        {"--documents", &AppOptions::documentsDir, "a folder"}, {"--resources", &AppOptions::resourceDir, "a folder"},
+        {"--scene", &AppOptions::firstScene, "a scene id"},     {"--screenshot", &AppOptions::screenshot, "a file name"},
+        {"--script", &AppOptions::script, "a file name"},       {"--audio-out", &AppOptions::audioOut, "a file name"},
+        {"--language", &AppOptions::language, "a language code"}};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] ? argv[i] : "";
         auto value = [&](std::string& out) {
@@ -76,44 +95,31 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
             out = argv[++i];
             return true;
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--windowed") o.windowed = true;
-        else if (a == "--version") o.showVersion = true;
-        else if (a == "--debug") o.debug = true;
-        else if (a == "--help" || a == "-h") o.showHelp = true;
-        else if (a == "--documents") {
-            if (!value(o.documentsDir)) return fail("--documents needs a folder");
-        } else if (a == "--resources") {
-            if (!value(o.resourceDir)) return fail("--resources needs a folder");
-        } else if (a == "--scene") {
-            if (!value(o.firstScene)) return fail("--scene needs a scene id");
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return fail("--screenshot needs a file name");
-        } else if (a == "--script") {
-            if (!value(o.script)) return fail("--script needs a file name");
-        } else if (a == "--audio-out") {
-            if (!value(o.audioOut)) return fail("--audio-out needs a file name");
-        } else if (a == "--language") {
-            if (!value(o.language)) return fail("--language needs a language code");
-            bool letters = o.language.size() >= 2 && o.language.size() <= 3 &&
-                           std::all_of(o.language.begin(), o.language.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-            if (!letters) return fail("--language needs a code of two or three small letters, not \"" + o.language + "\"");
+        auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) { return a == f.name; });
+        auto valued = std::find_if(std::begin(kValued), std::end(kValued), [&](const Valued& v) { return a == v.name; });
+        if (flag != std::end(kFlags)) {
+            o.*(flag->field) = true;
+        } else if (valued != std::end(kValued)) {
+            if (!value(o.*(valued->field))) return fail(a + " needs " + valued->what);
         } else if (a == "--size") {
-            std::string size;
             if (!value(size)) return fail("--size needs WIDTHxHEIGHT");
             if (!parseWindowSize(size, &o.windowWidth, &o.windowHeight))
                 return fail("--size needs WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinSize) + " to " +
                             std::to_string(kMaxSize) + ", not \"" + size + "\"");
         } else if (a == "--frames") {
-            std::string n;
-            if (!value(n)) return fail("--frames needs a number");
+            if (!value(frames)) return fail("--frames needs a number");
             char* end = nullptr;
-            long long v = std::strtoll(n.c_str(), &end, 10);
-            if (!end || *end || v < 0) return fail("--frames needs a whole number of 0 or more, not \"" + n + "\"");
+            long long v = std::strtoll(frames.c_str(), &end, 10);
+            if (!end || *end || v < 0) return fail("--frames needs a whole number of 0 or more, not \"" + frames + "\"");
             o.frames = v;
         } else {
             return fail("unknown option \"" + a + "\"");
         }
+    }
+    if (!o.language.empty()) {
+        bool letters = o.language.size() >= 2 && o.language.size() <= 3 &&
+                       std::all_of(o.language.begin(), o.language.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (!letters) return fail("--language needs a code of two or three small letters, not \"" + o.language + "\"");
     }
     if (!o.audioOut.empty() && (!o.headless || o.script.empty()))
         return fail("--audio-out needs --headless and --script");

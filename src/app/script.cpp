@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/atomic_file.h"
+#include "core/folders.h"
 #include "platform/sdl/audio_engine.h"
 #include "platform/sdl/key_names.h"
 #include "platform/services/recording_services.h"
@@ -431,7 +432,7 @@ TargetPoint locateTarget(Display& display, const ScriptTarget& t) {
         std::copy_if(all.begin(), all.end(), std::back_inserter(reachable), [](const Shown& s) { return !s.covered; });
         if (reachable.empty())
             return fail(all.empty() ? "no visible control or text shows " + quoted(t.text)
-                                    : quoted(t.text) + " is beneath a popup or overlay");
+                                    : quoted(t.text) + " is covered, by a popup, an overlay or a scene change");
         if (reachable.size() > 1) {
             std::string where;
             for (const Shown& s : reachable) where += (where.empty() ? "" : ", ") + pointText(s.centre);
@@ -607,17 +608,9 @@ double ScriptPlayer::runStep() {
 
 namespace {
 
-std::string makeTempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "harmolin-script-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return "";
-    return buf.data();
-}
-
 // A folder of our own, removed when done.
 struct TempDir {
-    std::string path = makeTempDir();
+    std::string path = makeTemporaryFolder("harmolin-script-");
     ~TempDir() {
         std::error_code ec;
         if (!path.empty()) fs::remove_all(path, ec);

@@ -218,5 +218,42 @@ TEST(ScriptParse, OneFingerATouchIsLiftedBeforeTheNextBegins) {
     }
 }
 
+TEST(ScriptCommandLine, TheScriptOptions) {
+    std::vector<const char*> args = {"harmolin", "--headless", "--scene", "vibe", "--script", "chord.txt",
+                                     "--audio-out", "chord.wav", "--size", "1024x768", "--language", "it"};
+    std::string err;
+    auto o = parseCommandLine(static_cast<int>(args.size()), args.data(), &err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->script, "chord.txt");
+    EXPECT_EQ(o->audioOut, "chord.wav");
+    EXPECT_EQ(o->windowWidth, 1024);
+    EXPECT_EQ(o->windowHeight, 768);
+    EXPECT_EQ(o->language, "it");
+    EXPECT_EQ(o->firstScene, "vibe");
+
+    const char* none[] = {"harmolin"};
+    auto d = parseCommandLine(1, none, &err);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowWidth, 1280);
+    EXPECT_EQ(d->windowHeight, 800);
+    EXPECT_EQ(d->script, "");
+    EXPECT_EQ(d->language, "");
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--script"}, {"--audio-out"}, {"--language"}, {"--size"},
+        {"--size", "x800"}, {"--size", "1280x"}, {"--size", "-1280x800"}, {"--size", "1280x800x2"},
+        {"--size", "63x800"}, {"--size", "8193x800"}, {"--size", "99999999x800"},
+        {"--language", "EN"}, {"--language", "e"}, {"--language", "engl"}, {"--language", "e1"},
+        {"--headless", "--audio-out", "a.wav"}, {"--script", "s.txt", "--audio-out", "a.wav"},
+        {"--headless", "--script", "s.txt", "--frames", "5"},
+    };
+    for (auto b : bad) {
+        b.insert(b.begin(), "harmolin");
+        err.clear();
+        EXPECT_FALSE(parseCommandLine(static_cast<int>(b.size()), b.data(), &err)) << b[1] << " " << b.back();
+        EXPECT_FALSE(err.empty());
+    }
+}
+
 }  // namespace
 }  // namespace hm

@@ -18,6 +18,7 @@
 
 #include "app/script.h"
 #include "core/atomic_file.h"
+#include "core/folders.h"
 #include "platform/ui/frame_loop.h"
 
 extern char** environ;
@@ -28,11 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Folder {
-    std::string path;
-    Folder() {
-        char tmpl[] = "/tmp/harmolin-program-XXXXXX";
-        path = mkdtemp(tmpl) ? tmpl : "";
-    }
+    std::string path = makeTemporaryFolder("harmolin-program-");
     ~Folder() {
         std::error_code ec;
         fs::remove_all(path, ec);
@@ -232,13 +229,10 @@ TEST(ScriptProgram, BadLinesEndWithExitCodeOneBeforeAnythingRuns) {
 TEST(ScriptProgram, CommandLineMistakesAreRefused) {
     Folder cwd;
     cwd.write("s.txt", "wait 10\n");
+    // Every refusal is in the command-line test; here, what the program does with one.
     const std::vector<std::vector<std::string>> bad = {
-        {"--script", "s.txt", "--audio-out", "a.wav"},                      // not headless
-        {"--headless", "--audio-out", "a.wav"},                             // no script
-        {"--headless", "--script", "s.txt", "--frames", "10"},
-        {"--headless", "--script", "s.txt", "--size", "1280"},
+        {"--script", "s.txt", "--audio-out", "a.wav"},  // a recording needs --headless
         {"--headless", "--script", "s.txt", "--size", "10x10"},
-        {"--headless", "--script", "s.txt", "--language", "Italian"},
     };
     for (const auto& args : bad) {
         Exit e = harmolin(cwd, args);

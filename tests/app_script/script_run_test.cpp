@@ -3,8 +3,6 @@
 // time.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "app/context.h"
 #include "app/script.h"
+#include "core/folders.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/scene.h"
 
@@ -70,8 +69,7 @@ struct ScriptRun {
     ScriptRun() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        char tmpl[] = "/tmp/harmolin-script-run-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "";
+        dir = makeTemporaryFolder("harmolin-script-run-");
         g_events.clear();
     }
     ~ScriptRun() {

@@ -91,7 +91,7 @@ TEST(ScriptTargets, TextsBeneathAModalPopupCannotBeTouchedButTheTopOneCan) {
     Screen s;
     s.text("Close", 300, 100);
     Group* pop = s.popup();
-    expectError(s.label("Close"), "\"Close\" is beneath a popup or overlay");
+    expectError(s.label("Close"), "\"Close\" is covered, by a popup, an overlay or a scene change");
     EXPECT_EQ(checkExpect(s.display, "", "Close"), "") << "still visible, so expect sees it";
     s.text("Close", 600, 500, pop);
     expectAt(s.label("Close"), 600, 500);
