@@ -25,6 +25,7 @@ struct Event {
     uint64_t frame;
 };
 std::vector<Event> g_events;
+double g_createdMs = -1;  // when the probe scene was built, on the app's clock
 
 // A full-screen field that takes touches, keys and typed text.
 class ProbeField : public Rect {
@@ -59,6 +60,7 @@ public:
         f->setPosition(0, 0);
         f->setAnchor(0, 0);
         display().setKeyFocus(f);
+        g_createdMs = ctx().clock->nowMs();
         view().addText("Ready", 300, 300, TextStyle{})->setName("probe.title");
     }
 };
@@ -193,11 +195,17 @@ TEST(ScriptRun, InAWindowTheStepsComeInRealTimeWhileFramesRun) {
     EXPECT_EQ(g_events[1].what, "ended 10 20");
     EXPECT_EQ(g_events[2].what, "key down Return");
     EXPECT_EQ(g_events[3].what, "key up Return");
-    // The frame loop ran on while the script waited, and each step kept its distance.
+    // The frame loop ran on while the script waited, and no step came before its time (the
+    // script's clock starts after the scene was built; a step may come a little late).
     EXPECT_GE(g_events[0].frame, 10u);
     EXPECT_LT(g_events[3].frame, 600u) << "quit ended the run, not the frame limit";
-    EXPECT_GE(g_events[1].ms - g_events[0].ms, kFrame - 1.0);
-    EXPECT_GE(g_events[3].ms - g_events[2].ms, kFrame - 1.0);
+    const double due[] = {500, 500 + kFrame, 500 + kFrame, 500 + 2 * kFrame};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_GE(g_events[i].ms - g_createdMs, due[i] - 1.0) << g_events[i].what;
+        if (i) {
+            EXPECT_GE(g_events[i].ms, g_events[i - 1].ms);
+        }
+    }
 
     ScriptRun failing;
     out = failing.run("wait 20\nexpect \"Steady\"\nquit\n", /*headless=*/false);
