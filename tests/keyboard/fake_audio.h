@@ -14,6 +14,7 @@ public:
     struct PlayCall {
         SampleId id;
         int event;  // the test's event number when play() was called
+        float gain;
     };
     std::map<SampleId, std::string> loaded;  // live samples
     std::vector<std::string> loadedPaths;
@@ -34,8 +35,8 @@ public:
         released.push_back(id);
         loaded.erase(id);
     }
-    VoiceId play(SampleId id, const PlayOptions&) override {
-        plays.push_back({id, event});
+    VoiceId play(SampleId id, const PlayOptions& o) override {
+        plays.push_back({id, event, o.gain});
         return static_cast<VoiceId>(plays.size());
     }
     void setChannelVolume(int, float) override {}
