@@ -315,17 +315,13 @@ void KeyboardController::coachEvent(const PlayInput& in) {
     switch (in.phase) {
     case TouchPhase::Began:
         if (holdOn()) clearLit(t);
-        if (f == kFamilySingleNote) {
-            singleNote(t, in);
-        } else if (f == kFamilyRotator) {
-            rotorTouch(t);
-        } else {
+        if (f != kFamilySingleNote && f != kFamilyRotator) {
             clearLit(current_);
             current_ = t;
             lightBar(t, kTouchColor);
             malletOneFor(intervals());
-            playVoicing(t);
         }
+        soundByFamily(t, in);
         noteSounded(t, in.timeMs, false);
         break;
     case TouchPhase::Moved:
@@ -373,22 +369,20 @@ void KeyboardController::sequencerEvent(const PlayInput& in) {
     const int t = in.bar;
     switch (in.phase) {
     case TouchPhase::Began:
-        if (current_ != 0) darkenNote();
-        current_ = t;
-        lightBar(t, kTouchColor);
-        soundByFamily(t, in);
-        noteSounded(t, in.timeMs, false);
-        break;
-    case TouchPhase::Moved:
-        lightBar(t, kTouchColor);
-        if (t == current_) break;
+    case TouchPhase::Moved: {
+        const bool slide = in.phase == TouchPhase::Moved;
+        if (slide) {
+            lightBar(t, kTouchColor);
+            if (t == current_) break;
+        }
         // The previous chord goes dark before the next one (and the Rotator's next step) sounds.
         if (current_ != 0) darkenNote();
         current_ = t;
         lightBar(t, kTouchColor);
         soundByFamily(t, in);
-        noteSounded(t, in.timeMs, true);
+        noteSounded(t, in.timeMs, slide);
         break;
+    }
     case TouchPhase::Ended:
     case TouchPhase::Cancelled:
         unlightRaw(t);
@@ -414,16 +408,17 @@ void KeyboardController::releaseOff(double timeMs) {
         cleared = true;
     }
     if (cleared && onReleaseOff) onReleaseOff();
-    const bool sounding = noteBar_ != 0;
-    noteBar_ = 0;
-    slots_ = {};
-    if (sounding && listener_) listener_->releasedOff(timeMs);
+    noteEndedOff(timeMs);
 }
 
 void KeyboardController::dropNote(double timeMs) {
     Batch batch(*this);
     darkenNote();
     current_ = 0;
+    noteEndedOff(timeMs);
+}
+
+void KeyboardController::noteEndedOff(double timeMs) {
     const bool sounding = noteBar_ != 0;
     noteBar_ = 0;
     slots_ = {};

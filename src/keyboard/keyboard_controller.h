@@ -152,7 +152,7 @@ private:
     void coachEvent(const PlayInput& in);
     void sequencerEvent(const PlayInput& in);
     void releaseOff(double timeMs);
-    // Sounds bar t by the family (the Sequencer's keyboard); fills slots_.
+    // Sounds bar t by the family (single note, Rotator, voicing); fills slots_.
     void soundByFamily(int t, const PlayInput& in);
     void playVoicing(int t);
     void singleNote(int t, const PlayInput& in);
@@ -163,6 +163,7 @@ private:
     // The surface's side of a note that sounded on t (a slide when the event moved).
     void noteSounded(int t, double timeMs, bool slide);
     void noteEndedOnBar(double timeMs);
+    void noteEndedOff(double timeMs);
     void changed();
     void unlightRaw(int bar);
     void hideAllMallets();

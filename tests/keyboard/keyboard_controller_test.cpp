@@ -3,26 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "app/myapp.h"
-#include "fake_audio.h"
+#include "keyboard_rig.h"
 #include "rotator/presets.h"
 
 namespace hm {
 namespace {
 
+using test::input;
 using test::RecordingAudio;
 using Strings = std::vector<std::string>;
 
 constexpr int kC = 8;  // middle C
 
-PlayInput input(int bar, TouchPhase phase, double timeMs = 0, float velocity = 1) {
-    PlayInput in;
-    in.bar = bar;
-    in.phase = phase;
-    in.timeMs = timeMs;
-    in.velocity = velocity;
-    return in;
-}
 
 struct KeyboardFixture : ::testing::Test {
     AppState app;
