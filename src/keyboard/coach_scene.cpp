@@ -214,6 +214,14 @@ void CoachScene::pressShare(int network) {
     panel_->closePicker(network == 1 ? kCauseTwitter : kCauseFacebook);
 }
 
+bool CoachScene::onBack() {
+    if (panel_->picker().isOpen())
+        panel_->pressPicker(ChordPicker::kCloseImage);
+    else
+        pressBack();
+    return true;
+}
+
 void CoachScene::pressBack() {
     if (ctx().audio) ctx().audio->stopAll();
     panel_->removePicker();

@@ -25,6 +25,8 @@ public:
     void hide(ScenePhase phase) override;
     void destroy() override;
     void overlayEnded(const std::string& overlayId) override;
+    // Escape: an open picker closes as by its close image; otherwise Back.
+    bool onBack() override;
 
     // The switches and buttons, as the player presses them.
     void pressHold();
