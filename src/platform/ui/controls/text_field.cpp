@@ -81,7 +81,8 @@ bool TextField::caretVisible() const {
     return std::fmod(nowMs_ - blinkFrom_, 2 * kBlinkMs) < kBlinkMs;
 }
 
-void TextField::restartBlink() { blinkFrom_ = nowMs_; }
+// The blink starts over, shown, from the next frame.
+void TextField::restartBlink() { blinkFrom_ = -1; }
 
 float TextField::widthOf(const std::string& s) const {
     if (s.empty()) return 0;
