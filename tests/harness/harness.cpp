@@ -153,21 +153,14 @@ void Harness::scroll(float x, float y, float dy, float dx) {
     step(1);
 }
 
-void Harness::keyDown(const std::string& key, unsigned mods, bool repeat) {
-    if (!ok_) return;
-    KeyEvent k;
-    k.down = true;
-    k.repeat = repeat;
-    k.key = key;
-    k.mods = mods;
-    k.timeMs = clock_.nowMs();
-    app_->injectKey(k);
-}
+void Harness::keyDown(const std::string& key, unsigned mods, bool repeat) { sendKey(true, key, mods, repeat); }
+void Harness::keyUp(const std::string& key, unsigned mods) { sendKey(false, key, mods, false); }
 
-void Harness::keyUp(const std::string& key, unsigned mods) {
+void Harness::sendKey(bool down, const std::string& key, unsigned mods, bool repeat) {
     if (!ok_) return;
     KeyEvent k;
-    k.down = false;
+    k.down = down;
+    k.repeat = repeat;
     k.key = key;
     k.mods = mods;
     k.timeMs = clock_.nowMs();

@@ -107,6 +107,7 @@ public:
     double nowMs() const { return clock_.nowMs(); }
 
 private:
+    void sendKey(bool down, const std::string& key, unsigned mods, bool repeat);
     HarnessOptions opts_;
     std::string documents_;
     VirtualClock clock_{0};

@@ -24,22 +24,12 @@ protected:
 
 TEST_F(PickerTest, AHardThrowStopsOnTheLastRowAndReportsOnce) {
     PickerWheel* w = make(8, 2);
-    h().touch(600, 450, TouchPhase::Began);
-    h().step();
-    h().touch(600, 380, TouchPhase::Moved);
-    h().step();
-    h().touch(600, 310, TouchPhase::Moved);
-    h().touch(600, 310, TouchPhase::Ended);
+    h().swipe(600, 450, 600, 310, 33);  // two frames
     rest(w);
     EXPECT_EQ(w->selectedIndex(), 8);
     EXPECT_EQ(log, (std::vector<std::string>{"change:8"}));
     // And the other way to the first.
-    h().touch(600, 330, TouchPhase::Began);
-    h().step();
-    h().touch(600, 400, TouchPhase::Moved);
-    h().step();
-    h().touch(600, 470, TouchPhase::Moved);
-    h().touch(600, 470, TouchPhase::Ended);
+    h().swipe(600, 330, 600, 470, 33);
     rest(w);
     EXPECT_EQ(w->selectedLabel(), "Row 1");
 }

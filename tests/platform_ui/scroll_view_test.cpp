@@ -60,13 +60,8 @@ TEST_F(ScrollViewTest, ADragMovesTheContentAndPastTheTopItSpringsBack) {
 
 TEST_F(ScrollViewTest, AFlickCoastsOnAndStopsInsideTheContent) {
     ScrollView* sv = make(2500);
-    h().touch(500, 500, TouchPhase::Began);
-    h().step();
-    h().touch(500, 440, TouchPhase::Moved);
-    h().step();
-    h().touch(500, 380, TouchPhase::Moved);
-    h().touch(500, 380, TouchPhase::Ended);
-    h().step(5);
+    h().swipe(500, 500, 500, 380, 33);
+    h().step(4);
     EXPECT_TRUE(sv->scrolling());
     EXPECT_GT(sv->scrollY(), 120) << "still going after the lift";
     rest(sv);
@@ -74,12 +69,7 @@ TEST_F(ScrollViewTest, AFlickCoastsOnAndStopsInsideTheContent) {
     EXPECT_LE(sv->scrollY(), sv->maxScroll());
     // A throw past the end comes back to it.
     for (int i = 0; i < 3; ++i) {
-        h().touch(500, 550, TouchPhase::Began);
-        h().step();
-        h().touch(500, 350, TouchPhase::Moved);
-        h().step();
-        h().touch(500, 150, TouchPhase::Moved);
-        h().touch(500, 150, TouchPhase::Ended);
+        h().swipe(500, 550, 500, 150, 33);
         rest(sv);
     }
     EXPECT_FLOAT_EQ(sv->scrollY(), sv->maxScroll());

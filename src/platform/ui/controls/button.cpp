@@ -114,19 +114,18 @@ bool Button::handleKey(const KeyEvent& e) {
     return true;
 }
 
+namespace {
+ButtonStyle facesOnly(std::string defaultFile, std::string overFile) {
+    ButtonStyle s;
+    s.defaultFile = std::move(defaultFile);
+    s.overFile = std::move(overFile);
+    return s;
+}
+}  // namespace
+
 ImageButton::ImageButton(std::string name, std::string defaultFile, std::string overFile, float x, float y, float w,
                          float h, std::function<void(Button&)> onRelease)
-    : Button([&] {
-          ButtonOptions o;
-          o.name = std::move(name);
-          o.defaultFile = std::move(defaultFile);
-          o.overFile = std::move(overFile);
-          o.x = x;
-          o.y = y;
-          o.width = w;
-          o.height = h;
-          o.onRelease = std::move(onRelease);
-          return o;
-      }()) {}
+    : Button(facesOnly(std::move(defaultFile), std::move(overFile)), std::move(name), "", x, y, w, h,
+             std::move(onRelease)) {}
 
 }  // namespace hm
