@@ -7,13 +7,10 @@ namespace hm {
 
 namespace {
 KineticOptions wheelMotion(float rowHeight) {
-    KineticOptions k;
-    k.decelerationMs = 325;  // a throw's speed halves about every 225 ms
-    k.restVelocity = 0.02f;
+    KineticOptions k;  // a throw's speed halves about every 225 ms
     k.overscroll = rowHeight * 0.6f;  // a little give past either end while dragging
     k.bounce = false;                 // a throw stops at the ends
     k.snap = rowHeight;
-    k.settleMs = 90;
     return k;
 }
 }  // namespace

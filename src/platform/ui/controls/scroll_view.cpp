@@ -11,11 +11,7 @@ constexpr double kIndicatorFadeMs = 500;
 
 KineticOptions pageMotion(float height) {
     KineticOptions k;
-    k.decelerationMs = 325;
-    k.restVelocity = 0.02f;
-    k.overscroll = std::min(120.0f, height / 3);
-    k.bounce = true;
-    k.settleMs = 90;
+    k.overscroll = std::min(120.0f, height / 3);  // the rubber band at either end
     return k;
 }
 }  // namespace
