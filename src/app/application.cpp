@@ -220,6 +220,8 @@ bool Application::start(std::string* error) {
     m.frames = std::make_unique<FrameLoop>(*m.clock);
     SdlHost* host = m.host.get();
     m.frames->setWakeUp([host] { host->wakeUp(); });
+    m.display->setClipboard({[host] { return host->clipboardText(); },
+                             [host](const std::string& t) { host->setClipboardText(t); }});
     if (o.audio) {
         m.audio = o.audio;
     } else {

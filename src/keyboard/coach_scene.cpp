@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/button_styles.h"
 #include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
@@ -17,7 +18,6 @@ namespace hm {
 namespace {
 constexpr float kControlTop = 5, kControlH = 52, kBackLeft = 10;
 constexpr float kSocialSize = 52;
-constexpr float kLabelSize = 24;
 constexpr double kFadeMs = 400;
 const Color kHoldRed{1, 0, 0, 1};
 
@@ -35,21 +35,9 @@ CoachScene::~CoachScene() = default;
 
 Button* CoachScene::addControl(const std::string& name, const std::string& label, float left,
                                float width, std::function<void()> action) {
-    const AppState& app = *ctx().myapp;
-    ButtonOptions o;
-    o.name = name;
-    o.x = left + width / 2;
-    o.y = kControlTop + kControlH / 2;
-    o.width = width;
-    o.height = kControlH;
-    o.defaultFile = app.defButtonFileName;
-    o.overFile = app.overButtonFileName;
-    o.label = label;
-    o.fontSize = kLabelSize;
-    o.labelDefault = app.labelColorNormal;
-    o.labelOver = app.labelColorPressed;
-    o.onRelease = [action = std::move(action)](Button&) { action(); };
-    return view().add<Button>(std::move(o));
+    return view().add<Button>(buttonStyles(*ctx().myapp).black, name, label, left + width / 2,
+                              kControlTop + kControlH / 2, width, kControlH,
+                              [action = std::move(action)](Button&) { action(); });
 }
 
 void CoachScene::create(const SceneParams&) {
@@ -80,22 +68,8 @@ void CoachScene::create(const SceneParams&) {
         return left;
     };
 
-    {
-        ButtonOptions o;
-        o.name = "coach.back";
-        o.x = next(100) + 50;
-        o.y = kControlTop + kControlH / 2;
-        o.width = 100;
-        o.height = kControlH;
-        o.defaultFile = app.defButtonFileName;
-        o.overFile = app.defButtonRedFileName;
-        o.label = text("Back", lang);
-        o.fontSize = kLabelSize;
-        o.labelDefault = Color{1, 1, 1, 1};
-        o.labelOver = Color{1, 1, 1, 1};
-        o.onRelease = [this](Button&) { pressBack(); };
-        view().add<Button>(std::move(o));
-    }
+    view().add<Button>(buttonStyles(app).back, "coach.back", text("Back", lang), next(100) + 50,
+                       kControlTop + kControlH / 2, 100, kControlH, [this](Button&) { pressBack(); });
     malletsBtn_ = addControl("coach.mallets", "Mallets ON", next(150), 150, [this] { pressMallets(); });
     flatsBtn_ = addControl("coach.flats", "#", next(40), 40, [this] { pressFlats(); });
     static const char* pickerNames[] = {"coach.families", "coach.types", "coach.disp"};
