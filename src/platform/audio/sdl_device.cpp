@@ -1,0 +1,55 @@
+#include "platform/audio/sdl_device.h"
+
+#include <SDL.h>
+
+namespace hm::audio {
+
+SdlDevice::~SdlDevice() { close(); }
+
+bool SdlDevice::open(const DeviceSpec& spec, RenderFn render, void* user, std::string& why) {
+    close();
+    // The mixing thread is the one thread whose lateness the player hears: ask for real-time
+    // scheduling where the system grants it (an environment setting still wins).
+    SDL_SetHintWithPriority(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1", SDL_HINT_DEFAULT);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    subsystem_ = true;
+    render_ = render;
+    user_ = user;
+    SDL_AudioSpec want{}, have{};
+    want.freq = spec.rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(spec.bufferFrames);
+    want.callback = &SdlDevice::trampoline;
+    want.userdata = this;
+    // No allowed changes: SDL converts and re-buffers, so the callback always sees our format.
+    device_ = SDL_OpenAudioDevice(spec.name.empty() ? nullptr : spec.name.c_str(), 0, &want, &have, 0);
+    if (device_ == 0) {
+        why = SDL_GetError();
+        close();
+        return false;
+    }
+    frames_ = have.samples;
+    return true;
+}
+
+void SdlDevice::start() {
+    if (device_) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlDevice::close() {
+    if (device_) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+    device_ = 0;
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+}
+
+void SdlDevice::trampoline(void* self, unsigned char* stream, int len) {
+    auto* d = static_cast<SdlDevice*>(self);
+    d->render_(d->user_, reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
+}
+
+}  // namespace hm::audio
