@@ -5,6 +5,11 @@
 
 namespace hm::audio {
 
+namespace {
+// A frame that comes within half a decibel of the threshold at the current gain is loud still.
+constexpr float kStillLoud = 0.944f;
+}  // namespace
+
 Limiter::Limiter(const LimiterConfig& cfg)
     : threshold_(std::clamp(cfg.threshold, 0.01f, 0.999f)),
       release_(static_cast<float>(std::pow(10.0, std::max(cfg.releaseDbPerSecond, 0.1) / 20.0 / cfg.rate))),
@@ -29,6 +34,8 @@ void Limiter::process(const float* l, const float* r, float* out, int n) {
         if (need < g) {
             g = need;
             hold = holdFrames_;
+        } else if (peak * g > t * kStillLoud) {
+            hold = holdFrames_;  // a steady loud passage keeps the gain where it is
         } else if (hold > 0) {
             --hold;
         } else if (g < 1.0f) {
