@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <numbers>
@@ -316,31 +318,113 @@ TEST_F(EngineTest, CompletionMayPlayTheNextSound) {
     EXPECT_EQ(eng->starts()[1].frame, 256);
 }
 
-TEST_F(EngineTest, ResamplingA441FileKeepsItsPitchAndLength) {
+// Frequency of a steady tone from its positive-going zero crossings, interpolated between
+// samples, over frames [from, to).
+double toneHz(const std::vector<float>& out, int64_t from, int64_t to, int stride) {
+    double first = -1, last = -1;
+    int cycles = -1;
+    for (int64_t f = from + 1; f < to; ++f) {
+        const float a = out[static_cast<size_t>((f - 1) * stride)], b = out[static_cast<size_t>(f * stride)];
+        if (a < 0 && b >= 0) {
+            const double at = static_cast<double>(f - 1) + a / (a - b);
+            if (first < 0) first = at;
+            last = at;
+            ++cycles;
+        }
+    }
+    return cycles > 0 ? cycles * 48000.0 / (last - first) : 0;
+}
+
+TEST_F(EngineTest, A441FileKeepsItsPitchAndLength) {
     engine();
-    std::vector<float> sine(44100);
-    for (size_t i = 0; i < sine.size(); ++i)
-        sine[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 44100));
-    std::string p = dir.file("sine441.wav");
-    ASSERT_TRUE(writeSound(p, sine, 1, 44100));
+    for (double hz : {110.0, 1000.0, 7040.0}) {
+        SCOPED_TRACE(hz);
+        std::vector<float> sine(44100);
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / 44100));
+        std::string p = dir.file("sine" + std::to_string(static_cast<int>(hz)) + ".wav");
+        ASSERT_TRUE(writeSound(p, sine, 1, 44100));
+        SampleId s = eng->load(p);
+        ASSERT_NE(s, 0);
+        eng->clearOutput();
+        const int64_t at = eng->framesRendered();
+        VoiceId v = eng->play(s);
+        eng->renderFrames(47990);
+        EXPECT_TRUE(eng->isPlaying(v));
+        eng->renderFrames(20);
+        EXPECT_FALSE(eng->isPlaying(v));  // one second at 48 kHz
+        eng->renderFrames(1000);
+
+        const auto& out = eng->output();
+        const double got = toneHz(out, 4800, 43200, 2);  // 0.1 .. 0.9 s
+        EXPECT_NEAR(1200 * std::log2(got / hz), 0.0, 0.01) << got << " Hz";  // within a hundredth of a cent
+        double sq = 0;
+        for (int64_t f = 4800; f < 43200; ++f) sq += left(at + f) * left(at + f);
+        EXPECT_NEAR(std::sqrt(sq / 38400), kG * 0.5 / std::sqrt(2.0), 0.002);  // the level is kept
+        EXPECT_FLOAT_EQ(left(at + 20000), right(at + 20000));  // mono plays centred
+    }
+}
+
+TEST_F(EngineTest, AFileIsDecodedOnceAndReadAgainWhenItChanges) {
+    FakeClock clock;
+    AudioEngine::Config cfg;
+    cfg.clock = &clock;
+    cfg.deviceName = "no such audio device";  // real time, silent: loads do not wait
+    eng = std::make_unique<AudioEngine>(cfg);
+    std::string p = dir.file("note.wav");
+    ASSERT_TRUE(writeSound(p, std::vector<float>(44100 * 3, 0.25f), 1, 44100));
+    SampleId first = eng->load(p);
+    ASSERT_NE(first, 0);
+    waitReady(first);
+    eng->release(first);  // the scene goes; the decoded sound stays with the engine
+    SampleId again = eng->load(p);
+    ASSERT_NE(again, 0);
+    EXPECT_NE(again, first);
+    EXPECT_TRUE(eng->sampleReady(again)) << "a second visit finds its samples ready at once";
+
+    // A file replaced by another recording is read again.
+    ASSERT_TRUE(writeSound(p, std::vector<float>(48000 * 2, -0.5f), 1, 48000));
+    std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) + std::chrono::seconds(2));
+    SampleId changed = eng->load(p);
+    waitReady(changed);
+    int done = 0;
+    eng->play(changed, Opt().onComplete([&] { ++done; }));
+    clock.ms += 1900;
+    eng->pump();
+    EXPECT_EQ(done, 0);  // two seconds long now, not three
+    clock.ms += 200;
+    eng->pump();
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(EngineTest, APlayBeforeItsSampleIsReadyStartsWhenItIsOrEndsWhenStopped) {
+    FakeClock clock;
+    AudioEngine::Config cfg;
+    cfg.clock = &clock;
+    cfg.deviceName = "no such audio device";
+    eng = std::make_unique<AudioEngine>(cfg);
+    std::vector<float> long44(44100 * 20, 0.1f);  // 20 s at 44.1 kHz: a while to convert
+    std::string p = dir.file("long.wav");
+    ASSERT_TRUE(writeSound(p, long44, 1, 44100));
     SampleId s = eng->load(p);
     ASSERT_NE(s, 0);
-    VoiceId v = eng->play(s);
-    eng->renderFrames(47990);
-    EXPECT_TRUE(eng->isPlaying(v));
-    eng->renderFrames(20);
-    EXPECT_FALSE(eng->isPlaying(v));  // one second at 48 kHz
+    int stopped = 0, played = 0;
+    VoiceId a = eng->play(s, Opt().onComplete([&] { ++stopped; }));
+    ASSERT_NE(a, 0);
+    EXPECT_TRUE(eng->isPlaying(a));  // waiting for its sample counts as playing
+    eng->stopAll();
+    eng->pump();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(eng->isPlaying(a));
 
-    // Positive-going zero crossings over 0.1 .. 0.9 s: 800 for 1 kHz (1088 if played unconverted).
-    int crossings = 0;
-    double sq = 0;
-    for (int64_t f = 4800; f < 43200; ++f) {
-        if (left(f - 1) < 0 && left(f) >= 0) ++crossings;
-        sq += left(f) * left(f);
-    }
-    EXPECT_NEAR(crossings, 800, 1);
-    EXPECT_NEAR(std::sqrt(sq / 38400), kG * 0.5 / std::sqrt(2.0), 0.005);
-    EXPECT_FLOAT_EQ(left(20000), right(20000));  // mono plays centred
+    VoiceId b = eng->play(s, Opt().onComplete([&] { ++played; }));
+    waitReady(s);
+    eng->pump();  // handed to the mixer now, if it was waiting
+    EXPECT_TRUE(eng->isPlaying(b));
+    clock.ms += 20100;
+    eng->pump();
+    EXPECT_EQ(played, 1);
+    EXPECT_EQ(stopped, 1);
 }
 
 TEST_F(EngineTest, StereoKeepsItsSides) {
