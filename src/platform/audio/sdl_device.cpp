@@ -1,6 +1,9 @@
 #include "platform/audio/sdl_device.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 
 namespace hm::audio {
 
@@ -8,9 +11,6 @@ SdlDevice::~SdlDevice() { close(); }
 
 bool SdlDevice::open(const DeviceSpec& spec, RenderFn render, void* user, std::string& why) {
     close();
-    // The mixing thread is the one thread whose lateness the player hears: ask for real-time
-    // scheduling where the system grants it (an environment setting still wins).
-    SDL_SetHintWithPriority(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return false;
@@ -33,6 +33,7 @@ bool SdlDevice::open(const DeviceSpec& spec, RenderFn render, void* user, std::s
         return false;
     }
     frames_ = have.samples;
+    raised_ = false;
     return true;
 }
 
@@ -49,6 +50,14 @@ void SdlDevice::close() {
 
 void SdlDevice::trampoline(void* self, unsigned char* stream, int len) {
     auto* d = static_cast<SdlDevice*>(self);
+    if (!d->raised_) {
+        // The mixing thread is the one thread whose lateness the player hears: it asks, once,
+        // for real-time scheduling, which the system grants or refuses at once.
+        d->raised_ = true;
+        sched_param p{};
+        p.sched_priority = std::min(sched_get_priority_max(SCHED_FIFO), 40);
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);
+    }
     d->render_(d->user_, reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
 }
 

@@ -21,6 +21,7 @@ private:
     unsigned device_ = 0;
     bool subsystem_ = false;
     int frames_ = 0;
+    bool raised_ = false;  // audio thread only
 };
 
 }  // namespace hm::audio
