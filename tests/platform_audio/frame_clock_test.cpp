@@ -98,34 +98,6 @@ public:
     double ms = 0;
 };
 
-// A device the test pulls by hand: every callback runs on the test's thread, at the fake
-// clock's time.
-class ManualDevice : public hm::audio::Device {
-public:
-    bool open(const hm::audio::DeviceSpec& spec, hm::audio::RenderFn render, void* user, std::string&) override {
-        render_ = render;
-        user_ = user;
-        frames_ = spec.bufferFrames;
-        return true;
-    }
-    void start() override { started_ = true; }
-    void close() override { started_ = false; }
-    int bufferFrames() const override { return frames_; }
-    int latencyFrames() const override { return frames_; }
-
-    void pull(int buffers) {
-        buf_.resize(static_cast<size_t>(2 * frames_));
-        for (int i = 0; i < buffers && started_; ++i) render_(user_, buf_.data(), frames_);
-    }
-
-private:
-    hm::audio::RenderFn render_ = nullptr;
-    void* user_ = nullptr;
-    int frames_ = 0;
-    bool started_ = false;
-    std::vector<float> buf_;
-};
-
 struct ScheduleResult {
     double lookaheadMs = 0;
     double worstFrames = 0;  // heard against due + lookahead, outside the settling
@@ -138,7 +110,7 @@ struct ScheduleResult {
 // frame after it is due.
 ScheduleResult schedule(int pull, double frameLatenessMs) {
     FakeClock clock;
-    ManualDevice device;
+    hm::testing::ManualDevice device;
     hm::AudioEngine::Config cfg;
     cfg.clock = &clock;
     cfg.device = &device;

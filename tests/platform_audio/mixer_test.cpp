@@ -11,7 +11,9 @@
 #include <new>
 #include <thread>
 
+#include "audio_test_util.h"
 #include "platform/audio/spsc_queue.h"
+#include "platform/audio_engine.h"
 
 // The replacement pair below is malloc/free on purpose.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -100,6 +102,46 @@ TEST(Mixer, ProcessNeverAllocates) {
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_EQ(m.lostEvents(), 0);
+}
+
+TEST(DeviceEngine, CallbacksNeverAllocate) {
+    // The whole callback: telling pulls apart, the clock mapping, the lookahead's settling, the
+    // mixer and the limiter, through single and bursty pulls with plays of every kind.
+    struct Clock : hm::Clock {
+        double nowMs() const override { return ms; }
+        double ms = 0;
+    } clock;
+    hm::testing::ManualDevice device;
+    hm::AudioEngine::Config cfg;
+    cfg.clock = &clock;
+    cfg.device = &device;
+    cfg.channels = 16;
+    hm::AudioEngine eng(cfg);
+    hm::testing::TempDir dir("noalloc");
+    ASSERT_TRUE(hm::testing::writeSound(dir.file("x.wav"), std::vector<float>(3000, 0.9f), 1, 48000));
+    const hm::SampleId s = eng.load(dir.file("x.wav"));
+    for (int i = 0; i < 2000 && !eng.sampleReady(s); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(eng.sampleReady(s));
+    long allocations = 0;
+    for (int k = 0; k < 3000; ++k) {
+        hm::PlayOptions o;
+        o.dueMs = k % 3 ? clock.ms + 10 : -1.0;
+        o.channel = k % 7 == 0 ? 2 : 0;
+        for (int v = 0; v < (k % 5) * 2; ++v) eng.play(s, o);  // more than the channels: steals
+        if (k % 11 == 0) eng.stopChannel(2);
+        eng.pump();
+        const int pull = 1 + k % 3;
+        g_allocations = 0;
+        g_counting = true;
+        device.pull(pull);
+        g_counting = false;
+        allocations += g_allocations.load();
+        clock.ms += pull * 256 / 48.0 + (k % 13 == 0 ? 0.7 : 0.0);
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(eng.lookaheadSettled());
+    EXPECT_GT(eng.steals(), 0);
+    EXPECT_GT(eng.limitedFrames(), 0);
 }
 
 TEST(Mixer, StartsAtTheSampleOffsetInsideTheBuffer) {

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <pthread.h>
 #include <sched.h>
 
 namespace hm::audio {
@@ -52,11 +51,12 @@ void SdlDevice::trampoline(void* self, unsigned char* stream, int len) {
     auto* d = static_cast<SdlDevice*>(self);
     if (!d->raised_) {
         // The mixing thread is the one thread whose lateness the player hears: it asks, once,
-        // for real-time scheduling, which the system grants or refuses at once.
+        // for real-time scheduling, which the system grants or refuses at once (a plain system
+        // call on the calling thread, no lock taken).
         d->raised_ = true;
         sched_param p{};
         p.sched_priority = std::min(sched_get_priority_max(SCHED_FIFO), 40);
-        pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);
+        sched_setscheduler(0, SCHED_FIFO, &p);
     }
     d->render_(d->user_, reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
 }
