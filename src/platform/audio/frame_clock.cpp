@@ -19,15 +19,16 @@ FrameClock::FrameClock(double nominalFramesPerMs, double jumpMs)
 
 void FrameClock::reset() {
     n_ = 0;
-    head_ = 0;
+    next_ = 0;
+    hullSize_ = 0;
     outliers_ = 0;
     updates_ = 0;
     count_.store(0, std::memory_order_relaxed);
 }
 
 void FrameClock::push(const Obs& o) {
-    ring_[static_cast<size_t>(head_)] = o;
-    head_ = (head_ + 1) % kWindow;
+    ring_[static_cast<size_t>(next_ % kRing)] = o;
+    ++next_;
     if (n_ < kWindow) ++n_;
     count_.store(n_, std::memory_order_relaxed);
 }
@@ -45,35 +46,47 @@ void FrameClock::observe(int64_t frame, double ms) {
         }
     }
     push(Obs{frame, ms});
+    if (next_ % kRebuild == 0 || hullSize_ == 0)
+        rebuildHull();
+    else
+        extendHull(next_ - 1);
     fit();
     publish(line_);
 }
 
-void FrameClock::fit() {
-    const Obs& base = at(0);
-    auto X = [&](int i) { return static_cast<double>(at(i).frame - base.frame); };
-    auto Y = [&](int i) { return at(i).ms - base.ms; };
+bool FrameClock::below(int64_t a, int64_t b, int64_t c) const {
+    const Obs &A = obs(a), &B = obs(b), &C = obs(c);
+    const double bx = static_cast<double>(B.frame - A.frame), by = B.ms - A.ms;
+    const double cx = static_cast<double>(C.frame - A.frame), cy = C.ms - A.ms;
+    return bx * cy - by * cx <= 0;
+}
 
-    // Lower convex hull; the observations come in frame order.
-    int h = 0;
-    for (int i = 0; i < n_; ++i) {
-        while (h >= 2) {
-            const int a = hull_[static_cast<size_t>(h - 2)], b = hull_[static_cast<size_t>(h - 1)];
-            const double cross = (X(b) - X(a)) * (Y(i) - Y(a)) - (Y(b) - Y(a)) * (X(i) - X(a));
-            if (cross <= 0) --h;
-            else break;
-        }
-        hull_[static_cast<size_t>(h++)] = i;
-    }
+void FrameClock::extendHull(int64_t seq) {
+    while (hullSize_ >= 2 && below(hull_[static_cast<size_t>(hullSize_ - 2)], hull_[static_cast<size_t>(hullSize_ - 1)], seq))
+        --hullSize_;
+    hull_[static_cast<size_t>(hullSize_++)] = seq;
+}
+
+// The lower convex hull of the window; the observations come in frame order.
+void FrameClock::rebuildHull() {
+    hullSize_ = 0;
+    for (int64_t seq = next_ - n_; seq < next_; ++seq) extendHull(seq);
+}
+
+void FrameClock::fit() {
+    const Obs& base = obs(hull_[0]);
+    auto X = [&](int k) { return static_cast<double>(obs(hull_[static_cast<size_t>(k)]).frame - base.frame); };
+    auto Y = [&](int k) { return obs(hull_[static_cast<size_t>(k)]).ms - base.ms; };
+    const int h = hullSize_;
 
     double slope = line_.msPerFrame;
     if (n_ >= kMinForSlope && h >= 2) {
         // The edge under the middle of the window.
-        const double mid = X(n_ - 1) / 2;
+        const double mid = static_cast<double>(obs(next_ - 1).frame - obs(next_ - n_).frame) / 2 +
+                           static_cast<double>(obs(next_ - n_).frame - base.frame);
         int e = 0;
-        while (e + 2 < h && X(hull_[static_cast<size_t>(e + 1)]) < mid) ++e;
-        const int a = hull_[static_cast<size_t>(e)], b = hull_[static_cast<size_t>(e + 1)];
-        const double edge = (Y(b) - Y(a)) / (X(b) - X(a));
+        while (e + 2 < h && X(e + 1) < mid) ++e;
+        const double edge = (Y(e + 1) - Y(e)) / (X(e + 1) - X(e));
         if (std::isfinite(edge) && std::fabs(edge / nominalMsPerFrame_ - 1) < kRateTolerance) {
             ++updates_;
             const double w = std::max(kSlopeSmoothing, 1.0 / static_cast<double>(updates_));
@@ -81,17 +94,17 @@ void FrameClock::fit() {
         }
     }
     // The line of that slope that touches the hull from below.
-    int best = hull_[0];
-    double lowest = Y(best) - X(best) * slope;
+    int best = 0;
+    double lowest = Y(0) - X(0) * slope;
     for (int k = 1; k < h; ++k) {
-        const int i = hull_[static_cast<size_t>(k)];
-        const double r = Y(i) - X(i) * slope;
+        const double r = Y(k) - X(k) * slope;
         if (r < lowest) {
             lowest = r;
-            best = i;
+            best = k;
         }
     }
-    line_ = Line{at(best).frame, at(best).ms, slope};
+    const Obs& touch = obs(hull_[static_cast<size_t>(best)]);
+    line_ = Line{touch.frame, touch.ms, slope};
 }
 
 void FrameClock::publish(const Line& l) {

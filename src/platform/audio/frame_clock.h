@@ -10,7 +10,7 @@
 //
 // The line is the lower convex hull's edge under the middle of the last kWindow observations,
 // its slope smoothed over time (a device's rate is steady), shifted down until it touches the
-// hull. A lasting jump (the device lost or skipped audio) starts afresh after a few
+// hull. The hull is built afresh every kRebuild observations and extended by each one between. A lasting jump (the device lost or skipped audio) starts afresh after a few
 // observations; a single outlier is ignored.
 //
 // observe() is for the audio thread and never allocates, locks or waits; the mapping is
@@ -24,6 +24,7 @@ namespace hm::audio {
 class FrameClock {
 public:
     static constexpr int kWindow = 1024;
+    static constexpr int kRebuild = 16;
 
     // nominalFramesPerMs: the rate until one is measured; jumpMs: a residual this large is a jump.
     FrameClock(double nominalFramesPerMs, double jumpMs);
@@ -49,17 +50,25 @@ private:
         double ms;
         double msPerFrame;
     };
-    const Obs& at(int i) const { return ring_[static_cast<size_t>((head_ - n_ + i + kWindow) % kWindow)]; }
+    // Observations by their number since the last reset; the ring keeps a few more than the
+    // window, so that hull points between rebuilds stay readable.
+    static constexpr int kRing = kWindow + 2 * kRebuild;
+    const Obs& obs(int64_t seq) const { return ring_[static_cast<size_t>(seq % kRing)]; }
     void push(const Obs& o);
+    void rebuildHull();
+    void extendHull(int64_t seq);
+    bool below(int64_t a, int64_t b, int64_t c) const;  // b on or above the segment a-c
     void fit();
     void publish(const Line& l);
     Line read() const;
 
     double nominalMsPerFrame_;
     double jumpMs_;
-    std::array<Obs, kWindow> ring_{};
-    std::array<int, kWindow> hull_{};
-    int head_ = 0, n_ = 0;
+    std::array<Obs, kRing> ring_{};
+    std::array<int64_t, kRing> hull_{};
+    int hullSize_ = 0;
+    int64_t next_ = 0;  // number of the next observation
+    int n_ = 0;         // observations in the window
     int outliers_ = 0;
     int64_t updates_ = 0;
     Line line_{};  // the audio side's own copy
