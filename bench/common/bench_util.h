@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/audio/device.h"
 #include "platform/clock.h"
 
@@ -53,11 +54,46 @@ inline double flag(int argc, char** argv, const char* name, double fallback) {
         if (std::strcmp(argv[i], name) == 0) return std::atof(argv[i + 1]);
     return fallback;
 }
+// The first argument that is neither a flag nor a flag's value, or the default.
+inline std::string positional(int argc, char** argv, const std::string& fallback) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            ++i;
+            continue;
+        }
+        return argv[i];
+    }
+    return fallback;
+}
 inline bool has(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return true;
     return false;
 }
+
+// Hands every call to another AudioOut; a benchmark overrides what it watches or slows.
+class ForwardingAudio : public AudioOut {
+public:
+    explicit ForwardingAudio(AudioOut& to) : to_(to) {}
+    SampleId load(const std::string& p) override { return to_.load(p); }
+    void release(SampleId id) override { to_.release(id); }
+    VoiceId play(SampleId id, const PlayOptions& o) override { return to_.play(id, o); }
+    void setChannelVolume(int ch, float v) override { to_.setChannelVolume(ch, v); }
+    void reserveChannels(int n) override { to_.reserveChannels(n); }
+    void stopAll() override { to_.stopAll(); }
+    void stopChannel(int ch) override { to_.stopChannel(ch); }
+    bool isPlaying(VoiceId v) const override { return to_.isPlaying(v); }
+    void beginBatch() override { to_.beginBatch(); }
+    void endBatch() override { to_.endBatch(); }
+    void pump() override { to_.pump(); }
+    bool hasDevice() const override { return to_.hasDevice(); }
+    int sampleRate() const override { return to_.sampleRate(); }
+    double lookaheadMs() const override { return to_.lookaheadMs(); }
+    double outputLatencyMs() const override { return to_.outputLatencyMs(); }
+
+private:
+    AudioOut& to_;
+};
 
 // Busy-waits (the CPU stays taken, as work would take it).
 inline void burnUs(double us) {

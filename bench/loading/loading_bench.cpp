@@ -57,26 +57,15 @@ bool makeRecordings(const Folders& from, const fs::path& to) {
 }
 
 // Loads through the engine, each load made slower on purpose when asked.
-class SlowLoads : public AudioOut {
+class SlowLoads : public bench::ForwardingAudio {
 public:
-    SlowLoads(AudioEngine& e, double ms) : e_(e), ms_(ms) {}
+    SlowLoads(AudioEngine& e, double ms) : ForwardingAudio(e), ms_(ms) {}
     SampleId load(const std::string& p) override {
         if (ms_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms_ * 1000)));
-        return e_.load(p);
+        return ForwardingAudio::load(p);
     }
-    void release(SampleId id) override { e_.release(id); }
-    VoiceId play(SampleId id, const PlayOptions& o) override { return e_.play(id, o); }
-    void setChannelVolume(int ch, float v) override { e_.setChannelVolume(ch, v); }
-    void reserveChannels(int n) override { e_.reserveChannels(n); }
-    void stopAll() override { e_.stopAll(); }
-    void stopChannel(int ch) override { e_.stopChannel(ch); }
-    bool isPlaying(VoiceId v) const override { return e_.isPlaying(v); }
-    void pump() override { e_.pump(); }
-    bool hasDevice() const override { return e_.hasDevice(); }
-    int sampleRate() const override { return e_.sampleRate(); }
 
 private:
-    AudioEngine& e_;
     double ms_;
 };
 
@@ -113,14 +102,7 @@ int main(int argc, char** argv) {
     using namespace hm;
     setDebugOutput(false);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string resources = defaultResourceDir();
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
-            ++i;
-            continue;
-        }
-        resources = argv[i];
-    }
+    const std::string resources = bench::positional(argc, argv, defaultResourceDir());
     const int runs = static_cast<int>(bench::flag(argc, argv, "--runs", 7));
     const double sleepMs = bench::flag(argc, argv, "--sleep-per-load-ms", 0);
     const fs::path dir = fs::temp_directory_path() / ("hm_bench_loading_" + std::to_string(getpid()));

@@ -40,40 +40,26 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kStallAtMs = 30000, kStallMs = 200;
 
 // Hands everything to the engine and notes when each scheduled play was handed over.
-class LoggingAudio : public AudioOut {
+class LoggingAudio : public bench::ForwardingAudio {
 public:
     struct Play {
         double dueMs, handedMs;
         SampleId id;
     };
-    LoggingAudio(AudioEngine& e, const Clock& c) : e_(e), c_(c) {}
+    LoggingAudio(AudioEngine& e, const Clock& c) : ForwardingAudio(e), c_(c) {}
     SampleId load(const std::string& p) override {
-        const SampleId id = e_.load(p);
+        const SampleId id = ForwardingAudio::load(p);
         paths[id] = p;
         return id;
     }
-    void release(SampleId id) override { e_.release(id); }
     VoiceId play(SampleId id, const PlayOptions& o) override {
         if (o.dueMs >= 0) plays.push_back({o.dueMs, c_.nowMs(), id});
-        return e_.play(id, o);
+        return ForwardingAudio::play(id, o);
     }
-    void setChannelVolume(int ch, float v) override { e_.setChannelVolume(ch, v); }
-    void reserveChannels(int n) override { e_.reserveChannels(n); }
-    void stopAll() override { e_.stopAll(); }
-    void stopChannel(int ch) override { e_.stopChannel(ch); }
-    bool isPlaying(VoiceId v) const override { return e_.isPlaying(v); }
-    void beginBatch() override { e_.beginBatch(); }
-    void endBatch() override { e_.endBatch(); }
-    void pump() override { e_.pump(); }
-    bool hasDevice() const override { return e_.hasDevice(); }
-    int sampleRate() const override { return e_.sampleRate(); }
-    double lookaheadMs() const override { return e_.lookaheadMs(); }
-    double outputLatencyMs() const override { return e_.outputLatencyMs(); }
     std::vector<Play> plays;
     std::map<SampleId, std::string> paths;
 
 private:
-    AudioEngine& e_;
     const Clock& c_;
 };
 
@@ -231,14 +217,7 @@ Result run(const Folders& folders, int pull, double seconds, double lateMs) {
 int main(int argc, char** argv) {
     using namespace hm;
     setDebugOutput(false);
-    std::string resources = defaultResourceDir();
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
-            ++i;
-            continue;
-        }
-        resources = argv[i];
-    }
+    const std::string resources = bench::positional(argc, argv, defaultResourceDir());
     const double seconds = bench::flag(argc, argv, "--seconds", 60);
     const double lateMs = bench::flag(argc, argv, "--late-ms", 0);
     Folders folders{resources, "/tmp"};

@@ -49,6 +49,14 @@ protected:
         eng = std::make_unique<AudioEngine>(cfg);
         return *eng;
     }
+    // Real time on the fixture's clock, with no device: it runs silently, loads do not wait.
+    AudioEngine& silentEngine() {
+        AudioEngine::Config cfg;
+        cfg.clock = &clock;
+        cfg.deviceName = "no such audio device";
+        eng = std::make_unique<AudioEngine>(cfg);
+        return *eng;
+    }
     // A mono sample holding one constant value: easy to find in the mix.
     SampleId dc(float value, int frames, int rate = 48000) {
         std::string p = dir.file("dc" + std::to_string(n++) + ".wav");
@@ -78,6 +86,7 @@ protected:
     }
 
     TempDir dir;
+    FakeClock clock;
     std::unique_ptr<AudioEngine> eng;
     int n = 0;
 };
@@ -366,11 +375,7 @@ TEST_F(EngineTest, A441FileKeepsItsPitchAndLength) {
 }
 
 TEST_F(EngineTest, AFileIsDecodedOnceAndReadAgainWhenItChanges) {
-    FakeClock clock;
-    AudioEngine::Config cfg;
-    cfg.clock = &clock;
-    cfg.deviceName = "no such audio device";  // real time, silent: loads do not wait
-    eng = std::make_unique<AudioEngine>(cfg);
+    silentEngine();
     std::string p = dir.file("note.wav");
     ASSERT_TRUE(writeSound(p, std::vector<float>(44100 * 3, 0.25f), 1, 44100));
     SampleId first = eng->load(p);
@@ -398,11 +403,7 @@ TEST_F(EngineTest, AFileIsDecodedOnceAndReadAgainWhenItChanges) {
 }
 
 TEST_F(EngineTest, APlayBeforeItsSampleIsReadyStartsWhenItIsOrEndsWhenStopped) {
-    FakeClock clock;
-    AudioEngine::Config cfg;
-    cfg.clock = &clock;
-    cfg.deviceName = "no such audio device";
-    eng = std::make_unique<AudioEngine>(cfg);
+    silentEngine();
     std::vector<float> long44(44100 * 20, 0.1f);  // 20 s at 44.1 kHz: a while to convert
     std::string p = dir.file("long.wav");
     ASSERT_TRUE(writeSound(p, long44, 1, 44100));
@@ -537,11 +538,7 @@ TEST_F(EngineTest, ExportWritesTheRenderedAudio) {
 }
 
 TEST_F(EngineTest, NoDeviceRunsSilentlyAndStillCompletes) {
-    FakeClock clock;
-    AudioEngine::Config cfg;
-    cfg.clock = &clock;
-    cfg.deviceName = "no such audio device";
-    eng = std::make_unique<AudioEngine>(cfg);
+    silentEngine();
     EXPECT_FALSE(eng->hasDevice());
     SampleId s = dc(0.5f, 4800);  // 100 ms
     int done = 0;
