@@ -223,6 +223,7 @@ BENCHMARK(SDLMixer_DiskDevice)->Apply(voiceCounts);
 // Keeps every repetition's throughput, by benchmark family and arguments.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    Collector() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;

@@ -382,10 +382,11 @@ VoiceId AudioEngine::play(SampleId id, const PlayOptions& opts) {
     s.drain();
     s.serviceLoads();
     auto it = s.samples.find(id);
-    if (it == s.samples.end() || it->second.item->failed()) {
+    if (it == s.samples.end()) {
         if (id != 0) logLine("audio: play of unknown sample " + std::to_string(id));
         return 0;
     }
+    if (it->second.item->failed()) return 0;  // said when its decoding failed
     if (opts.channel < 0 || opts.channel > s.mixer.channels()) {
         logLine("audio: no channel " + std::to_string(opts.channel));
         return 0;

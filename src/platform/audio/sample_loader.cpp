@@ -80,7 +80,7 @@ std::shared_ptr<SampleLoader::Item> SampleLoader::request(const std::string& pat
         std::lock_guard<std::mutex> lock(mutex_);
         item->lastUse = ++useClock_;
         cache_[key] = item;
-        queue_.push_back(Job{item, f, info.channels, info.samplerate});
+        queue_.push_back(Job{item, f, info.channels, info.samplerate, info.frames});
         pending_.fetch_add(1, std::memory_order_relaxed);
         while (static_cast<int>(threads_.size()) < std::min<int>(workers_, static_cast<int>(queue_.size())))
             threads_.emplace_back([this] { run(); });
@@ -126,12 +126,17 @@ void SampleLoader::decode(Job& job) {
     const int64_t limit = kMaxSampleSeconds * job.rate;
     std::vector<float> chunk(static_cast<size_t>(4096 * inCh));
     std::vector<float> data;
+    data.reserve(static_cast<size_t>(std::clamp<int64_t>(job.frames, 0, limit) * outCh));
     int64_t frames = 0;
     for (;;) {
         const sf_count_t got = sf_readf_float(f, chunk.data(), 4096);
         if (got <= 0) break;
-        for (sf_count_t i = 0; i < got; ++i)
-            for (int c = 0; c < outCh; ++c) data.push_back(chunk[static_cast<size_t>(i * inCh + c)]);
+        if (inCh == outCh) {
+            data.insert(data.end(), chunk.begin(), chunk.begin() + got * inCh);
+        } else {
+            for (sf_count_t i = 0; i < got; ++i)
+                for (int c = 0; c < outCh; ++c) data.push_back(chunk[static_cast<size_t>(i * inCh + c)]);
+        }
         frames += got;
         if (frames > limit) {
             sf_close(f);

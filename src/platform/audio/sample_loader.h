@@ -58,6 +58,7 @@ private:
         std::shared_ptr<Item> item;
         void* file;  // SNDFILE*, opened by request()
         int channels, rate;
+        int64_t frames;  // as the header says; some formats only estimate it
     };
     void run();
     void decode(Job& job);
