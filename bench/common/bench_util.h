@@ -108,10 +108,10 @@ class WatchedDevice : public audio::Device {
 public:
     using After = void (*)(void* user, const float* out, int frames, double handedMs);
     WatchedDevice(audio::Device& inner, After after, void* user) : inner_(inner), after_(after), user_(user) {}
-    bool open(const audio::DeviceSpec& spec, audio::RenderFn render, void* user, std::string& why) override {
+    bool open(const audio::DeviceFormat& format, audio::RenderFn render, void* user, std::string& why) override {
         render_ = render;
         renderUser_ = user;
-        return inner_.open(spec, &WatchedDevice::trampoline, this, why);
+        return inner_.open(format, &WatchedDevice::trampoline, this, why);
     }
     void start() override { inner_.start(); }
     void close() override { inner_.close(); }

@@ -30,10 +30,10 @@ public:
     explicit SimDevice(const Params& p) : p_(p), rate_(48.0 * (1 + p.ppm * 1e-6)) {}
     ~SimDevice() override { close(); }
 
-    bool open(const audio::DeviceSpec& spec, audio::RenderFn render, void* user, std::string&) override {
+    bool open(const audio::DeviceFormat& format, audio::RenderFn render, void* user, std::string&) override {
         render_ = render;
         user_ = user;
-        frames_ = spec.bufferFrames;
+        frames_ = format.bufferFrames;
         kept_.assign(static_cast<size_t>(p_.seconds * 48000 * 2), 0.0f);
         scratch_.assign(static_cast<size_t>(2 * frames_), 0.0f);
         return true;

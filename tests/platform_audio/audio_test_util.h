@@ -44,10 +44,10 @@ inline bool writeSound(const std::string& path, const std::vector<float>& data, 
 // the test's clock shows.
 class ManualDevice : public audio::Device {
 public:
-    bool open(const audio::DeviceSpec& spec, audio::RenderFn render, void* user, std::string&) override {
+    bool open(const audio::DeviceFormat& format, audio::RenderFn render, void* user, std::string&) override {
         render_ = render;
         user_ = user;
-        frames_ = spec.bufferFrames;
+        frames_ = format.bufferFrames;
         buf_.assign(static_cast<size_t>(2 * frames_), 0.0f);
         return true;
     }

@@ -178,12 +178,12 @@ struct AudioEngine::Impl {
             sdlDevice = std::make_unique<audio::SdlDevice>();
             device = sdlDevice.get();
         }
-        audio::DeviceSpec spec;
-        spec.rate = kSampleRate;
-        spec.bufferFrames = cfg.bufferFrames;
-        spec.name = cfg.deviceName;
+        audio::DeviceFormat format;
+        format.rate = kSampleRate;
+        format.bufferFrames = cfg.bufferFrames;
+        format.name = cfg.deviceName;
         std::string why;
-        if (!device->open(spec, &Impl::render, this, why)) {
+        if (!device->open(format, &Impl::render, this, why)) {
             logLine("audio: " + why);
             device = nullptr;
             sdlDevice.reset();

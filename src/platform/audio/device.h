@@ -9,7 +9,7 @@ namespace hm::audio {
 // Fills `frames` interleaved stereo frames. Runs on the device's thread.
 using RenderFn = void (*)(void* user, float* out, int frames);
 
-struct DeviceSpec {
+struct DeviceFormat {
     int rate = 48000;
     int bufferFrames = 256;
     std::string name;  // empty: the system's default output
@@ -19,7 +19,7 @@ class Device {
 public:
     virtual ~Device() = default;
     // Opens the device, not pulling yet. False, with a reason, when there is none.
-    virtual bool open(const DeviceSpec& spec, RenderFn render, void* user, std::string& why) = 0;
+    virtual bool open(const DeviceFormat& format, RenderFn render, void* user, std::string& why) = 0;
     // Starts pulling: from now on the render function runs on the device's thread.
     virtual void start() = 0;
     // Stops pulling; once it returns the render function is not running and never runs again.

@@ -8,7 +8,7 @@ namespace hm::audio {
 
 SdlDevice::~SdlDevice() { close(); }
 
-bool SdlDevice::open(const DeviceSpec& spec, RenderFn render, void* user, std::string& why) {
+bool SdlDevice::open(const DeviceFormat& format, RenderFn render, void* user, std::string& why) {
     close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
@@ -18,14 +18,14 @@ bool SdlDevice::open(const DeviceSpec& spec, RenderFn render, void* user, std::s
     render_ = render;
     user_ = user;
     SDL_AudioSpec want{}, have{};
-    want.freq = spec.rate;
+    want.freq = format.rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = static_cast<Uint16>(spec.bufferFrames);
+    want.samples = static_cast<Uint16>(format.bufferFrames);
     want.callback = &SdlDevice::trampoline;
     want.userdata = this;
     // No allowed changes: SDL converts and re-buffers, so the callback always sees our format.
-    device_ = SDL_OpenAudioDevice(spec.name.empty() ? nullptr : spec.name.c_str(), 0, &want, &have, 0);
+    device_ = SDL_OpenAudioDevice(format.name.empty() ? nullptr : format.name.c_str(), 0, &want, &have, 0);
     if (device_ == 0) {
         why = SDL_GetError();
         close();

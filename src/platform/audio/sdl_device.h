@@ -8,7 +8,7 @@ class SdlDevice : public Device {
 public:
     SdlDevice() = default;
     ~SdlDevice() override;
-    bool open(const DeviceSpec& spec, RenderFn render, void* user, std::string& why) override;
+    bool open(const DeviceFormat& format, RenderFn render, void* user, std::string& why) override;
     void start() override;
     void close() override;
     int bufferFrames() const override { return frames_; }
