@@ -44,11 +44,11 @@ KeyboardPanelOptions sequencerPanelOptions(const LookState& look, float W, float
     o.keyboardName = "seq.keyboard";
     o.popupLayerName = "seq.popupLayer";
     const Color white{1, 1, 1, 1};
-    o.chordLine = line("seq.noteText", "", W / 2, 0.1f * H, "system", 30, white);
-    o.notesLine = line("seq.noteText2", "", W / 2, 0.1f * H + 44, look.fontName, 44,
+    o.chordLine = line("noteText", "", W / 2, 0.1f * H, "system", 30, white);
+    o.notesLine = line("noteText2", "", W / 2, 0.1f * H + 44, look.fontName, 44,
                        Color{1, 0.019f, 0.039f, 1});
     const float bottom = look.device == "iPad" ? 150 : 100;
-    o.bottomLine = line("seq.pageText", text("Touch2", look.language), W / 2, H - bottom,
+    o.bottomLine = line("pageText", text("Touch2", look.language), W / 2, H - bottom,
                         look.fontName, 40, white);
     o.pickerKeys = PickerKeys{"pickIndexSeq", "pickIndex2Seq", "pickIndex3Seq"};
     o.pickerSeparator = "  ";

@@ -45,7 +45,7 @@ struct KeyboardPanelOptions {
 // The Coach's panel: names "coach.*", gold chord name line at 10% of the height, the notes
 // line 38 below it, the selection line near the bottom, the keys pickIndex, 2, 3.
 KeyboardPanelOptions coachPanelOptions(const LookState& look, float W, float H);
-// The Sequencer's panel: names "seq.*" (noteText, noteText2, pageText), sharp names only, no
+// The Sequencer's panel: the lines noteText, noteText2 and pageText, sharp names only, no
 // mallets, no Hold; picker 350 x 300 with its own wheel colour, the keys pickIndexSeq, 2Seq,
 // 3Seq, the selection in myapp, the status line white after a picker change.
 KeyboardPanelOptions sequencerPanelOptions(const LookState& look, float W, float H);

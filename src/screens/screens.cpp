@@ -14,14 +14,6 @@ namespace hm {
 
 namespace {
 
-std::string instrumentName(int kbdType) {
-    switch (kbdType) {
-        case 2: return "Gold Vibe";
-        case 3: return "Marimba";
-        default: return "Silver Vibe";
-    }
-}
-
 void standIn(SceneManager& scenes, const std::string& id,
              std::function<std::string(const AppContext&)> title) {
     if (scenes.isRegistered(id)) return;
@@ -39,8 +31,6 @@ void registerScreenScenes(SceneManager& scenes) {
     standIn(scenes, "help_menu", keyed("Help"));
     standIn(scenes, "crediti", keyed("Credits"));
     standIn(scenes, "exercise", keyed("Practice"));
-    standIn(scenes, "vibe_midi",
-            [](const AppContext& c) { return instrumentName(c.myapp->kbdType) + " Sequencer"; });
 }
 
 }  // namespace hm

@@ -73,6 +73,8 @@ public:
     // Loads the two click samples, reserves channels 1 and 2 for them at full volume.
     // Returns "" or a message naming the missing sample (the clock then runs without it).
     std::string loadClick(const Folders& folders);
+    // Releases the two click samples (the screen is going away). Safe to call twice.
+    void releaseClick();
 
     // The transport's buttons. source is the pressed control ("Play", "BeatBox") or "Stop".
     bool onStartPlay(const std::string& source);
