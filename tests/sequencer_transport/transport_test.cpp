@@ -23,7 +23,7 @@ using testing::RecordingAudio;
 
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-constexpr SampleId kDownbeatId = 100, kBeatId = 101;  // RecordingAudio's first two loads
+constexpr SampleId kDownbeatId = 1, kBeatId = 2;  // RecordingAudio's first two loads
 constexpr SampleId kBarIdBase = 2000;
 
 // Sounds the score's bars through the same audio fake, as samples kBarIdBase + bar.
@@ -482,9 +482,9 @@ TEST_F(TransportTest, ClickSamplesLoadOnReservedFullVolumeChannels) {
     EXPECT_EQ(audio.reserved, 2);
     EXPECT_EQ(audio.volume.at(1), 1.0f);
     EXPECT_EQ(audio.volume.at(2), 1.0f);
-    EXPECT_EQ(audio.loaded.count("/res/audio/metronome/707_RIM_2.wav"), 1u);
+    EXPECT_EQ(audio.wasLoaded("/res/audio/metronome/707_RIM_2.wav"), true);
     RecordingAudio broken;
-    broken.missing["/res/audio/metronome/DrumulatorBlock_2.wav"] = 1;
+    broken.missing.insert("/res/audio/metronome/DrumulatorBlock_2.wav");
     Transport tr(app, clock, &broken, nullptr);
     EXPECT_NE(tr.loadClick(folders).find("DrumulatorBlock_2.wav"), std::string::npos);
     tr.setClick(true, false);
