@@ -11,10 +11,7 @@ MidiEcho::MidiEcho(AudioOut& inner, const Clock& clock, double lookaheadMs)
 
 MidiEcho::~MidiEcho() { allNotesOff(); }
 
-void MidiEcho::setResourceDir(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    resourceDir_ = std::move(dir);
-}
+void MidiEcho::setResourceDir(std::string dir) { resourceDir_ = std::move(dir); }
 
 void MidiEcho::addSample(const std::string& resourceName, EchoNote note) { byName_[resourceName] = note; }
 

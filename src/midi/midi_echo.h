@@ -29,7 +29,8 @@ public:
     MidiEcho(AudioOut& inner, const Clock& clock, double lookaheadMs);
     ~MidiEcho() override;
 
-    // Samples are known by their resource name ("audio/notes/vibe/12.wav") under resourceDir.
+    // Samples are known by their resource name ("audio/notes/vibe/12.wav"), loaded as
+    // resourceDir + "/" + name (as Folders::resource makes it).
     void setResourceDir(std::string dir);
     void addSample(const std::string& resourceName, EchoNote note);
 
