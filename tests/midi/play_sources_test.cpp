@@ -12,8 +12,7 @@
 #include "keyboard/coach_scene.h"
 #include "keyboard/play_sources.h"
 #include "midi/midi_echo.h"
-#include "sequencer/recorder_notes.h"
-#include "sequencer/transport.h"
+#include "recording_scene.h"
 
 namespace hm {
 namespace {
@@ -169,50 +168,11 @@ TEST(PlaySources, AScreenOutOfSightPlaysNothing) {
     EXPECT_TRUE(coach.keyboard()->litBars().empty());
 }
 
-// The Sequencer's keyboard with the recorder on its note surface, as the Sequencer wires it.
-class RecordingScene : public Scene {
-public:
-    static constexpr const char* kId = "test.recording";
-    std::unique_ptr<KeyboardPanel> panel;
-    std::unique_ptr<PlaySources> sources;
-    std::unique_ptr<Transport> transport;
-    std::unique_ptr<RecorderNotes> notes;
-    int frameListener = 0;
-
-    void create(const SceneParams&) override {
-        const float W = static_cast<float>(display().contentWidth());
-        const float H = static_cast<float>(display().contentHeight());
-        AppState& app = *ctx().myapp;
-        panel = std::make_unique<KeyboardPanel>(*this, sequencerPanelOptions(app, W, H));
-        transport = std::make_unique<Transport>(app, *ctx().clock, nullptr, nullptr);
-        notes = std::make_unique<RecorderNotes>(transport->recorder());
-        panel->setNoteListener(notes.get());
-        PlaySourceHooks hooks;
-        hooks.play = [this] { transport->onStartPlay(kSourcePlay); };
-        sources = std::make_unique<PlaySources>(*panel, display(), ctx(), std::move(hooks));
-        frameListener = ctx().frames->addFrameListener([this](double now) { transport->tick(now); });
-    }
-    void show(ScenePhase phase, const SceneParams&) override {
-        if (phase == ScenePhase::Will) sources->start();
-    }
-    void hide(ScenePhase phase) override {
-        if (phase == ScenePhase::Will) sources->stop();
-    }
-    void destroy() override {
-        ctx().frames->removeFrameListener(frameListener);
-        sources.reset();
-        panel->setNoteListener(nullptr);
-        panel->dispose();
-    }
-};
-
 TEST(PlaySources, ANoteFromTheControllerIsRecordedOnTheTickOfItsOwnTime) {
-    MidiWorld w("", [](SceneManager& s) {
-        s.registerScene(RecordingScene::kId, [] { return std::make_unique<RecordingScene>(); });
-    });
-    w.h.scenes().gotoScene(RecordingScene::kId, Transition::None, 0);
+    MidiWorld w("", test::RecordingScene::registration());
+    w.h.scenes().gotoScene(test::RecordingScene::kId, Transition::None, 0);
     w.h.step(2);
-    auto* scene = dynamic_cast<RecordingScene*>(w.h.scenes().find(RecordingScene::kId));
+    auto* scene = dynamic_cast<test::RecordingScene*>(w.h.scenes().find(test::RecordingScene::kId));
     ASSERT_NE(scene, nullptr);
     AppState& app = w.h.myapp();
     app.quantizeIdx = 1;  // off
@@ -232,7 +192,7 @@ TEST(PlaySources, ANoteFromTheControllerIsRecordedOnTheTickOfItsOwnTime) {
     late.timeMs = at;
     const int64_t expected = t.recordTick(at);
     w.h.stepMs(150);
-    const int64_t handledAt = t.metroMTick();
+    const int64_t handledAt = t.recordTick(w.h.nowMs());  // a stamp taken as it is handled
     w.midi.receive(late);
     w.h.stepMs(200);
     MidiMessage off = MidiMessage::noteOff(0, 64);

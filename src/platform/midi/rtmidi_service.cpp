@@ -136,9 +136,14 @@ struct RtMidiService::Impl {
     struct Input {
         std::unique_ptr<RtMidiIn> in;
         Impl* owner;
+        int missed = 0;  // scans in a row that did not list its port
     };
+    // A port missing from this many listings in a row has gone; one missed listing (a busy
+    // server) closes nothing.
+    static constexpr int kGoneAfter = 3;
     std::map<std::string, std::unique_ptr<Input>> inputs;
     bool toldMissing = false;
+    int outMissed = 0;
     std::set<std::string> toldNames;
 
     // The output, shared by the scanner (connects) and the sender (writes).
@@ -237,8 +242,16 @@ struct RtMidiService::Impl {
                 tellOnce("in:" + inName, "The MIDI input \"" + printablePortName(inName) +
                                              "\" is not there; Harmolin listens to it as soon as it appears.");
         }
-        for (auto it = inputs.begin(); it != inputs.end();)
-            it = want.count(it->first) ? std::next(it) : inputs.erase(it);
+        for (auto it = inputs.begin(); it != inputs.end();) {
+            Input& in = *it->second;
+            in.missed = want.count(it->first) ? 0 : in.missed + 1;
+            if (in.missed >= kGoneAfter) {
+                logLine("MIDI: no longer listening to " + it->first);
+                it = inputs.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (const std::string& name : want) {
             if (inputs.count(name)) continue;
             const auto pos = std::find(found.inputs.begin(), found.inputs.end(), name);
@@ -275,8 +288,12 @@ struct RtMidiService::Impl {
                 std::lock_guard lock(mu);
                 current = outputName;
             }
-            const int i = outName.empty() ? -1 : matchPort(found.outputs, outName);
-            const std::string target = i >= 0 ? found.outputs[static_cast<size_t>(i)] : "";
+            int i = outName.empty() ? -1 : matchPort(found.outputs, outName);
+            std::string target = i >= 0 ? found.outputs[static_cast<size_t>(i)] : "";
+            // The port still wanted but not listed this time: kept for a few scans.
+            const bool stillWanted = !current.empty() && matchPort({current}, outName) == 0;
+            if (target.empty() && stillWanted && ++outMissed < kGoneAfter) target = current;
+            if (!target.empty()) outMissed = target == current && i < 0 ? outMissed : 0;
             if (target != current) {
                 if (sys->out->isPortOpen()) sys->out->closePort();
                 current.clear();
@@ -290,7 +307,7 @@ struct RtMidiService::Impl {
                     }
                 }
             }
-            if (!outName.empty() && i < 0)
+            if (!outName.empty() && target.empty())
                 tellOnce("out:" + outName, "The MIDI output \"" + printablePortName(outName) +
                                                "\" is not there; Harmolin sends to it as soon as it appears.");
             connected = current;
