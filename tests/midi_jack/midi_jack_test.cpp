@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
+#include "cli.h"
 #include "harness/harness.h"
 #include "jack_server.h"
 #include "keyboard/coach_scene.h"
@@ -126,6 +128,25 @@ TEST(MidiJack, ThePortsAreListedAndTheAppsOwnAreLeftOut) {
     EXPECT_TRUE(has(r.ports.outputs, "Test Synth")) << "a synth to send to";
     EXPECT_FALSE(has(r.ports.inputs, "Harmolin"));
     EXPECT_FALSE(has(r.ports.outputs, "Harmolin"));
+
+    // harmolin-cli midi ports lists the same.
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"midi", "ports"}, out, err), 0) << err.str();
+    const std::string listed = out.str();
+    EXPECT_EQ(listed.rfind("system JACK\n", 0), 0u) << listed;
+    EXPECT_NE(listed.find("\nin Test Controller:keys\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\nout Test Synth:in\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Harmolin"), std::string::npos) << listed;
+}
+
+TEST(MidiJack, WithoutAServerTheCommandLineSaysSo) {
+    ::setenv("HARMOLIN_MIDI_API", "jack", 1);
+    ::setenv("JACK_DEFAULT_SERVER", ("no-such-server-" + std::to_string(::getpid())).c_str(), 1);
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"midi", "ports"}, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "harmolin-cli: no MIDI system was found (no ALSA sequencer, no JACK server)\n");
+    EXPECT_EQ(runCli({"midi", "ports", "extra"}, out, err), 2);
 }
 
 TEST(MidiJack, AControllersNotePlaysLightsAndNamesTheVoicingAndItsPedalIsHold) {
