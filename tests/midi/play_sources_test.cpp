@@ -198,15 +198,7 @@ TEST(PlaySources, ANoteFromTheControllerIsRecordedOnTheTickOfItsOwnTime) {
     MidiMessage off = MidiMessage::noteOff(0, 64);
     off.timeMs = w.h.nowMs();
     w.midi.receive(off);
-    ASSERT_TRUE(t.score().has_value());
-    std::vector<std::pair<int, int64_t>> stored;
-    for (const ScoreEvent& e : t.score()->events)
-        if (e.kind == EventKind::Note) stored.push_back({e.pitch, e.tick});
-    ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[0], (std::pair<int, int64_t>{60, 0}));
-    EXPECT_EQ(stored[1].first, 64);
-    EXPECT_EQ(stored[1].second, expected);
-    EXPECT_LE(stored[1].second, handledAt - 4) << "its own time, not the frame that handled it";
+    test::expectStampedTake(t, expected, handledAt);
 
     // Space is the Sequencer's PLAY: it acts only while the transport lets it.
     w.key("Space", true);

@@ -1,6 +1,8 @@
 #pragma once
 // A bare scene with the Sequencer's keyboard panel, its transport ticking every frame and the
 // recorder on the panel's note surface, as the Sequencer screen wires them; Space is its PLAY.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
@@ -53,5 +55,20 @@ public:
         panel->dispose();
     }
 };
+
+// Checks the two notes of a take: the first (pitch 60) at tick 0, the second (pitch 64) at
+// `expected`, which lies at least 4 ticks before `handledAt`, the tick the frame that handled
+// it would have stamped.
+inline void expectStampedTake(const Transport& t, int64_t expected, int64_t handledAt) {
+    ASSERT_TRUE(t.score().has_value());
+    std::vector<std::pair<int, int64_t>> stored;
+    for (const ScoreEvent& e : t.score()->events)
+        if (e.kind == EventKind::Note) stored.push_back({e.pitch, e.tick});
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0], (std::pair<int, int64_t>{60, 0}));
+    EXPECT_EQ(stored[1].first, 64);
+    EXPECT_EQ(stored[1].second, expected) << "the tick of its time stamp, less the output latency";
+    EXPECT_LE(stored[1].second, handledAt - 4) << "not the tick of the frame that handled it";
+}
 
 }  // namespace hm::test

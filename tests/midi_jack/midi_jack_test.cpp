@@ -220,14 +220,7 @@ TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
     const int64_t handledAt = t.recordTick(w.h.nowMs());  // a stamp taken as it is handled
     keys.send({0x80, 64, 0});
     ASSERT_TRUE(waitFor(w.h, [&] { return scene->panel->keyboard().litBars().empty(); }));
-    std::vector<std::pair<int, int64_t>> stored;
-    for (const ScoreEvent& e : t.score()->events)
-        if (e.kind == EventKind::Note) stored.push_back({e.pitch, e.tick});
-    ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[0], (std::pair<int, int64_t>{60, 0}));
-    EXPECT_EQ(stored[1].first, 64);
-    EXPECT_EQ(stored[1].second, expected) << "the tick of its time stamp, less the output latency";
-    EXPECT_LE(stored[1].second, handledAt - 4) << "not the tick of the frame that handled it";
+    test::expectStampedTake(t, expected, handledAt);
 }
 
 TEST(MidiJack, TheVoicingsNotesReachTheOutputPortInOrderWithTheirNoteOffs) {
