@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ struct Rig {
                          events.push_back(std::string(down ? "pedal down" : "pedal up") + " @" +
                                           std::to_string(static_cast<int>(t)));
                      }};
-    void feed(std::initializer_list<std::array<int, 4>> msgs) {
+    void feed(const std::vector<std::array<int, 4>>& msgs) {
         for (const auto& m : msgs) {
             const unsigned char b[3] = {static_cast<unsigned char>(m[0]), static_cast<unsigned char>(m[1]),
                                         static_cast<unsigned char>(m[2])};
@@ -34,7 +35,7 @@ struct Rig {
 
 struct Case {
     const char* what;
-    std::initializer_list<std::array<int, 4>> messages;  // status, data1, data2, time
+    std::vector<std::array<int, 4>> messages;  // status, data1, data2, time
     std::vector<std::string> expected;
 };
 
