@@ -5,6 +5,7 @@
 // the voicing's notes reach a virtual synth in order with their note-offs; and with no MIDI
 // system at all the app starts and says so once.
 #include <RtMidi.h>
+#include <jack/jack.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,13 +97,32 @@ struct JackWorld {
         return o;
     }
     RtMidiService& ports() { return *dynamic_cast<RtMidiService*>(h.ctx().midi); }
-    // Waits until the app listens to a port of this client.
+    // Waits until the app listens to a port of this client and JACK has connected it (a
+    // message sent before the connection is in the server's graph goes nowhere).
     bool listensTo(const std::string& client) {
-        return waitFor(h, [&] {
+        const bool listening = waitFor(h, [&] {
             for (const std::string& n : ports().listening())
                 if (n.find(client) != std::string::npos) return true;
             return false;
         });
+        if (!listening) return false;
+        jack_status_t st{};
+        jack_client_t* probe = jack_client_open("hm-test-look", JackNoStartServer, &st);
+        if (!probe) return false;
+        bool connected = false;
+        for (int i = 0; i < 500 && !connected; ++i) {
+            const char** names = jack_get_ports(probe, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+            if (names) {
+                for (const char** n = names; *n && !connected; ++n)
+                    if (jack_port_t* port = jack_port_by_name(probe, *n)) connected = jack_port_connected(port) > 0;
+                jack_free(names);
+            }
+            if (!connected) std::this_thread::sleep_for(10ms);
+        }
+        jack_client_close(probe);
+        // A few periods for the new graph to run.
+        std::this_thread::sleep_for(30ms);
+        return connected;
     }
     CoachScene& openCoach() {
         h.scenes().gotoScene("vibe", Transition::CrossFade, 400);
