@@ -49,6 +49,10 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     ao.clock = &clock_;
     ao.audio = audio_.get();
     ao.services = &services_;
+    ao.midi = opts_.midi;
+    ao.midiIn = opts_.midiIn;
+    ao.midiOut = opts_.midiOut;
+    ao.midiService = opts_.midiService;
     ao.runStartUp = opts_.runStartUp;
     ao.openFirstScene = !opts_.firstScene.empty();
     ao.firstScene = opts_.firstScene;
