@@ -77,6 +77,11 @@ std::string PickerWheel::selectedLabel() const {
 
 int PickerWheel::headingIndex() const { return indexAt(kinetic_.restTarget()); }
 
+std::string PickerWheel::headingLabel() const {
+    int i = headingIndex();
+    return i > 0 ? opts_.labels[static_cast<size_t>(i - 1)] : std::string();
+}
+
 void PickerWheel::setSelectedIndex(int index, bool animate) {
     if (opts_.labels.empty()) {
         kinetic_.setPosition(0);
