@@ -33,6 +33,9 @@ struct HarnessOptions {
     std::string device = "PC";
     int windowWidth = 1280, windowHeight = 800;  // pixels
     std::string resourceDir;            // empty: the build's resource folder
+    // A real window on the desktop (the benchmarks run one under Xvfb) with the renderer the
+    // app picks for a window, instead of the offscreen one. Clock and audio stay as they are.
+    bool window = false;
 };
 
 class Harness {

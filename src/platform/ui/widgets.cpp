@@ -285,6 +285,7 @@ void PickerWheel::advance(double nowMs) {
     double dt = lastAdvance_ < 0 ? 0 : std::min(100.0, nowMs - lastAdvance_);
     lastAdvance_ = nowMs;
     if (!spinning_ || dragging_ || opts_.labels.empty()) return;
+    noteMotion();
     float maxOff = offsetOf(static_cast<int>(opts_.labels.size()));
     if (velocity_ != 0) {
         // Coasting: exponential slow-down; at the ends the wheel stops.
