@@ -36,7 +36,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kChangingGoalMs = 4.0;
-const int kFrames = std::getenv("HMF") ? std::atoi(std::getenv("HMF")) : 600;
+constexpr int kFrames = 600;
 
 struct Verdict {
     std::string name, driver, goal;

@@ -71,8 +71,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Folders& folders, int log
     ppu_ = std::min(static_cast<float>(pw) / static_cast<float>(lw_), static_cast<float>(ph) / static_cast<float>(lh_));
     if (!(ppu_ > 0)) ppu_ = 1;
     targets_ = SDL_RenderTargetSupported(r_) == SDL_TRUE;
-    SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     verts_.reserve(256);
     idx_.reserve(512);
 }
@@ -231,10 +229,8 @@ constexpr float kOpaque = 254.5f / 255;
 constexpr float kPicturePad = 4;
 // Pictures together hold at most this many screens' worth of pixels.
 constexpr size_t kPictureScreens = 6;
-// A picture is drawn in bands of this many rows, each only as wide as what it holds; a gap
-// narrower than kRunGap columns is not worth its own rectangles.
+// A picture is drawn in bands of this many rows, each only as wide as what it holds.
 constexpr int kStripRows = 16;
-constexpr int kRunGap = 1000000;
 
 SDL_Color toSdl(Color c, float alpha) {
     auto u = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
@@ -445,8 +441,6 @@ void SdlRenderer::dropPicture(GroupPicture& p) {
     p.tex = p.opaque = nullptr;
     p.pixels = 0;
     p.parts.clear();
-    p.verts.clear();
-    p.idx.clear();
 }
 
 void SdlRenderer::dropPictures() {
@@ -455,88 +449,44 @@ void SdlRenderer::dropPictures() {
     picturePixels_ = 0;
 }
 
-void SdlRenderer::drawPicture(GroupPicture& p, float alpha) {
+void SdlRenderer::drawPicture(const GroupPicture& p, float alpha) {
     const Uint8 a = toSdl(Color{}, alpha).a;
     // On a frame still blank (only the black clear beneath), the picture laid over black is
     // copied without blending: the same pixels for much less work.
     SDL_Texture* t = blank_ && a == 255 && p.opaque ? p.opaque : p.tex;
     if (t == p.tex) SDL_SetTextureAlphaMod(t, a);
-    if (!p.verts.empty()) {
-        // All the parts in one call: one draw for a GL rasteriser.
-        if (p.verts.front().color.a != a)
-            for (SDL_Vertex& v : p.verts) v.color.a = a;
-        SDL_RenderGeometry(r_, t, p.verts.data(), static_cast<int>(p.verts.size()), p.idx.data(),
-                           static_cast<int>(p.idx.size()));
-    } else {
-        const float sx = p.dst.w / static_cast<float>(p.w), sy = p.dst.h / static_cast<float>(p.h);
-        for (const SDL_Rect& rc : p.parts) {
-            SDL_FRect dst{p.dst.x + static_cast<float>(rc.x) * sx, p.dst.y + static_cast<float>(rc.y) * sy,
-                          static_cast<float>(rc.w) * sx, static_cast<float>(rc.h) * sy};
-            SDL_RenderCopyF(r_, t, &rc, &dst);
-        }
+    const float sx = p.dst.w / static_cast<float>(p.w), sy = p.dst.h / static_cast<float>(p.h);
+    for (const SDL_Rect& rc : p.parts) {
+        SDL_FRect dst{p.dst.x + static_cast<float>(rc.x) * sx, p.dst.y + static_cast<float>(rc.y) * sy,
+                      static_cast<float>(rc.w) * sx, static_cast<float>(rc.h) * sy};
+        SDL_RenderCopyF(r_, t, &rc, &dst);
     }
     blank_ = false;
 }
 
 void SdlRenderer::findParts(int w, int h, GroupPicture& p) {
-    // What is wholly transparent (the room beside the short bars, between the bars) costs
-    // nothing to draw: the picture is drawn as the parts of it that hold anything. The
-    // software renderer copies rectangles fast and triangles slowly: it gets one band per
-    // kStripRows rows, as wide as what the band holds. A GL rasteriser pays per pixel and
-    // takes any number of rectangles in one draw: it gets each band's runs of columns.
+    // What is wholly transparent (the room beside the short bars) costs nothing to draw: the
+    // picture is drawn in bands of rows, each as wide as what it holds. (Narrower pieces, one
+    // per run of columns, measured slower on a software GL rasteriser: it pays per triangle.)
     p.parts.clear();
-    std::vector<uint8_t> used(static_cast<size_t>(w));
     for (int y = 0; y < h; y += kStripRows) {
         const int rows = std::min(kStripRows, h - y);
-        std::fill(used.begin(), used.end(), 0);
+        int left = w, right = -1;
         for (int yy = y; yy < y + rows; ++yy) {
             const uint32_t* row = pixels_.data() + static_cast<size_t>(yy) * static_cast<size_t>(w);
-            for (int x = 0; x < w; ++x) used[static_cast<size_t>(x)] |= (row[x] >> 24) != 0;
+            int l = 0;
+            while (l < left && (row[l] >> 24) == 0) ++l;
+            left = std::min(left, l);
+            int r = w - 1;
+            while (r > right && (row[r] >> 24) == 0) --r;
+            right = std::max(right, r);
         }
-        if (software_) {
-            int left = 0, right = w - 1;
-            while (left < w && !used[static_cast<size_t>(left)]) ++left;
-            while (right >= left && !used[static_cast<size_t>(right)]) --right;
-            if (right >= left) p.parts.push_back(SDL_Rect{left, y, right - left + 1, rows});
-            continue;
-        }
-        for (int x = 0; x < w;) {
-            if (!used[static_cast<size_t>(x)]) {
-                ++x;
-                continue;
-            }
-            int end = x + 1, gap = 0;
-            for (int e = x + 1; e < w && gap < kRunGap; ++e) {
-                if (used[static_cast<size_t>(e)]) {
-                    end = e + 1;
-                    gap = 0;
-                } else {
-                    ++gap;
-                }
-            }
-            p.parts.push_back(SDL_Rect{x, y, end - x, rows});
-            x = end;
-        }
-    }
-    p.verts.clear();
-    p.idx.clear();
-    if (software_) return;
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    const float sx = p.dst.w / fw, sy = p.dst.h / fh;
-    for (const SDL_Rect& rc : p.parts) {
-        const float x0 = static_cast<float>(rc.x), y0 = static_cast<float>(rc.y);
-        const float x1 = static_cast<float>(rc.x + rc.w), y1 = static_cast<float>(rc.y + rc.h);
-        const int base = static_cast<int>(p.verts.size());
-        const SDL_Color white{255, 255, 255, 255};
-        for (auto [px, py] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-            p.verts.push_back({{p.dst.x + px * sx, p.dst.y + py * sy}, white, {px / fw, py / fh}});
-        for (int k : {0, 1, 2, 0, 2, 3}) p.idx.push_back(base + k);
+        if (right >= left) p.parts.push_back(SDL_Rect{left, y, right - left + 1, rows});
     }
 }
 
 bool SdlRenderer::buildPicture(const Group& g, const Affine& m, GroupPicture& p) {
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(r_, &sx, &sy);
+    const float sx = scaleX_, sy = scaleY_;
     Bounds b = g.stageBounds();
     b.xMin = std::max(b.xMin - kPicturePad, 0.0f);
     b.yMin = std::max(b.yMin - kPicturePad, 0.0f);
@@ -622,10 +572,12 @@ int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float 
         if (!targets_ || building_) return drawChildren(g, m, alpha);
         GroupPicture& p = pictures_[&g];
         p.seen = true;
-        if (p.change != g.changeNumber() || !sameAffine(p.m, m)) {
+        if (p.change != g.changeNumber() || !sameAffine(p.m, m) || p.scaleX != scaleX_ || p.scaleY != scaleY_) {
             dropPicture(p);
             p.change = g.changeNumber();
             p.m = m;
+            p.scaleX = scaleX_;
+            p.scaleY = scaleY_;
             p.stableFrames = 0;
         } else if (!capturing_ && !p.tex && p.leaves >= kMinPictureObjects && ++p.stableFrames == kStableFrames) {
             buildPicture(g, m, p);
@@ -699,6 +651,8 @@ void SdlRenderer::drawTree(Display& display) {
     ++stats_.treeDraws;
     stats_.cachedGroups = 0;
     for (auto& [g, p] : pictures_) p.seen = false;
+    // Pixels per unit as drawn now (a resized window changes it): pictures are made for it.
+    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_RenderClear(r_);

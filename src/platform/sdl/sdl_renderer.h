@@ -62,6 +62,7 @@ private:
     struct GroupPicture {
         uint64_t change = 0;
         Affine m;
+        float scaleX = 0, scaleY = 0;  // the renderer's scale it was made for
         int stableFrames = 0;  // frames drawn in a row with the group unchanged
         int leaves = 0;        // objects drawn the last time it was drawn directly
         bool seen = false;     // visited in the frame being drawn
@@ -70,8 +71,6 @@ private:
         int w = 0, h = 0;               // pixels
         size_t pixels = 0;              // held by both textures
         std::vector<SDL_Rect> parts;    // what holds anything, in the picture's pixels
-        std::vector<SDL_Vertex> verts;  // the parts as triangles (GL renderers)
-        std::vector<int> idx;
         SDL_FRect dst{};                // logical units
     };
 
@@ -82,7 +81,7 @@ private:
     bool buildPicture(const Group& g, const Affine& m, GroupPicture& p);
     void dropPicture(GroupPicture& p);
     void dropPictures();
-    void drawPicture(GroupPicture& p, float alpha);
+    void drawPicture(const GroupPicture& p, float alpha);
     void findParts(int w, int h, GroupPicture& p);
     void fillPolygon(const std::vector<Point>& pts, const Affine& m, Color c, float alpha);
     void fillBox(const Affine& m, float w, float h, Color c, float alpha);
@@ -105,7 +104,6 @@ private:
     int lw_, lh_;
     float ppu_ = 1;
     bool targets_ = false;  // render targets work: group pictures can be made
-    bool software_ = false;
     Display* last_ = nullptr;
     uint64_t drawnChange_ = 0;  // the stage's change number of the frame last shown
     bool invalid_ = true;
@@ -113,6 +111,7 @@ private:
     bool blank_ = false;     // nothing drawn yet since the frame's clear
     bool capturing_ = false; // drawing again for a screenshot
     uint64_t frame_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
     RenderStats stats_;
     std::map<std::string, Tex> images_;
     std::map<TextKey, Tex> texts_;
