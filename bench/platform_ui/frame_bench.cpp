@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,95 +153,85 @@ double timedFrame(hm::Harness& h, Times* times, Input&& input) {
 
 std::string caseName(const char* what, bool window) { return std::string(what) + (window ? " (window)" : " (offscreen)"); }
 
+// Times kFrames frames, each after `input`, and judges them: a changing frame is shown every
+// time, its median within the goal; an idle one is neither drawn nor shown.
+enum class Kind { Changing, Idle };
+void measure(benchmark::State& state, const std::string& name, hm::Harness& h, Kind kind,
+             const std::function<void()>& input) {
+    hm::Renderer* r = h.app().renderer();
+    const hm::RenderStats before = r->stats();
+    Times times;
+    for (auto _ : state) state.SetIterationTime(timedFrame(h, &times, input) / 1000);
+    const hm::RenderStats after = r->stats();
+    const uint64_t frames = times.wall.size();
+    const uint64_t drawn = after.treeDraws - before.treeDraws, shown = after.presented - before.presented;
+    Verdict v;
+    v.name = name;
+    v.driver = r->driverName();
+    if (kind == Kind::Changing) {
+        v.goal = "median <= 4 ms";
+        v.met = spreadOf(times.wall).median <= kChangingGoalMs && shown == frames;
+        if (shown != frames) v.note = std::to_string(shown) + " of " + std::to_string(frames) + " frames shown";
+    } else {
+        v.goal = "nothing drawn";
+        v.met = drawn == 0 && shown == 0;
+        v.note = std::to_string(drawn) + " drawn, " + std::to_string(shown) + " presented in " +
+                 std::to_string(frames) + " frames";
+    }
+    state.counters["drawn"] = static_cast<double>(drawn);
+    state.counters["pictures"] = static_cast<double>(after.cachedGroups);
+    report(state, v, times);
+}
+
+// The Coach in a window or offscreen, with a chord held on bar 8 (or nullptr and a reason).
+std::unique_ptr<hm::Harness> coachWithChord(benchmark::State& state, const std::string& name) {
+    std::string why;
+    auto h = openCoach(state.range(0) != 0, &why);
+    if (!h) {
+        fail(state, name, why);
+        return nullptr;
+    }
+    hm::Point p = barPoint(*h, 8);
+    h->touch(p.x, p.y, hm::TouchPhase::Began);
+    h->touch(p.x, p.y, hm::TouchPhase::Ended);
+    h->step(60);
+    return h;
+}
+
 // A new held chord every frame: lights, mallets, chord name and notes all change.
 void BM_CoachChordChange(benchmark::State& state) {
-    const bool window = state.range(0) != 0;
-    const std::string name = caseName("Coach, new held chord each frame", window);
-    std::string why;
-    auto h = openCoach(window, &why);
-    if (!h) return fail(state, name, why);
-    const int roots[] = {8, 13, 10, 15, 12, 17};
+    const std::string name = caseName("Coach, new held chord each frame", state.range(0) != 0);
+    auto h = coachWithChord(state, name);
+    if (!h) return;
     std::vector<hm::Point> points;
-    for (int r : roots) points.push_back(barPoint(*h, r));
-    // Once round, so that every chord's texts are made before timing.
+    for (int root : {8, 13, 10, 15, 12, 17}) points.push_back(barPoint(*h, root));
     size_t k = 0;
     auto play = [&] {
         hm::Point p = points[k++ % points.size()];
         h->touch(p.x, p.y, hm::TouchPhase::Began);
         h->touch(p.x, p.y, hm::TouchPhase::Ended);
     };
+    // Twice round first, so that every chord's texts are made and the pictures stand.
     for (size_t i = 0; i < 2 * points.size(); ++i) timedFrame(*h, nullptr, play);
-    hm::Renderer* r = h->app().renderer();
-    const uint64_t before = r->stats().presented;
-    Times times;
-    for (auto _ : state) state.SetIterationTime(timedFrame(*h, &times, play) / 1000);
-    const std::vector<double>& ms = times.wall;
-    Verdict v;
-    v.name = name;
-    v.driver = r->driverName();
-    v.goal = "median <= 4 ms";
-    const uint64_t shown = r->stats().presented - before;
-    Spread s = spreadOf(ms);
-    v.met = s.median <= kChangingGoalMs && shown == ms.size();
-    if (shown != ms.size()) v.note = std::to_string(shown) + " of " + std::to_string(ms.size()) + " frames shown";
-    state.counters["pictures"] = static_cast<double>(r->stats().cachedGroups);
-    report(state, v, times);
-}
-
-// Nothing changes and nothing moves: the frame must neither draw nor present.
-void BM_CoachIdle(benchmark::State& state) {
-    const bool window = state.range(0) != 0;
-    const std::string name = caseName("Coach, idle with a held chord", window);
-    std::string why;
-    auto h = openCoach(window, &why);
-    if (!h) return fail(state, name, why);
-    hm::Point p = barPoint(*h, 8);
-    h->touch(p.x, p.y, hm::TouchPhase::Began);
-    h->touch(p.x, p.y, hm::TouchPhase::Ended);
-    h->step(60);
-    hm::Renderer* r = h->app().renderer();
-    const hm::RenderStats before = r->stats();
-    Times times;
-    for (auto _ : state) state.SetIterationTime(timedFrame(*h, &times, [] {}) / 1000);
-    const std::vector<double>& ms = times.wall;
-    const hm::RenderStats after = r->stats();
-    Verdict v;
-    v.name = name;
-    v.driver = r->driverName();
-    v.goal = "nothing drawn";
-    const uint64_t drawn = after.treeDraws - before.treeDraws, shown = after.presented - before.presented;
-    v.met = drawn == 0 && shown == 0;
-    v.note = std::to_string(drawn) + " drawn, " + std::to_string(shown) + " presented in " +
-             std::to_string(ms.size()) + " frames";
-    state.counters["drawn"] = static_cast<double>(drawn);
-    report(state, v, times);
+    measure(state, name, *h, Kind::Changing, play);
 }
 
 // The whole screen drawn again every frame (what a window's expose costs), the group
 // pictures in place.
 void BM_CoachRedraw(benchmark::State& state) {
-    const bool window = state.range(0) != 0;
-    const std::string name = caseName("Coach, whole screen drawn again", window);
-    std::string why;
-    auto h = openCoach(window, &why);
-    if (!h) return fail(state, name, why);
-    hm::Point p = barPoint(*h, 8);
-    h->touch(p.x, p.y, hm::TouchPhase::Began);
-    h->touch(p.x, p.y, hm::TouchPhase::Ended);
-    h->step(10);
+    const std::string name = caseName("Coach, whole screen drawn again", state.range(0) != 0);
+    auto h = coachWithChord(state, name);
+    if (!h) return;
     hm::Renderer* r = h->app().renderer();
-    const uint64_t before = r->stats().presented;
-    Times times;
-    for (auto _ : state) state.SetIterationTime(timedFrame(*h, &times, [r] { r->invalidate(); }) / 1000);
-    const std::vector<double>& ms = times.wall;
-    Verdict v;
-    v.name = name;
-    v.driver = r->driverName();
-    v.goal = "median <= 4 ms";
-    const uint64_t shown = r->stats().presented - before;
-    v.met = spreadOf(ms).median <= kChangingGoalMs && shown == ms.size();
-    if (shown != ms.size()) v.note = std::to_string(shown) + " of " + std::to_string(ms.size()) + " frames shown";
-    report(state, v, times);
+    measure(state, name, *h, Kind::Changing, [r] { r->invalidate(); });
+}
+
+// Nothing changes and nothing moves: the frame must neither draw nor present.
+void BM_CoachIdle(benchmark::State& state) {
+    const std::string name = caseName("Coach, idle with a held chord", state.range(0) != 0);
+    auto h = coachWithChord(state, name);
+    if (!h) return;
+    measure(state, name, *h, Kind::Idle, [] {});
 }
 
 BENCHMARK(BM_CoachChordChange)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -36,12 +36,26 @@ struct Coach {
         const BarLayout& b = coach->keyboard()->bar(bar);
         return {static_cast<float>(b.light.x + b.light.w / 2), static_cast<float>(b.bar.y + b.bar.h / 2)};
     }
+    void touchBar(int bar, TouchPhase phase) {
+        const Point p = barPoint(bar);
+        h.touch(p.x, p.y, phase);
+    }
     // Frames shown while stepping n frames.
     uint64_t shownIn(int n) {
         const uint64_t before = presented();
         h.step(n);
         return presented() - before;
     }
+};
+
+// Each test starts on the Coach at rest.
+class Redraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(c.h.ok()) << c.h.error();
+        c.settle();
+    }
+    Coach c;
 };
 
 // The pixels of a screenshot, ARGB.
@@ -79,10 +93,7 @@ int largestDifference(const Shot& a, const Shot& b) {
     return worst;
 }
 
-TEST(Redraw, AnIdleCoachDrawsNothing) {
-    Coach c;
-    ASSERT_TRUE(c.h.ok()) << c.h.error();
-    c.settle();
+TEST_F(Redraw, AnIdleCoachDrawsNothing) {
     const RenderStats before = c.r.stats();
     c.h.step(120);
     const RenderStats after = c.r.stats();
@@ -91,27 +102,20 @@ TEST(Redraw, AnIdleCoachDrawsNothing) {
     EXPECT_EQ(after.skipped, before.skipped + 120);
 }
 
-TEST(Redraw, ATouchOnABarDrawsTheFramesItChangesAndNoMore) {
-    Coach c;
-    ASSERT_TRUE(c.h.ok()) << c.h.error();
-    c.settle();
-    const Point p = c.barPoint(8);
-    c.h.touch(p.x, p.y, TouchPhase::Began);
+TEST_F(Redraw, ATouchOnABarDrawsTheFramesItChangesAndNoMore) {
+    c.touchBar(8, TouchPhase::Began);
     EXPECT_EQ(c.shownIn(1), 1u) << "the chord lights up";
     EXPECT_TRUE(c.h.isVisible("bar.8.light") && c.h.opacityOf("bar.8.light") > 0);
     EXPECT_EQ(c.shownIn(30), 0u) << "held still";
-    c.h.touch(p.x, p.y, TouchPhase::Moved);
+    c.touchBar(8, TouchPhase::Moved);
     EXPECT_EQ(c.shownIn(1), 0u) << "a wobble on the same bar changes nothing";
-    c.h.touch(p.x, p.y, TouchPhase::Ended);
+    c.touchBar(8, TouchPhase::Ended);
     EXPECT_EQ(c.shownIn(1), 1u) << "the lights go out";
     EXPECT_EQ(c.h.opacityOf("bar.8.light"), 0);
     EXPECT_EQ(c.shownIn(30), 0u);
 }
 
-TEST(Redraw, AChangeMadeBetweenFramesIsShownOnTheNext) {
-    Coach c;
-    ASSERT_TRUE(c.h.ok()) << c.h.error();
-    c.settle();
+TEST_F(Redraw, AChangeMadeBetweenFramesIsShownOnTheNext) {
     auto* line = dynamic_cast<Text*>(c.h.find("coach.selectionLine"));
     ASSERT_NE(line, nullptr);
     line->setText("changed between frames");
@@ -122,10 +126,7 @@ TEST(Redraw, AChangeMadeBetweenFramesIsShownOnTheNext) {
     EXPECT_EQ(c.shownIn(5), 0u);
 }
 
-TEST(Redraw, AFadeDrawsEveryFrameUntilItEnds) {
-    Coach c;
-    ASSERT_TRUE(c.h.ok()) << c.h.error();
-    c.settle();
+TEST_F(Redraw, AFadeDrawsEveryFrameUntilItEnds) {
     Rect* veil = c.h.display().popupLayer().addRect(600, 400, 300, 200, Color{1, 1, 1, 1});
     bool done = false;
     veil->fadeTo(0, 500, [&] { done = true; });
@@ -141,10 +142,7 @@ TEST(Redraw, AFadeDrawsEveryFrameUntilItEnds) {
     EXPECT_EQ(c.shownIn(30), 0u) << "nothing once it has ended";
 }
 
-TEST(Redraw, TheWindowAskingForItDrawsAgain) {
-    Coach c;
-    ASSERT_TRUE(c.h.ok()) << c.h.error();
-    c.settle();
+TEST_F(Redraw, TheWindowAskingForItDrawsAgain) {
     for (Uint8 what : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESTORED}) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -157,12 +155,8 @@ TEST(Redraw, TheWindowAskingForItDrawsAgain) {
     EXPECT_EQ(c.shownIn(1), 1u);
 }
 
-TEST(Redraw, AScreenshotAfterSkippedFramesIsTheFrameShown) {
-    Coach c;
-    ASSERT_TRUE(c.h.ok()) << c.h.error();
-    c.settle();
-    const Point p = c.barPoint(12);
-    c.h.touch(p.x, p.y, TouchPhase::Began);
+TEST_F(Redraw, AScreenshotAfterSkippedFramesIsTheFrameShown) {
+    c.touchBar(12, TouchPhase::Began);
     c.h.step(1);
     const Shot drawn = shot(c.h, "drawn");
     ASSERT_FALSE(drawn.px.empty());
@@ -172,13 +166,10 @@ TEST(Redraw, AScreenshotAfterSkippedFramesIsTheFrameShown) {
     EXPECT_EQ(largestDifference(drawn, later), 0);
 }
 
-TEST(Redraw, TheKeyboardKeptAsAPictureLooksAsItsBarsDid) {
+TEST_F(Redraw, TheKeyboardKeptAsAPictureLooksAsItsBarsDid) {
     // On the black backdrop the picture is copied onto the blank frame; on another colour it is
     // blended over what lies beneath.
     for (Color backdrop : {Color{0, 0, 0, 1}, Color{0.2f, 0.4f, 0.6f, 1}}) {
-        Coach c;
-        ASSERT_TRUE(c.h.ok()) << c.h.error();
-        c.settle();
         auto* background = dynamic_cast<Rect*>(c.h.find("coach.background"));
         auto* line = dynamic_cast<Text*>(c.h.find("coach.selectionLine"));
         Group* bars = dynamic_cast<Group*>(c.h.find("keyboard.bars"));
