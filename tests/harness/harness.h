@@ -40,6 +40,9 @@ struct HarnessOptions {
     MidiService* midiService = nullptr;
     // After every frame, myapp's relations are checked and a broken one fails the test.
     bool checkInvariants = true;
+    // A real window on the desktop (the benchmarks run one under Xvfb) with the renderer the
+    // app picks for a window, instead of the offscreen one. Clock and audio stay as they are.
+    bool window = false;
 };
 
 class Harness {
