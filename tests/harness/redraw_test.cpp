@@ -203,3 +203,36 @@ TEST_F(Redraw, TheKeyboardKeptAsAPictureLooksAsItsBarsDid) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// Button faces keep their round corners however narrow the button: the Coach's 40-unit "#"
+// button has the same corners, pixel for pixel, as its 170-unit chord type button.
+TEST(ButtonFaces, ANarrowButtonKeepsTheCornersOfAWideOne) {
+    HarnessOptions o;
+    o.firstScene = "vibe";
+    o.windowWidth = 1280;  // one pixel per unit
+    Harness h(o);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.stepUntil([&] { return !h.scenes().inTransition(); });
+    h.step(5);
+    Shot s = shot(h, "faces");
+    ASSERT_EQ(s.w, 1280);
+    auto corner = [&](const std::string& name, bool right) {
+        Bounds b = h.find(name)->stageBounds();
+        std::vector<uint32_t> px;
+        const int x0 = right ? static_cast<int>(std::lround(b.xMax)) - 10 : static_cast<int>(std::lround(b.xMin));
+        const int y0 = static_cast<int>(std::lround(b.yMin));
+        for (int y = y0; y < y0 + 10; ++y)
+            for (int x = x0; x < x0 + 10; ++x) px.push_back(s.px[static_cast<size_t>(y * s.w + x)]);
+        return px;
+    };
+    for (bool right : {false, true}) {
+        Shot narrow{10, 10, corner("coach.flats", right)}, wide{10, 10, corner("coach.types", right)};
+        EXPECT_LE(largestDifference(narrow, wide), 8) << (right ? "right" : "left") << " corners";
+    }
+}
+
+}  // namespace
+}  // namespace hm

@@ -344,26 +344,52 @@ void SdlRenderer::drawSegment(Point a, Point b, const Affine& m, Color c, float 
 
 void SdlRenderer::drawQuadTexture(const Tex& t, const Affine& m, float w, float h, float u0, float u1, Color c,
                                   float alpha) {
+    drawTexturePart(t, m, 0, 0, w, h, u0, 0, u1, 1, c, alpha);
+}
+
+void SdlRenderer::drawTexturePart(const Tex& t, const Affine& m, float x, float y, float w, float h, float u0,
+                                  float v0, float u1, float v1, Color c, float alpha) {
     SDL_Color col = toSdl(c, alpha);
-    if (col.a == 0) return;
+    if (col.a == 0 || w <= 0 || h <= 0) return;
     if (upright(m)) {
         // A plain copy: the software renderer blits it instead of filling triangles.
         SDL_SetTextureColorMod(t.tex, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(t.tex, col.a);
         const int x0 = static_cast<int>(std::lround(u0 * static_cast<float>(t.w)));
         const int x1 = static_cast<int>(std::lround(u1 * static_cast<float>(t.w)));
-        SDL_Rect src{x0, 0, std::max(1, x1 - x0), t.h};
-        SDL_FRect dst{m.tx, m.ty, w * m.a, h * m.d};
+        const int y0 = static_cast<int>(std::lround(v0 * static_cast<float>(t.h)));
+        const int y1 = static_cast<int>(std::lround(v1 * static_cast<float>(t.h)));
+        SDL_Rect src{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+        SDL_FRect dst{m.tx + x * m.a, m.ty + y * m.d, w * m.a, h * m.d};
         SDL_RenderCopyF(r_, t.tex, &src, &dst);
         return;
     }
-    Point p[4] = {m.apply({0, 0}), m.apply({w, 0}), m.apply({w, h}), m.apply({0, h})};
-    SDL_Vertex v[4] = {{{p[0].x, p[0].y}, col, {u0, 0}},
-                       {{p[1].x, p[1].y}, col, {u1, 0}},
-                       {{p[2].x, p[2].y}, col, {u1, 1}},
-                       {{p[3].x, p[3].y}, col, {u0, 1}}};
+    Point p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+    SDL_Vertex v[4] = {{{p[0].x, p[0].y}, col, {u0, v0}},
+                       {{p[1].x, p[1].y}, col, {u1, v0}},
+                       {{p[2].x, p[2].y}, col, {u1, v1}},
+                       {{p[3].x, p[3].y}, col, {u0, v1}}};
     const int id[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r_, t.tex, v, 4, id, 6);
+}
+
+void SdlRenderer::drawNineSlice(const Tex& t, const Affine& m, float w, float h, float u0, float u1, float inset,
+                                float alpha) {
+    // The frame's size in the picture's own units, and the border: never more than half of
+    // either the picture or the box it is drawn into.
+    const float fw = static_cast<float>(t.w) * (u1 - u0) / t.scale, fh = static_cast<float>(t.h) / t.scale;
+    const float b = std::min({inset, fw / 2, fh / 2, w / 2, h / 2});
+    if (b <= 0) {
+        drawQuadTexture(t, m, w, h, u0, u1, Color{1, 1, 1, 1}, alpha);
+        return;
+    }
+    const float bu = b / fw * (u1 - u0), bv = b / fh;
+    const float xs[4] = {0, b, w - b, w}, ys[4] = {0, b, h - b, h};
+    const float us[4] = {u0, u0 + bu, u1 - bu, u1}, vs[4] = {0, bv, 1 - bv, 1};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            drawTexturePart(t, m, xs[c], ys[r], xs[c + 1] - xs[c], ys[r + 1] - ys[r], us[c], vs[r], us[c + 1],
+                            vs[r + 1], Color{1, 1, 1, 1}, alpha);
 }
 
 SdlRenderer::Tex* SdlRenderer::memoTexture(const DisplayObject& o) {
@@ -639,7 +665,10 @@ int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float 
         if (!tex) return 0;
         float n = static_cast<float>(im.frameCount());
         float u0 = static_cast<float>(im.frame() - 1) / n, u1 = static_cast<float>(im.frame()) / n;
-        drawQuadTexture(*tex, m, im.width(), im.height(), u0, u1, Color{1, 1, 1, 1}, alpha);
+        if (im.capInset() > 0)
+            drawNineSlice(*tex, m, im.width(), im.height(), u0, u1, im.capInset(), alpha);
+        else
+            drawQuadTexture(*tex, m, im.width(), im.height(), u0, u1, Color{1, 1, 1, 1}, alpha);
         blank_ = false;
         return 1;
     }

@@ -87,6 +87,12 @@ private:
     void fillBox(const Affine& m, float w, float h, Color c, float alpha);
     void strokePolygon(const std::vector<Point>& pts, const Affine& m, Color c, float width, float alpha);
     void drawQuadTexture(const Tex& t, const Affine& m, float w, float h, float u0, float u1, Color c, float alpha);
+    // The part [u0, u1] x [v0, v1] of a texture (fractions) into the box (x, y, w, h) of the
+    // local frame m maps to the screen.
+    void drawTexturePart(const Tex& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
+                         float u1, float v1, Color c, float alpha);
+    // A picture in nine parts: corners at their own size, edges stretched along, the middle both ways.
+    void drawNineSlice(const Tex& t, const Affine& m, float w, float h, float u0, float u1, float inset, float alpha);
     void drawSegment(Point a, Point b, const Affine& m, Color c, float width, float alpha);
     bool clearWith(const Affine& m, float w, float h, Color c, float alpha);
     void applyClip();

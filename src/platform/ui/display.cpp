@@ -455,6 +455,8 @@ void Image::setSheet(int frameCount, int frame) {
 
 void Image::setFrame(int f) { set(frame_, std::clamp(f, 1, frames_)); }
 
+void Image::setCapInset(float units) { set(capInset_, std::max(0.0f, units)); }
+
 void Image::naturalSize() const {
     if (!natural_ || sized_) return;
     auto* self = const_cast<Image*>(this);

@@ -375,6 +375,11 @@ public:
     int frameCount() const { return frames_; }
     int frame() const { return frame_; }
     void setFrame(int f);
+    // Nine-slice drawing: a border this wide (in the picture's own units) keeps its size when
+    // the image is drawn at another size, so a button face's round corners never stretch; only
+    // the edges and the middle do. 0: the whole picture scales (the default).
+    void setCapInset(float units);
+    float capInset() const { return capInset_; }
     float width() const override;
     float height() const override;
 
@@ -383,6 +388,7 @@ private:
     std::string file_;
     Folder folder_;
     int frames_ = 1, frame_ = 1;
+    float capInset_ = 0;
     bool natural_;
     mutable bool sized_ = false;
 };
