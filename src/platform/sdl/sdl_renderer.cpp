@@ -384,7 +384,16 @@ void SdlRenderer::drawNineSlice(const Tex& t, const Affine& m, float w, float h,
         return;
     }
     const float bu = b / fw * (u1 - u0), bv = b / fh;
-    const float xs[4] = {0, b, w - b, w}, ys[4] = {0, b, h - b, h};
+    float xs[4] = {0, b, w - b, w}, ys[4] = {0, b, h - b, h};
+    if (upright(m) && m.a != 0 && m.d != 0) {
+        // The nine parts meet on whole screen pixels, so no seam shows between them when the
+        // screen is scaled.
+        auto snap = [](float local, float scale, float off, float unit) {
+            return (std::round((off + local * unit) * scale) / scale - off) / unit;
+        };
+        for (float& x : xs) x = snap(x, scaleX_, m.tx, m.a);
+        for (float& y : ys) y = snap(y, scaleY_, m.ty, m.d);
+    }
     const float us[4] = {u0, u0 + bu, u1 - bu, u1}, vs[4] = {0, bv, 1 - bv, 1};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -757,6 +766,9 @@ ServiceResult SdlRenderer::readPixels(SDL_Surface** out) {
     SDL_RenderGetScale(r_, &sx, &sy);
     int pw = std::clamp(static_cast<int>(std::lround(vp.w * sx)), 1, w);
     int ph = std::clamp(static_cast<int>(std::lround(vp.h * sy)), 1, h);
+    // A pixel short is the rounding of a scale that fills the screen, not a letterbox.
+    if (w - pw <= 1) pw = w;
+    if (h - ph <= 1) ph = h;
     if (pw == w && ph == h) {
         *out = full;
         return ServiceResult::success();
