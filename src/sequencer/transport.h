@@ -75,6 +75,8 @@ public:
     std::string loadClick(const Folders& folders);
     // Releases the two click samples (the screen is going away). Safe to call twice.
     void releaseClick();
+    SampleId downbeatSample() const { return downbeat_; }
+    SampleId beatSample() const { return beatSample_; }
 
     // The transport's buttons. source is the pressed control ("Play", "BeatBox") or "Stop".
     bool onStartPlay(const std::string& source);

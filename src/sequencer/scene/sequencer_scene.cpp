@@ -137,6 +137,9 @@ void SequencerScene::create(const SceneParams&) {
     panel_->setReleaseOffHook([this] { transport_->player().release(); });
     transport_->closePicker = [this] { panel_->closePicker(kCausePlay); };
     transport_->onClockChanged = [this](ClockKind k) { clockChanged(k); };
+    PlaySourceHooks hooks;
+    hooks.play = [this] { onStartPlay(kSourcePlay); };
+    sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
 
     buildTexts(W, H);
     buildButtons(W, H);
@@ -268,6 +271,7 @@ void SequencerScene::buildButtons(float W, float H) {
 void SequencerScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
+        sources_->start();
         bpmListening_ = true;
         updateLatency();
         loadSettings();
@@ -281,6 +285,7 @@ void SequencerScene::show(ScenePhase phase, const SceneParams&) {
 void SequencerScene::hide(ScenePhase phase) {
     if (phase != ScenePhase::Will) return;
     panel_->stopListening();
+    sources_->stop();
     bpmListening_ = false;
 }
 
@@ -289,6 +294,7 @@ void SequencerScene::destroy() {
     alive_.reset();
     if (clockListener_ != 0 && ctx().frames) ctx().frames->removeFrameListener(clockListener_);
     clockListener_ = 0;
+    sources_.reset();
     if (!panel_) return;
     transport_->onClockChanged = nullptr;
     transport_->closePicker = nullptr;
@@ -412,7 +418,13 @@ void SequencerScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
     panel_->keyboard().unlightAll();
     // The settings overlay comes with its own scene; until it is registered nothing opens.
-    if (scenes().isRegistered(kRotator)) scenes().showOverlay(kRotator, Transition::Fade, kFadeMs);
+    if (scenes().isRegistered(kRotator)) openOverlay(kRotator, {});
+}
+
+bool SequencerScene::openOverlay(const std::string& id, SceneParams params) {
+    // Built afresh at every opening, from what it is handed now.
+    scenes().removeScene(id);
+    return scenes().showOverlay(id, Transition::Fade, kFadeMs, std::move(params));
 }
 
 SceneParams SequencerScene::beatBoxParams() {
@@ -469,7 +481,7 @@ void SequencerScene::pressFileList() {
     fileListSpoke_ = false;
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kPlayMode));
-    scenes().showOverlay(library::kFileList, Transition::Fade, kFadeMs, std::move(p));
+    openOverlay(library::kFileList, std::move(p));
 }
 
 void SequencerScene::pressShare() {
@@ -478,7 +490,7 @@ void SequencerScene::pressShare() {
     fileListSpoke_ = false;
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kShareMode));
-    scenes().showOverlay(library::kFileList, Transition::Fade, kFadeMs, std::move(p));
+    openOverlay(library::kFileList, std::move(p));
 }
 
 void SequencerScene::pressSave() {
@@ -493,7 +505,7 @@ void SequencerScene::pressSave() {
         if (auto s = alive.lock()) (*s)->saveMidiFile(v.isText() ? std::optional<std::string>(v.asText()) : std::nullopt);
         return Value(true);
     });
-    scenes().showOverlay(library::kFileNameEdit, Transition::Fade, kFadeMs, std::move(p));
+    openOverlay(library::kFileNameEdit, std::move(p));
 }
 
 void SequencerScene::pressMetronomeSettings(int identity) {
@@ -510,7 +522,7 @@ void SequencerScene::pressMetronomeSettings(int identity) {
         if (auto st = library::statusFromValue(v); s && st) (*s)->setStatus(st->text, st->color);
         return Value();
     });
-    if (!scenes().showOverlay(metronome::kSceneId, Transition::Fade, kFadeMs, std::move(p))) return;
+    if (!openOverlay(metronome::kSceneId, std::move(p))) return;
     if (identity == 1) {
         metroSetBtn_->setVisible(false);
         metroSetBtn2_->setVisible(true);

@@ -10,6 +10,7 @@
 
 #include "app/myapp.h"
 #include "keyboard/keyboard_panel.h"
+#include "keyboard/play_sources.h"
 #include "platform/ui/scene.h"
 #include "platform/ui/widgets.h"
 #include "sequencer/midi_files.h"
@@ -114,6 +115,7 @@ private:
     void loadChosenFile(const std::string& name);
     void applyLoaded(const std::string& name, MidiLoad load);
     void joinLoader();
+    bool openOverlay(const std::string& id, SceneParams params);
     SceneParams beatBoxParams();
     SceneParams statusParams();
 
@@ -121,6 +123,8 @@ private:
     std::unique_ptr<KeyboardPanel> panel_;
     std::unique_ptr<BarPlayer> barPlayer_;
     std::unique_ptr<Notes> notes_;
+    // The MIDI controller and the computer keyboard; Space is PLAY.
+    std::unique_ptr<PlaySources> sources_;
     // Lives as long as the scene; what a worker or a mail posts back checks it first.
     std::shared_ptr<SequencerScene*> alive_;
     std::thread loader_;
