@@ -11,6 +11,7 @@ constexpr double kFadeMs = 400;
 
 void FileNameScene::create(const SceneParams& params) {
     params_ = params;
+    alive_ = std::make_shared<bool>(true);
     const Value lang = params.get(library::kLanguage);
     const std::string language = lang.isText() ? lang.asText() : "en";
     const float W = static_cast<float>(display().contentWidth());
@@ -92,7 +93,15 @@ void FileNameScene::onField(const TextFieldEvent& e) {
             warning_->setVisible(false);
         }
         break;
-    case TextFieldEvent::Phase::Ended: rest(); break;
+    case TextFieldEvent::Phase::Ended: {
+        // A press elsewhere ends the editing before it reaches what it pressed: the panel
+        // goes down after it, so a press on the close button still finds the button there.
+        std::weak_ptr<bool> alive = alive_;
+        display().post([this, alive] {
+            if (alive.lock() && !field_->hasKeyFocus()) rest();
+        });
+        break;
+    }
     case TextFieldEvent::Phase::Submitted: submit(); break;
     }
 }

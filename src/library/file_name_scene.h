@@ -2,6 +2,7 @@
 // The file name editor (overlay "filenamedit"): asks for the name under which the Sequencer
 // saves its recording. The typed name (at most 23 bytes) goes to the opener's save operation
 // when the player presses Return; the close button never saves.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@ public:
     void create(const SceneParams& params) override;
     void show(ScenePhase phase, const SceneParams& params) override;
     void hide(ScenePhase phase) override;
+    void destroy() override { alive_.reset(); }
 
     // The last text that passed the length test; none until one did.
     const std::optional<std::string>& acceptedName() const { return accepted_; }
@@ -38,6 +40,7 @@ private:
     void submit();
 
     SceneParams params_;
+    std::shared_ptr<bool> alive_;  // what the display runs later checks it first
     std::optional<std::string> accepted_;
     bool closing_ = false;
     bool listening_ = false;
