@@ -39,24 +39,24 @@ struct ListWorld : SequencerWorld {
         auto it = std::find(f.begin(), f.end(), name);
         return it == f.end() ? 0 : static_cast<int>(it - f.begin()) + 1;
     }
-    // A tap on the row of a file, as the finger does it.
-    void tapRow(const std::string& name) {
+    // The row of a file, scrolled into view.
+    Bounds rowBounds(const std::string& name) {
         TableView* t = list()->table();
         const int r = rowOf(name);
-        ASSERT_GT(r, 0) << name;
+        EXPECT_GT(r, 0) << name;
+        if (r == 0) return {};
         t->scrollToRow(r);
         frames(2);
-        Bounds b = t->row(r)->stageBounds();
+        return t->row(r)->stageBounds();
+    }
+    // A tap on the row of a file, as the finger does it.
+    void tapRow(const std::string& name) {
+        const Bounds b = rowBounds(name);
         touch(TouchPhase::Began, b.xMin + 60, (b.yMin + b.yMax) / 2);
         touch(TouchPhase::Ended, b.xMin + 60, (b.yMin + b.yMax) / 2);
     }
     void swipeRow(const std::string& name) {
-        TableView* t = list()->table();
-        const int r = rowOf(name);
-        ASSERT_GT(r, 0) << name;
-        t->scrollToRow(r);
-        frames(2);
-        Bounds b = t->row(r)->stageBounds();
+        const Bounds b = rowBounds(name);
         const float y = (b.yMin + b.yMax) / 2;
         h.swipe(b.xMax - 20, y, b.xMin + 40, y);
         frames(2);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/folders.h"
+#include "fakes/temp_folder.h"
 #include "library/handover.h"
 #include "library/midi_library.h"
 #include "sequencer/scene/share_mail.h"
@@ -15,14 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    std::string path = makeTemporaryFolder("harmolin-library-");
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    void write(const std::string& name) const { std::ofstream(path + "/" + name) << "x"; }
-    bool has(const std::string& name) const { return fs::exists(path + "/" + name); }
+struct Folder : test::TempFolder {
+    Folder() : TempFolder("harmolin-library-") {}
+    void write(const std::string& name) const { TempFolder::write(name, "x"); }
 };
 
 TEST(MidiLibrary, ListsNamesHoldingMidCaseSensitiveAndSkipsTemporaries) {

@@ -57,11 +57,11 @@ TEST(SequencerScene, FirstVisitWritesItsKeysInTheirOrderAndShowsTheDefaults) {
     EXPECT_EQ(w.glyphOf("RECbtn"), "j");
     EXPECT_EQ(w.glyphOf("PLAYbtn"), "d");
     for (const char* n : {"holdText", "barText", "beatText", "ledR", "ledG", "warning"}) EXPECT_FALSE(w.shown(n)) << n;
-    EXPECT_EQ(w.labelOf("button1"), text("Families", "en"));
-    EXPECT_EQ(w.labelOf("button3"), text("Disp", "en"));
-    EXPECT_EQ(w.labelOf("backBtn"), "Back");
-    EXPECT_EQ(w.labelOf("saveBtn"), "SAVE");
-    EXPECT_EQ(w.labelOf("fileListBtn"), "PLAY");
+    EXPECT_EQ(w.buttonLabel("button1"), text("Families", "en"));
+    EXPECT_EQ(w.buttonLabel("button3"), text("Disp", "en"));
+    EXPECT_EQ(w.buttonLabel("backBtn"), "Back");
+    EXPECT_EQ(w.buttonLabel("saveBtn"), "SAVE");
+    EXPECT_EQ(w.buttonLabel("fileListBtn"), "PLAY");
     EXPECT_TRUE(static_cast<bool>(w.app.playRotor));
     EXPECT_EQ(w.app.bar_slots, 16);
 }
@@ -84,9 +84,9 @@ TEST(SequencerScene, StoredStatesShowOnTheSwitchesAndTextsFollowTheLanguage) {
     EXPECT_EQ(w.textOf("bpmText"), "90 bpm 6/ 8");
     EXPECT_EQ(w.app.bar_slots, 12);
     EXPECT_DOUBLE_EQ(w.app.tempoMS, 60000.0 / 90 / 16);
-    EXPECT_EQ(w.labelOf("backBtn"), "Esci");
-    EXPECT_EQ(w.labelOf("saveBtn"), "SALVA");
-    EXPECT_EQ(w.labelOf("button1"), text("Families", "it"));
+    EXPECT_EQ(w.buttonLabel("backBtn"), "Esci");
+    EXPECT_EQ(w.buttonLabel("saveBtn"), "SALVA");
+    EXPECT_EQ(w.buttonLabel("button1"), text("Families", "it"));
     EXPECT_EQ(w.textOf("pageText"), w.seq()->panel()->openingLine());
     EXPECT_NE(w.textOf("pageText").find("  "), std::string::npos) << "two blanks between the parts";
     w.tapBar(kC);
@@ -407,7 +407,7 @@ TEST(SequencerScene, RecWithThePickerOpenAppliesItsChoiceThenArms) {
     EXPECT_FALSE(w.seq()->panel()->picker().isOpen());
     EXPECT_EQ(w.app.pickIndex, 3);
     EXPECT_EQ(w.store.values["pickIndexSeq"], Value(3));
-    EXPECT_EQ(w.labelOf("button1"), text("Families", "en"));
+    EXPECT_EQ(w.buttonLabel("button1"), text("Families", "en"));
     EXPECT_EQ(w.state(), TransportState::Armed);
     EXPECT_EQ(w.textOf("pageText"), "ARM ready to record...");
 }

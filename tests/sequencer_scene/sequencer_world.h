@@ -11,7 +11,7 @@
 
 #include "app/myapp.h"
 #include "fakes/memory_store.h"
-#include "harness/harness.h"
+#include "harness/keyboard_world.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/stepper.h"
 #include "platform/ui/controls/text_field.h"
@@ -42,13 +42,11 @@ struct SequencerOptions {
     std::function<void(SceneManager&)> registerScenes;
 };
 
-struct SequencerWorld {
+struct SequencerWorld : KeyboardWorld {
     using Options = SequencerOptions;
 
-    Harness h;
     MemoryStore store;
     AppState& app;
-    Display& display;
 
     static HarnessOptions options(const Options& o) {
         HarnessOptions ho;
@@ -60,7 +58,7 @@ struct SequencerWorld {
         ho.registerScenes = o.registerScenes;
         return ho;
     }
-    explicit SequencerWorld(Options o = Options()) : h(options(o)), app(h.myapp()), display(h.display()) {
+    explicit SequencerWorld(Options o = Options()) : KeyboardWorld(options(o)), app(h.myapp()) {
         if (!o.realStore) h.ctx().store = &store;
         StandIn::lastParams = {};
         StandIn::shows = 0;
@@ -82,37 +80,8 @@ struct SequencerWorld {
     Transport& transport() { return seq()->transport(); }
     TransportState state() { return transport().state(); }
 
-    void touch(TouchPhase p, float x, float y) { h.touch(x, y, p); }
-    Point centre(const std::string& name) {
-        DisplayObject* o = display.find(name);
-        if (!o) return {-1, -1};
-        Bounds b = o->stageBounds();
-        return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-    }
-    // Press and release in the same frame.
-    void tap(const std::string& name) {
-        Point p = centre(name);
-        touch(TouchPhase::Began, p.x, p.y);
-        touch(TouchPhase::Ended, p.x, p.y);
-    }
-    // A point well inside bar i (away from the overlapping neighbours).
-    Point barPoint(int i) {
-        const BarLayout& b = seq()->keyboard()->bar(i);
-        return {static_cast<float>(b.light.x + b.light.w / 2),
-                static_cast<float>(b.isSharp ? b.bar.y + b.bar.h - 60 : b.bar.y + 60)};
-    }
-    void press(int bar) {
-        Point p = barPoint(bar);
-        touch(TouchPhase::Began, p.x, p.y);
-    }
-    void release(int bar) {
-        Point p = barPoint(bar);
-        touch(TouchPhase::Ended, p.x, p.y);
-    }
-    void tapBar(int bar) {
-        press(bar);
-        release(bar);
-    }
+    KeyboardController* keys() override { return seq() ? seq()->keyboard() : nullptr; }
+
     // Opens the family picker and closes it on family f (its type and disposition go to 1).
     void chooseFamily(int f) {
         tap("button1");
@@ -123,20 +92,11 @@ struct SequencerWorld {
         frames(30);
     }
 
-    std::string textOf(const std::string& name) {
-        auto* t = dynamic_cast<Text*>(display.find(name));
-        return t ? t->text() : "<no " + name + ">";
-    }
     Color colorOf(const std::string& name) { return h.colorOf(name).value_or(Color{-1, -1, -1, -1}); }
-    std::string labelOf(const std::string& name) {
-        auto* b = dynamic_cast<Button*>(display.find(name));
-        return b ? b->label() : "<no " + name + ">";
-    }
     std::string glyphOf(const std::string& name) {
         auto* b = dynamic_cast<GlyphButton*>(display.find(name));
         return b ? b->glyph() : "<no " + name + ">";
     }
-    bool shown(const std::string& name) { return h.isVisible(name) && h.opacityOf(name) > 0; }
     std::string overlay() { return h.scenes().overlayId(); }
 
     // Files in the documents folder.
