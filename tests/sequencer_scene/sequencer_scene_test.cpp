@@ -396,12 +396,7 @@ TEST(SequencerScene, ARecordingLeavesTheClickOffWhateverItWasBefore) {
 TEST(SequencerScene, RecWithThePickerOpenAppliesItsChoiceThenArms) {
     SequencerWorld w;
     w.open();
-    w.tap("button1");
-    w.frames(30);
-    auto* wheel = dynamic_cast<PickerWheel*>(w.display.find("picker.wheel"));
-    ASSERT_NE(wheel, nullptr);
-    wheel->setSelectedIndex(3);  // Major
-    w.frames(5);
+    ASSERT_TRUE(w.openFamily(3));  // Major
     w.tap("RECbtn");
     w.frames(2);
     EXPECT_FALSE(w.seq()->panel()->picker().isOpen());
@@ -449,12 +444,7 @@ TEST(SequencerScene, VoicingsNameAndSoundTheirNotesAndTheTopFPlaysAlone) {
 TEST(SequencerScene, BackStopsSoundsAndLeavesForTheMenuAndRemovesAnOpenPickerUnapplied) {
     SequencerWorld w;
     w.open();
-    w.tap("button1");
-    w.frames(30);
-    auto* wheel = dynamic_cast<PickerWheel*>(w.display.find("picker.wheel"));
-    ASSERT_NE(wheel, nullptr);
-    wheel->setSelectedIndex(5);
-    w.frames(5);
+    ASSERT_TRUE(w.openFamily(5));
     w.store.forget();
     w.tap("backBtn");
     EXPECT_FALSE(w.seq()->panel()->picker().isOpen());
@@ -468,10 +458,7 @@ TEST(SequencerScene, BackStopsSoundsAndLeavesForTheMenuAndRemovesAnOpenPickerUna
 TEST(SequencerScene, EscapeClosesThePickerAppliedThenActsAsBack) {
     SequencerWorld w;
     w.open();
-    w.tap("button1");
-    w.frames(30);
-    dynamic_cast<PickerWheel*>(w.display.find("picker.wheel"))->setSelectedIndex(4);
-    w.frames(5);
+    ASSERT_TRUE(w.openFamily(4));
     w.h.pressKey("Escape");
     EXPECT_FALSE(w.seq()->panel()->picker().isOpen());
     EXPECT_EQ(w.app.pickIndex, 4);

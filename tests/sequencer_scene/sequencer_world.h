@@ -82,12 +82,19 @@ struct SequencerWorld : KeyboardWorld {
 
     KeyboardController* keys() override { return seq() ? seq()->keyboard() : nullptr; }
 
-    // Opens the family picker and closes it on family f (its type and disposition go to 1).
-    void chooseFamily(int f) {
+    // Opens the family picker and turns its wheel to family f; false when it did not open.
+    bool openFamily(int f) {
         tap("button1");
         frames(30);
-        if (auto* w = dynamic_cast<PickerWheel*>(display.find("picker.wheel"))) w->setSelectedIndex(f);
+        auto* w = dynamic_cast<PickerWheel*>(display.find("picker.wheel"));
+        if (!w) return false;
+        w->setSelectedIndex(f);
         frames(5);
+        return true;
+    }
+    // ... and closes it on that family (its type and disposition go to 1).
+    void chooseFamily(int f) {
+        openFamily(f);
         tap("button1");
         frames(30);
     }
