@@ -259,7 +259,7 @@ TEST(BeatBoxScene, PatternTwoBluesShowsItsSignatureKitAndTwelveColumnsWithTwoCol
         auto* line = dynamic_cast<Line*>(w.h.find("bb.grid.line" + std::to_string(k)));
         ASSERT_NE(line, nullptr) << k;
         EXPECT_NEAR(line->stageBounds().xMin + line->stageBounds().width() / 2, 20 + padW * 2 * k, 0.01) << k;
-        EXPECT_TRUE(sameColor(line->color, Color{0.9f, 0, 0, 1}));
+        EXPECT_TRUE(sameColor(line->color(), Color{0.9f, 0, 0, 1}));
     }
     EXPECT_FALSE(w.h.exists("bb.grid.line7"));
 
@@ -441,7 +441,7 @@ TEST(BeatBoxScene, HeaderAndGridFitEveryDrawingArea) {
         EXPECT_NEAR(pad.width(), padW, 0.01);
         EXPECT_NEAR(pad.height(), padH, 0.01);
         EXPECT_NEAR(pad.xMin, 20, 0.01);
-        EXPECT_FLOAT_EQ(w.grid().cell(1, 1)->strokeWidth, 2);
+        EXPECT_FLOAT_EQ(w.grid().cell(1, 1)->strokeWidth(), 2);
         Bounds last = w.grid().cell(28, 8)->stageBounds();
         EXPECT_NEAR(last.xMax, c.W - 20, 0.01);
         Bounds led = w.grid().marker(28)->stageBounds();
