@@ -11,6 +11,9 @@
 #include "core/build_settings.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "platform/net/auth_store.h"
+#include "platform/net/facebook_client.h"
+#include "platform/net/twitter_client.h"
 #include "platform/sdl/audio_engine.h"
 #include "platform/sdl/desktop_services.h"
 #include "platform/sdl/sdl_host.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/notice_banner.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/scene.h"
+#include "screens/sharing/auth_panel.h"
 
 namespace hm {
 
@@ -96,6 +100,10 @@ struct Application::Impl : InputHandler {
     PreferenceStore* store = nullptr;
     std::unique_ptr<DesktopServices> ownServices;
     Services* services = nullptr;
+    std::unique_ptr<net::AuthStore> authStore;
+    std::unique_ptr<AuthPanel> authPanel;
+    std::unique_ptr<net::DesktopTwitterClient> ownTwitter;
+    std::unique_ptr<net::DesktopFacebookClient> ownFacebook;
     AppState myapp;
     BuildSettings settings;
     std::unique_ptr<Display> display;
@@ -122,6 +130,10 @@ Application::~Application() {
     // Scenes first: they may still hold sounds and stored values. Services before the frame
     // loop: their workers post onto it.
     m.scenes.reset();
+    // The clients before what they use: the panel, the services and the frame loop.
+    m.ownTwitter.reset();
+    m.ownFacebook.reset();
+    m.authPanel.reset();
     m.ownServices.reset();
     if (m.frames) m.frames->setWakeUp(nullptr);
     m.frames.reset();
@@ -196,6 +208,34 @@ bool Application::start(std::string* error) {
         m.services = m.ownServices.get();
     }
 
+    std::string settingsError;
+    m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
+    if (o.adjustSettings) o.adjustSettings(m.settings);
+
+    // The social clients; start-up gives the Twitter client its credentials.
+    m.authStore = std::make_unique<net::AuthStore>(o.configDir.empty() ? defaultConfigDir() : o.configDir);
+    m.authPanel = std::make_unique<AuthPanel>(*m.display);
+    net::SocialEnv env;
+    env.settings = &m.settings;
+    env.services = m.services;
+    env.ui = m.frames.get();
+    env.prompt = m.authPanel.get();
+    env.store = m.authStore.get();
+    env.resourceDir = m.folders.resourceDir;
+    env.timeouts = o.socialTimeouts;
+    if (o.twitter) {
+        m.ctx.twitter = o.twitter;
+    } else {
+        m.ownTwitter = std::make_unique<net::DesktopTwitterClient>(env);
+        m.ctx.twitter = m.ownTwitter.get();
+    }
+    if (o.facebook) {
+        m.ctx.facebook = o.facebook;
+    } else {
+        m.ownFacebook = std::make_unique<net::DesktopFacebookClient>(env);
+        m.ctx.facebook = m.ownFacebook.get();
+    }
+
     m.ctx.myapp = &m.myapp;
     m.ctx.store = m.store;
     m.ctx.audio = m.audio;
@@ -232,8 +272,6 @@ bool Application::start(std::string* error) {
         info.deviceModel = m.services->deviceModel();
         info.platformName = m.services->platformName();
         info.keepDebugOutput = o.debug;
-        std::string settingsError;
-        m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
         if (!settingsError.empty())
             tellPlayer("The app's settings could not be read (" + settingsError +
                        "); store pages and mails may not open.");

@@ -12,6 +12,8 @@ class Clock;
 class SceneManager;
 class FrameLoop;
 class Services;
+class TwitterClient;
+class FacebookClient;
 
 struct AppContext {
     AppState* myapp = nullptr;
@@ -23,6 +25,11 @@ struct AppContext {
     SceneManager* scenes = nullptr;
     FrameLoop* frames = nullptr;
     Services* services = nullptr;
+    // The social clients. `twitter` is myapp.twitter: the Twitter client start-up initialises
+    // with the build's credentials. It lives here with the other services rather than in a
+    // slice of myapp, which holds plain data only.
+    TwitterClient* twitter = nullptr;
+    FacebookClient* facebook = nullptr;
 };
 
 }  // namespace hm

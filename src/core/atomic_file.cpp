@@ -60,19 +60,25 @@ bool renameOver(const std::string& temp, const std::string& target, std::string*
     return true;
 }
 
-}  // namespace
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mode, std::string* why) {
     fs::path target(path);
     if (target.filename().empty()) {
         setWhy(why, "no file name in \"" + path + "\"");
         return false;
     }
     std::string tmp = tempSibling(target);
-    // "x": never reuse a file that is already there.
-    std::FILE* f = std::fopen(tmp.c_str(), "wbx");
+    // O_EXCL: never reuse a file that is already there. The mode holds from creation on, so
+    // a private file is never readable by others, not even for a moment.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!f) {
-        setWhy(why, "cannot write in " + target.parent_path().string() + ": " + std::strerror(errno));
+        const int openErr = errno;
+        if (fd >= 0) {
+            ::close(fd);
+            std::error_code ec;
+            fs::remove(tmp, ec);
+        }
+        setWhy(why, "cannot write in " + target.parent_path().string() + ": " + std::strerror(openErr));
         return false;
     }
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -91,6 +97,15 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
         return false;
     }
     return true;
+}
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+    return writeWithMode(path, bytes, 0666, why);
+}
+
+bool writePrivateFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+    return writeWithMode(path, bytes, 0600, why);
 }
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), temp_(tempSibling(target_)) {}
