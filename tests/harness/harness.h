@@ -35,6 +35,10 @@ struct HarnessOptions {
     std::string resourceDir;            // empty: the build's resource folder
     // After every frame, myapp's relations are checked and a broken one fails the test.
     bool checkInvariants = true;
+    // Applied to the build settings before start-up uses them (addresses of a fake service,
+    // credentials of a made-up build).
+    std::function<void(BuildSettings&)> settings;
+    SocialTimeouts socialTimeouts;
 };
 
 class Harness {
@@ -89,11 +93,13 @@ public:
     AudioEngine& audio() { return *audio_; }
     RecordingServices& services() { return services_; }
     const std::string& documentsDir() const { return documents_; }
+    // The temporary config folder (stored authorisations), removed at the end.
+    const std::string& configDir() const { return config_; }
     double nowMs() const { return clock_.nowMs(); }
 
 private:
     HarnessOptions opts_;
-    std::string documents_;
+    std::string documents_, config_;
     VirtualClock clock_{0};
     std::unique_ptr<AudioEngine> audio_;
     RecordingServices services_;
