@@ -20,16 +20,17 @@ function(harmolin_test name)
   target_compile_definitions(${name} PRIVATE
     HARMOLIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     HARMOLIN_RESOURCES="${HARMOLIN_RESOURCES}")
-  # The harness picks SDL's offscreen video and dummy audio itself, so a test needs at most
-  # one variable here (a list would not survive gtest_discover_tests' generated script).
-  set(_props)
-  if("hm_harness" IN_LIST T_LIBS)
-    # Tests that open an SDL window run without leak checks: the system's EGL driver, which
-    # SDL's offscreen video loads and unloads, leaves allocations that cannot be attributed.
-    # Address and undefined-behaviour checks stay on; every other test checks leaks too.
-    set(_props PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  # Leak checks stay on in every test, those that open an SDL window included.
+  harmolin_sanitizer_support(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# In sanitizer builds, an executable keeps the system libraries it loads until it ends, and
+# knows the leaks of system libraries (cmake/sanitizer/keep_libraries.c).
+function(harmolin_sanitizer_support target)
+  if(HARMOLIN_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitizer/keep_libraries.c)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_props})
 endfunction()
 
 # harmolin_module(NAME DEPS libs...): a library of the *.cpp files in the current folder

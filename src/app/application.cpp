@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,10 +42,31 @@ std::string usageText() {
            "  --scene ID          open this scene after start-up instead of \"splash\"\n"
            "  --frames N          run N frames, then exit\n"
            "  --screenshot FILE   write a PNG of the last frame on exit\n"
+           "  --script FILE       run a script of input (headless: on a virtual clock)\n"
+           "  --audio-out FILE    with --headless --script: write what was played as WAV\n"
+           "  --size WxH          the window's size in pixels (default 1280x800)\n"
+           "  --language CODE     speak this language (\"en\", \"it\") instead of the locale's\n"
            "  --debug             print diagnostic output on the console\n"
            "  --version           print the version\n"
            "  --help              print this text\n";
 }
+
+namespace {
+constexpr int kMinSize = 64, kMaxSize = 8192;
+
+// "1280x800" -> 1280, 800.
+bool parseWindowSize(const std::string& s, int* w, int* h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == s.size()) return false;
+    auto number = [](const std::string& t, int* out) {
+        if (t.empty() || t.size() > 5 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        *out = std::stoi(t);
+        return *out >= kMinSize && *out <= kMaxSize;
+    };
+    return number(s.substr(0, x), w) && number(s.substr(x + 1), h);
+}
+}  // namespace
 
 std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, std::string* error) {
     AppOptions o;
@@ -52,6 +74,25 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         if (error) *error = why;
         return std::nullopt;
     };
+    struct Flag {
+        const char* name;
+        bool AppOptions::*field;
+    };
+    static const Flag kFlags[] = {{"--headless", &AppOptions::headless}, {"--windowed", &AppOptions::windowed},
+                                  {"--version", &AppOptions::showVersion}, {"--debug", &AppOptions::debug},
+                                  {"--help", &AppOptions::showHelp},       {"-h", &AppOptions::showHelp}};
+    // Options with a value: the raw text, checked below where it needs more than presence.
+    struct Valued {
+        const char* name;
+        std::string AppOptions::*field;
+        const char* what;
+    };
+    std::string size, frames;
+    static const Valued kValued[] = {
+        {"--documents", &AppOptions::documentsDir, "a folder"}, {"--resources", &AppOptions::resourceDir, "a folder"},
+        {"--scene", &AppOptions::firstScene, "a scene id"},     {"--screenshot", &AppOptions::screenshot, "a file name"},
+        {"--script", &AppOptions::script, "a file name"},       {"--audio-out", &AppOptions::audioOut, "a file name"},
+        {"--language", &AppOptions::language, "a language code"}};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] ? argv[i] : "";
         auto value = [&](std::string& out) {
@@ -59,30 +100,35 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
             out = argv[++i];
             return true;
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--windowed") o.windowed = true;
-        else if (a == "--version") o.showVersion = true;
-        else if (a == "--debug") o.debug = true;
-        else if (a == "--help" || a == "-h") o.showHelp = true;
-        else if (a == "--documents") {
-            if (!value(o.documentsDir)) return fail("--documents needs a folder");
-        } else if (a == "--resources") {
-            if (!value(o.resourceDir)) return fail("--resources needs a folder");
-        } else if (a == "--scene") {
-            if (!value(o.firstScene)) return fail("--scene needs a scene id");
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return fail("--screenshot needs a file name");
+        auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) { return a == f.name; });
+        auto valued = std::find_if(std::begin(kValued), std::end(kValued), [&](const Valued& v) { return a == v.name; });
+        if (flag != std::end(kFlags)) {
+            o.*(flag->field) = true;
+        } else if (valued != std::end(kValued)) {
+            if (!value(o.*(valued->field))) return fail(a + " needs " + valued->what);
+        } else if (a == "--size") {
+            if (!value(size)) return fail("--size needs WIDTHxHEIGHT");
+            if (!parseWindowSize(size, &o.windowWidth, &o.windowHeight))
+                return fail("--size needs WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinSize) + " to " +
+                            std::to_string(kMaxSize) + ", not \"" + size + "\"");
         } else if (a == "--frames") {
-            std::string n;
-            if (!value(n)) return fail("--frames needs a number");
+            if (!value(frames)) return fail("--frames needs a number");
             char* end = nullptr;
-            long long v = std::strtoll(n.c_str(), &end, 10);
-            if (!end || *end || v < 0) return fail("--frames needs a whole number of 0 or more, not \"" + n + "\"");
+            long long v = std::strtoll(frames.c_str(), &end, 10);
+            if (!end || *end || v < 0) return fail("--frames needs a whole number of 0 or more, not \"" + frames + "\"");
             o.frames = v;
         } else {
             return fail("unknown option \"" + a + "\"");
         }
     }
+    if (!o.language.empty()) {
+        bool letters = o.language.size() >= 2 && o.language.size() <= 3 &&
+                       std::all_of(o.language.begin(), o.language.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        if (!letters) return fail("--language needs a code of two or three small letters, not \"" + o.language + "\"");
+    }
+    if (!o.audioOut.empty() && (!o.headless || o.script.empty()))
+        return fail("--audio-out needs --headless and --script");
+    if (!o.script.empty() && o.frames >= 0) return fail("--frames and --script do not go together");
     return o;
 }
 
@@ -111,6 +157,7 @@ struct Application::Impl : InputHandler {
     std::unique_ptr<SceneManager> scenes;
     AppContext ctx;
     TouchEvent touch;  // the one touch, for its start point
+    std::function<double(double)> inputSource;
 
     void feed(TouchPhase phase, float x, float y, double timeMs);
 
@@ -268,7 +315,7 @@ bool Application::start(std::string* error) {
 
     if (o.runStartUp) {
         StartupInfo info;
-        info.localeCode = m.services->localeLanguage();
+        info.localeCode = o.language.empty() ? m.services->localeLanguage() : o.language;
         info.deviceModel = m.services->deviceModel();
         info.platformName = m.services->platformName();
         info.keepDebugOutput = o.debug;
@@ -304,7 +351,12 @@ int Application::run() {
     if (!m.started) return 1;
     m.frames->run(m.opts.frames, [this](double deadline) {
         Impl& i = *impl_;
-        i.host->handleEvents(deadline, *i.clock, i);
+        for (;;) {
+            double due = i.inputSource ? i.inputSource(i.clock->nowMs()) : deadline;
+            if (i.frames->quitRequested()) return;
+            i.host->handleEvents(std::min(deadline, due), *i.clock, i);
+            if (due >= deadline || deadline - i.clock->nowMs() < 1.0) return;
+        }
     });
     int rc = 0;
     if (!m.opts.screenshot.empty()) {
@@ -318,6 +370,7 @@ int Application::run() {
 }
 
 void Application::runFrame() { impl_->frames->runFrame(); }
+void Application::setInputSource(std::function<double(double)> source) { impl_->inputSource = std::move(source); }
 void Application::quit() { impl_->frames->quit(); }
 
 void Application::injectTouch(const TouchEvent& e) {

@@ -38,6 +38,9 @@ struct AppOptions {
     int64_t frames = -1;       // run this many frames then exit (< 0 = until quit)
     std::string screenshot;    // PNG of the last frame, written on exit
     int windowWidth = 1280, windowHeight = 800;  // pixel size when windowed or headless
+    std::string script;        // a script of input to run (src/app/script.h)
+    std::string audioOut;      // headless scripts: a WAV of what the engine played
+    std::string language;      // answer this instead of the locale's language ("en", "it")
 
     // For tests: use these instead of building the real ones (not owned; may be null).
     Clock* clock = nullptr;
@@ -79,6 +82,11 @@ public:
     // One frame: events, timers and transitions, per-frame listeners, audio pump, drawing.
     void runFrame();
     void quit();
+
+    // Real-time input besides the window's (a script run in a window): between frames the loop
+    // calls it with the clock's time; it feeds what is due and returns when it next wants to be
+    // called (infinity: not before the next frame).
+    void setInputSource(std::function<double(double nowMs)> source);
 
     // Feeds input as if from the window, in logical units (the harness and scripts use it).
     // A touch, key or text is handled at once, as real input is.

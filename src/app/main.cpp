@@ -2,8 +2,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/log.h"
 #include "app/application.h"
+#include "app/script.h"
+#include "core/log.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
     // Diagnostics stay quiet from the first line on, unless asked for.
     hm::setDebugOutput(opts->debug);
     opts->registerScenes = [](hm::SceneManager& scenes) { hm::registerAllScenes(scenes); };
+    if (!opts->script.empty()) {
+        hm::ScriptOutcome r = hm::runScript(*opts);
+        if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
+        return r.exitCode;
+    }
     hm::Application app(*opts);
     if (!app.start(&error)) {
         hm::notice(error);

@@ -38,6 +38,8 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"ChordFam", {"Chord Family", "Famiglia di accordi"}},
         {"Touch2", {"Touch a bar to play", "Tocca una barra per suonare"}},
         {"Touch", {"Touch the screen to start", "Tocca lo schermo per iniziare"}},
+        {"SplashSubtitle", {"four-mallet voicings for vibraphone and marimba",
+                            "voicing a quattro bacchette per vibrafono e marimba"}},
         {"Help", {"Help", "Aiuto"}},
         {"Credits", {"Credits", "Crediti"}},
         {"Practice", {"Video Tutorials", "Video Tutorial"}},

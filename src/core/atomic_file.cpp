@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,7 +45,14 @@ bool syncPath(const std::string& path, bool directory) {
     return ok;
 }
 
+// A file that replaces another keeps its permissions.
+void keepMode(const std::string& temp, const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(temp.c_str(), st.st_mode & 07777);
+}
+
 bool renameOver(const std::string& temp, const std::string& target, std::string* why) {
+    keepMode(temp, target);
     if (!syncPath(temp, false)) {
         setWhy(why, "cannot flush " + target + ": " + std::strerror(errno));
         return false;

@@ -1,6 +1,8 @@
 #include "core/folders.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace hm {
 
@@ -27,6 +29,17 @@ std::string defaultConfigDir() {
 std::string defaultResourceDir() {
     if (const char* r = std::getenv("HARMOLIN_RESOURCES"); r && *r) return r;
     return HARMOLIN_BUILD_RESOURCES;
+}
+
+std::string makeTemporaryFolder(const std::string& prefix) {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) return "";
+    std::string tmpl = (tmp / (prefix + "XXXXXX")).string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return "";
+    return buf.data();
 }
 
 }  // namespace hm

@@ -23,4 +23,8 @@ std::string defaultDocumentsDir();
 std::string defaultConfigDir();
 std::string defaultResourceDir();
 
+// Makes a new, empty folder of our own in the system's temporary folder, its name starting
+// with `prefix`; empty when none can be made.
+std::string makeTemporaryFolder(const std::string& prefix);
+
 }  // namespace hm

@@ -6,34 +6,44 @@
 
 namespace hm {
 
-ChordPicker::ChordPicker(AppState& app, PreferenceStore* store, PickerPopup& popup,
-                         PickerKeys keys, LineWriter writeLine)
-    : app_(app), store_(store), popup_(popup), keys_(std::move(keys)),
-      writeLine_(std::move(writeLine)) {}
+ChordPicker::ChordPicker(PickerSlices app, PreferenceStore* store, PickerPopup& popup,
+                         ChordPickerOptions options, LineWriter writeLine)
+    : look_(app.look), rot_(app.rotator), store_(store), popup_(popup), opts_(std::move(options)),
+      writeLine_(std::move(writeLine)) {
+    if (opts_.shared) set(opts_.shared->pickIndex, opts_.shared->pickIndex2, opts_.shared->pickIndex3);
+}
 
-const ChordMap& ChordPicker::map() const { return chordsmap(app_.language); }
+const ChordMap& ChordPicker::map() const { return chordsmap(look_.language); }
+
+void ChordPicker::share() {
+    if (!opts_.shared) return;
+    opts_.shared->pickIndex = family_;
+    opts_.shared->pickIndex2 = type_;
+    opts_.shared->pickIndex3 = disposition_;
+}
 
 void ChordPicker::set(int family, int type, int disposition) {
     const ChordMap& m = map();
     family_ = m.family(family) ? family : 2;
     type_ = m.type(family_, type) ? type : 1;
     disposition_ = m.disposition(family_, type_, disposition) ? disposition : 1;
+    share();
 }
 
 std::string ChordPicker::buttonLabel(int column) const {
     static const char* keys[] = {"Families", "Types", "Disp"};
     if (column < 1 || column > 3) return {};
-    return text(keys[column - 1], app_.language);
+    return text(keys[column - 1], look_.language);
 }
 
-std::string ChordPicker::selectionLine() const {
-    if (family_ == kFamilyRotator) return selectedPresetText(app_);
+std::string ChordPicker::selectionLine(const std::string& separator) const {
+    if (family_ == kFamilyRotator) return selectedPresetText(rot_);
     const ChordMap& m = map();
     const Family* f = m.family(family_);
     const ChordType* t = m.type(family_, type_);
     const Disposition* d = m.disposition(family_, type_, disposition_);
     if (!f || !t || !d) return {};
-    return f->name + "   " + t->name + "   " + d->name;
+    return f->name + separator + t->name + separator + d->name;
 }
 
 void ChordPicker::press(int column) {
@@ -73,8 +83,8 @@ void ChordPicker::openColumn(int column) {
     case 2: labels = m.typeNames(family_); start = type_; break;
     default: labels = m.dispositionNames(family_, type_); start = disposition_; break;
     }
-    popup_.setButtonLabel(column, text("Close", app_.language));
-    popup_.open(column, text(titles[column - 1], app_.language), labels, start, !reopen_);
+    popup_.setButtonLabel(column, text("Close", look_.language));
+    popup_.open(column, text(titles[column - 1], look_.language), labels, start, !reopen_);
 }
 
 void ChordPicker::apply() {
@@ -88,6 +98,9 @@ void ChordPicker::apply() {
             type_ = 1;
             disposition_ = 1;
             lastFamily_ = label;
+            // The type was reset, so the type last applied no longer stands: choosing it again
+            // in the new family is a change.
+            lastType_.clear();
         }
         break;
     case 2:
@@ -103,19 +116,21 @@ void ChordPicker::apply() {
     default: break;
     }
     for (int c = 1; c <= 3; ++c) popup_.setButtonLabel(c, buttonLabel(c));
-    if (family_ == kFamilyRotator) fillWorkingPreset(app_);
+    share();
+    if (family_ == kFamilyRotator) fillWorkingPreset(rot_);
     if (writeLine_) writeLine_(selectionLine());
     open_ = 0;
     if (store_) {
-        writeWhole(*store_, keys_.family, family_);
-        writeWhole(*store_, keys_.type, type_);
-        writeWhole(*store_, keys_.disposition, disposition_);
+        writeWhole(*store_, opts_.keys.family, family_);
+        writeWhole(*store_, opts_.keys.type, type_);
+        writeWhole(*store_, opts_.keys.disposition, disposition_);
     }
 }
 
 void ChordPicker::deletePopPicker(int causeId) {
-    if (family_ == kFamilyRotator) app_.rotorCnt = 0;
+    if (family_ == kFamilyRotator) rot_.rotorCnt = 0;
     popup_.remove();
+    if (opts_.onRemove) opts_.onRemove();
     if (reopen_ && causeId >= 1 && causeId <= 3) openColumn(causeId);
 }
 

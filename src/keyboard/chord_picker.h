@@ -2,14 +2,18 @@
 // The chord picker: three buttons (family, chord type, disposition), each opening a popup with
 // a one-column wheel. The state machine lives here; the popup's drawing is behind PickerPopup
 // so a test drives the picker without a display. The Coach and the Sequencer both use it, with
-// their own store keys and their own line for the selection.
+// their own store keys, their own line for the selection and (the Sequencer) the selection
+// kept in myapp as well.
+#include <concepts>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
-#include "harmony/chordsmap.h"
+#include "app/state/look.h"
+#include "app/state/rotator.h"
+#include "app/state/selection.h"
 #include "core/store.h"
+#include "harmony/chordsmap.h"
 
 namespace hm {
 
@@ -36,6 +40,28 @@ struct PickerKeys {
     std::string disposition = "pickIndex3";
 };
 
+struct ChordPickerOptions {
+    PickerKeys keys;
+    // Between family, chord type and disposition in the line after a picker change.
+    std::string separator = "   ";
+    // When set, every change of the selection is written to its pickIndex, pickIndex2 and
+    // pickIndex3 too (the Sequencer's selection lives there).
+    SelectionState* shared = nullptr;
+    // Runs as the popup is removed, applied or not (the Sequencer forgets its current bar).
+    std::function<void()> onRemove;
+};
+
+// The slices the picker uses: the look (language) and the Rotator's (the working preset, the
+// step reset, the preset names). Any state made of both (AppState) converts.
+struct PickerSlices {
+    const LookState& look;
+    RotatorState& rotator;
+    PickerSlices(const LookState& l, RotatorState& r) : look(l), rotator(r) {}
+    template <class State>
+        requires std::derived_from<State, LookState> && std::derived_from<State, RotatorState>
+    PickerSlices(State& s) : look(s), rotator(s) {}
+};
+
 class ChordPicker {
 public:
     static constexpr int kCloseImage = 10;  // the popup's close image counts as this button
@@ -43,7 +69,7 @@ public:
     // Writes the selection line (the Coach's selection line, the Sequencer's status line).
     using LineWriter = std::function<void(const std::string& line)>;
 
-    ChordPicker(AppState& app, PreferenceStore* store, PickerPopup& popup, PickerKeys keys,
+    ChordPicker(PickerSlices app, PreferenceStore* store, PickerPopup& popup, ChordPickerOptions options,
                 LineWriter writeLine);
 
     // The selection, 1-based. set() takes a selection as loaded; an index outside its list
@@ -67,9 +93,10 @@ public:
     const std::string& lastFamilyLabel() const { return lastFamily_; }
     const std::string& lastTypeLabel() const { return lastType_; }
 
-    // The selection line after a picker change: parts joined by three blanks; for the Rotator
-    // family the selected preset text.
-    std::string selectionLine() const;
+    // The selection line after a picker change: parts joined by the separator; for the
+    // Rotator family the selected preset text.
+    std::string selectionLine() const { return selectionLine(opts_.separator); }
+    std::string selectionLine(const std::string& separator) const;
     // The button labels at rest: the texts of Families, Types and Disp.
     std::string buttonLabel(int column) const;
 
@@ -78,11 +105,13 @@ private:
     void openColumn(int column);
     void apply();
     void deletePopPicker(int causeId);
+    void share();
 
-    AppState& app_;
+    const LookState& look_;
+    RotatorState& rot_;
     PreferenceStore* store_;
     PickerPopup& popup_;
-    PickerKeys keys_;
+    ChordPickerOptions opts_;
     LineWriter writeLine_;
     int family_ = 2, type_ = 1, disposition_ = 1;
     std::string lastFamily_, lastType_;

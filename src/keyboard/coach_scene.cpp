@@ -60,29 +60,9 @@ void CoachScene::create(const SceneParams&) {
 
     view().addRect(W / 2, H / 2, W, H, Color{0, 0, 0, 1})->setName("coach.background");
 
-    // The keyboard fills the middle, the mallets stand above its bars.
-    Group* bars = view().addGroup();
-    bars->setName("coach.keyboard");
-    Group* malletLayer = view().addGroup();
-    malletLayer->setName("coach.mallets");
-    kbd_ = std::make_shared<KeyboardController>(app, ctx().audio, ctx().folders, W, H);
-    kbdView_ = std::make_unique<KeyboardView>(*kbd_, *bars, *malletLayer);
-    kbd_->onChange = [this] { syncKeyboard(); };
+    // The keyboard with its mallets, the picker and the three lines.
+    panel_ = std::make_unique<KeyboardPanel>(*this, coachPanelOptions(app, W, H));
 
-    // The Coach's own Rotator play; it does nothing once this scene is gone.
-    std::weak_ptr<KeyboardController> weak = kbd_;
-    app.playRotor = [weak](int note, int parallel, const std::array<int, 4>& v1,
-                           const std::array<int, 4>& v2, TouchPhase phase, bool fromKeyboard) {
-        if (auto k = weak.lock()) k->rotor().play(note, parallel, v1, v2, phase, fromKeyboard);
-    };
-
-    chordLine_ = view().addText("", W / 2, 0.1f * H, lineStyle(32, kGold));
-    chordLine_->setName("coach.chordLine");
-    notesLine_ = view().addText("", W / 2, 0.1f * H + 38, lineStyle(34, kTouchColor));
-    notesLine_->setName("coach.notesLine");
-    const float bottom = app.device == "iPad" ? 150 : 120;
-    selection_ = view().addText(text("Touch2", lang), W / 2, H - bottom, lineStyle(34, kGold));
-    selection_->setName("coach.selectionLine");
     holdIndicator_ = view().addText("HOLD", W - 80, 0.14f * H, lineStyle(40, kHoldRed));
     holdIndicator_->setName("coach.holdIndicator");
     holdIndicator_->setVisible(false);
@@ -121,7 +101,7 @@ void CoachScene::create(const SceneParams&) {
     static const char* pickerNames[] = {"coach.families", "coach.types", "coach.disp"};
     for (int c = 1; c <= 3; ++c) {
         pickerBtns_[static_cast<size_t>(c - 1)] =
-            addControl(pickerNames[c - 1], "", next(170), 170, [this, c] { picker_->press(c); });
+            addControl(pickerNames[c - 1], "", next(170), 170, [this, c] { panel_->pressPicker(c); });
     }
     {
         Button* r = addControl("coach.rotator", "R", next(70), 70, [this] { pressRotator(); });
@@ -135,31 +115,14 @@ void CoachScene::create(const SceneParams&) {
     view().add<ImageButton>("coach.facebook", app.fbDef, app.fbOver, W - 30, cy, kSocialSize,
                             kSocialSize, [this](Button&) { pressShare(2); });
 
-    // The picker's popup draws above everything else of the scene.
-    Group* popupLayer = view().addGroup();
-    popupLayer->setName("coach.popupLayer");
-    popup_ = std::make_unique<DisplayPickerPopup>(*popupLayer, W / 2, H / 2,
-                                                  [this] { picker_->press(ChordPicker::kCloseImage); });
-    popup_->setButtons(pickerBtns_);
-    picker_ = std::make_unique<ChordPicker>(app, ctx().store, *popup_, PickerKeys{},
-                                            [this](const std::string& line) {
-                                                setSelectionLine(line);
-                                                pushInputs();
-                                            });
-    for (int c = 1; c <= 3; ++c) pickerBtns_[static_cast<size_t>(c - 1)]->setLabel(picker_->buttonLabel(c));
+    panel_->setPickerButtons(pickerBtns_);
     syncSwitches();
     pushInputs();
 }
 
 void CoachScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
-        releaseListener_ = addScreenTouch([this](const TouchEvent& e) {
-            if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
-                if (kbd_) kbd_->screenRelease();
-                return true;
-            }
-            return false;
-        });
+        panel_->startListening();
         return;
     }
     scenes().removeScene("menu");
@@ -168,19 +131,11 @@ void CoachScene::show(ScenePhase phase, const SceneParams&) {
 }
 
 void CoachScene::hide(ScenePhase phase) {
-    if (phase == ScenePhase::Will && releaseListener_ != 0) {
-        removeScreenTouch(releaseListener_);
-        releaseListener_ = 0;
-    }
+    if (phase == ScenePhase::Will) panel_->stopListening();
 }
 
 void CoachScene::destroy() {
-    if (picker_) picker_->removeWithoutApplying();
-    if (kbdView_) kbdView_->detach();
-    if (kbd_) {
-        kbd_->onChange = nullptr;
-        kbd_->dispose();
-    }
+    if (panel_) panel_->dispose();
 }
 
 void CoachScene::loadSettings() {
@@ -194,24 +149,18 @@ void CoachScene::loadSettings() {
     mallets_ = loaded.mallets;
     flats_ = loaded.flats;
     hold_ = loaded.hold;
-    picker_->set(loaded.family, loaded.type, loaded.disposition);
-    loaded.family = picker_->family();
-    loaded.type = picker_->type();
-    loaded.disposition = picker_->disposition();
-    setSelectionLine(coachOpeningLine(loaded, app, app.language));
+    panel_->setSelection(loaded.family, loaded.type, loaded.disposition);
+    const ChordPicker& picker = panel_->picker();
+    loaded.family = picker.family();
+    loaded.type = picker.type();
+    loaded.disposition = picker.disposition();
+    panel_->setBottomLine(coachOpeningLine(loaded, app, app.language));
     syncSwitches();
     pushInputs();
 }
 
 void CoachScene::pushInputs() {
-    if (!kbd_) return;
-    KeyboardInputs& in = kbd_->inputs();
-    in.family = picker_ ? picker_->family() : 2;
-    in.type = picker_ ? picker_->type() : 1;
-    in.disposition = picker_ ? picker_->disposition() : 1;
-    in.hold = hold_;
-    in.mallets = mallets_;
-    in.flats = flats_;
+    if (panel_) panel_->setSwitches(hold_, mallets_, flats_);
 }
 
 void CoachScene::syncSwitches() {
@@ -221,26 +170,16 @@ void CoachScene::syncSwitches() {
     if (flatsBtn_) flatsBtn_->setLabel(flats_ ? "b" : "#");
 }
 
-void CoachScene::syncKeyboard() {
-    if (!kbd_) return;
-    if (kbdView_) kbdView_->sync();
-    chordLine_->setText(kbd_->chordLine());
-    notesLine_->setText(kbd_->notesLine());
-}
-
-void CoachScene::setSelectionLine(const std::string& line) {
-    if (selection_) selection_->setText(line);
-}
-
-const std::string& CoachScene::selectionLine() const { return selection_->text(); }
+const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }
 
 void CoachScene::pressHold() {
     hold_ = !hold_;
     syncSwitches();
     pushInputs();
     if (!hold_) {
-        kbd_->clearLit(kbd_->currentBar());
-        kbd_->clearLines();
+        KeyboardController& k = panel_->keyboard();
+        k.clearLit(k.currentBar());
+        k.clearLines();
     }
     if (ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
 }
@@ -249,7 +188,7 @@ void CoachScene::pressMallets() {
     mallets_ = !mallets_;
     syncSwitches();
     pushInputs();
-    if (!mallets_) kbd_->showMallets(0);
+    if (!mallets_) panel_->keyboard().showMallets(0);
     if (ctx().store) writeSwitch(*ctx().store, "hasMallet", mallets_);
 }
 
@@ -258,35 +197,44 @@ void CoachScene::pressFlats() {
     syncSwitches();
     pushInputs();
     // No line may keep names written with the other accidentals.
-    kbd_->clearLit(kbd_->currentBar());
-    kbd_->clearLines();
+    KeyboardController& k = panel_->keyboard();
+    k.clearLit(k.currentBar());
+    k.clearLines();
     if (ctx().store) writeSwitch(*ctx().store, "hasBemoll", flats_);
 }
 
 void CoachScene::pressRotator() {
-    picker_->closeApplied(kCauseRotator);
-    kbd_->unlightAll();
+    panel_->closePicker(kCauseRotator);
+    panel_->keyboard().unlightAll();
     // The settings overlay comes with its own scene; until it is registered nothing opens.
     if (scenes().isRegistered("rotator")) scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
 }
 
 void CoachScene::pressShare(int network) {
-    picker_->closeApplied(network == 1 ? kCauseTwitter : kCauseFacebook);
+    panel_->closePicker(network == 1 ? kCauseTwitter : kCauseFacebook);
+}
+
+bool CoachScene::onBack() {
+    if (panel_->picker().isOpen())
+        panel_->pressPicker(ChordPicker::kCloseImage);
+    else
+        pressBack();
+    return true;
 }
 
 void CoachScene::pressBack() {
     if (ctx().audio) ctx().audio->stopAll();
-    picker_->removeWithoutApplying();
+    panel_->removePicker();
     scenes().gotoScene("menu", Transition::CrossFade, kFadeMs);
 }
 
 void CoachScene::overlayEnded(const std::string& overlayId) {
     if (overlayId != "rotator") return;
     AppState& app = *ctx().myapp;
-    if (picker_->family() == kFamilyRotator) setSelectionLine(selectedPresetText(app));
+    if (panel_->picker().family() == kFamilyRotator) panel_->setBottomLine(selectedPresetText(app));
     if (ctx().store) storePresetsOnClose(app, *ctx().store);
     app.rotorCnt = 0;
-    kbd_->showMallets(0);
+    panel_->keyboard().showMallets(0);
 }
 
 void registerKeyboardScenes(SceneManager& scenes) {

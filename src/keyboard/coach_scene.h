@@ -4,10 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "keyboard/chord_picker.h"
-#include "keyboard/keyboard_controller.h"
-#include "keyboard/keyboard_view.h"
-#include "keyboard/picker_popup.h"
+#include "app/myapp.h"
+#include "keyboard/keyboard_panel.h"
 #include "platform/ui/scene.h"
 #include "platform/ui/widgets.h"
 
@@ -27,6 +25,8 @@ public:
     void hide(ScenePhase phase) override;
     void destroy() override;
     void overlayEnded(const std::string& overlayId) override;
+    // Escape: an open picker closes as by its close image; otherwise Back.
+    bool onBack() override;
 
     // The switches and buttons, as the player presses them.
     void pressHold();
@@ -42,32 +42,24 @@ public:
     bool hold() const { return hold_; }
     bool mallets() const { return mallets_; }
     bool flats() const { return flats_; }
-    KeyboardController* keyboard() const { return kbd_.get(); }
-    ChordPicker* picker() const { return picker_.get(); }
+    KeyboardPanel* panel() const { return panel_.get(); }
+    KeyboardController* keyboard() const { return panel_ ? &panel_->keyboard() : nullptr; }
+    ChordPicker* picker() const { return panel_ ? &panel_->picker() : nullptr; }
     const std::string& selectionLine() const;
 
 private:
     Button* addControl(const std::string& name, const std::string& label, float left, float width,
                        std::function<void()> action);
-    void syncKeyboard();
     void syncSwitches();
-    void setSelectionLine(const std::string& text);
     void pushInputs();
 
     bool hold_ = false, mallets_ = true, flats_ = false;
-    std::shared_ptr<KeyboardController> kbd_;
-    std::unique_ptr<KeyboardView> kbdView_;
-    std::unique_ptr<DisplayPickerPopup> popup_;
-    std::unique_ptr<ChordPicker> picker_;
-    Text* chordLine_ = nullptr;
-    Text* notesLine_ = nullptr;
-    Text* selection_ = nullptr;
+    std::unique_ptr<KeyboardPanel> panel_;
     Text* holdIndicator_ = nullptr;
     Button* holdBtn_ = nullptr;
     Button* malletsBtn_ = nullptr;
     Button* flatsBtn_ = nullptr;
     std::array<Button*, 3> pickerBtns_{};
-    int releaseListener_ = 0;
 };
 
 // Registers "vibe" with the scene manager.

@@ -1,5 +1,8 @@
 #include "keyboard/keyboard_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/log.h"
 #include "harmony/geometry.h"
 #include "harmony/mallets.h"
@@ -26,26 +29,38 @@ std::array<MalletState, 4> fromModel(const Mallets& m) {
 }
 Box box(const hm::BarBox& r) { return Box{r.x, r.y, r.w, r.h}; }
 
+// The level of the notes an event starts: its velocity, kept inside 0..1 (a value that is no
+// number plays at full level rather than not at all).
+float gainOf(float velocity) {
+    if (std::isnan(velocity)) return 1;
+    return std::clamp(velocity, 0.0f, 1.0f);
+}
+
 
 }  // namespace
 
-KeyboardController::KeyboardController(AppState& app, AudioOut* audio, const Folders* folders,
-                                       double W, double H)
-    : app_(app),
+KeyboardController::KeyboardController(KeyboardSlices app, AudioOut* audio, const Folders* folders,
+                                       double W, double H, KeyboardMode mode)
+    : look_(app.look),
+      sel_(app.selection),
+      rot_(app.rotator),
+      mode_(mode),
       audio_(audio),
-      inst_(instrumentFor(app.kbdType)),
-      geom_(std::make_unique<Geometry>(Geometry{keyboardGeometry(W, H, app.device)})),
+      inst_(instrumentFor(app.selection.kbdType)),
+      geom_(std::make_unique<Geometry>(Geometry{keyboardGeometry(W, H, app.look.device)})),
       mallets_(fromModel(createMallets(H))),
-      rotor_(app, *this, [this](int bar) {
-          clearLit(bar);
-          showMallets(0);
-      }) {
+      rotor_(RotorSlices(app.rotator, app.look), *this,
+             mode == KeyboardMode::Coach ? RotatorGenerator::Release([this](int bar) {
+                 clearLit(bar);
+                 showMallets(0);
+             })
+                                         : RotatorGenerator::Release{}) {
     barWidth_ = geom_->g.width;
     for (int i = 1; i <= kBars; ++i) {
         const BarGeometry& b = geom_->g.at(i);
         layout_[idx(i)] = BarLayout{box(b.bar), box(b.light), b.isSharp};
     }
-    app_.keyWidth = barWidth_;
+    if (mode_ == KeyboardMode::Coach) sel_.keyWidth = barWidth_;
     if (!audio_) return;
     for (int i = 1; i <= kBars; ++i) {
         std::string name = sampleName(inst_, i);
@@ -91,7 +106,7 @@ void KeyboardController::changed() {
     if (onChange) onChange();
 }
 
-const ChordMap& KeyboardController::map() const { return chordsmap(app_.language); }
+const ChordMap& KeyboardController::map() const { return chordsmap(look_.language); }
 
 std::vector<int> KeyboardController::intervals() const {
     const Disposition* d = map().disposition(in_.family, in_.type, in_.disposition);
@@ -116,9 +131,11 @@ void KeyboardController::playBars(const std::vector<int>& bars) {
     if (!audio_) return;
     // One batch for the whole chord: the mixer takes its notes together, in one audio frame.
     AudioBatch batch(*audio_);
+    PlayOptions o;
+    o.gain = gain_;
     for (int b : bars) {
         SampleId id = sample(b);
-        if (id != 0) audio_->play(id);
+        if (id != 0) audio_->play(id, o);
     }
 }
 
@@ -166,14 +183,14 @@ void KeyboardController::clearLit(int b) {
         unlightRaw(n);
         n = 0;
     }
-    if (in_.mallets) hideAllMallets();
+    if (malletsOn()) hideAllMallets();
     changed();
 }
 
 void KeyboardController::unlightAll() {
     Batch batch(*this);
     lights_.fill(std::nullopt);
-    if (in_.mallets) hideAllMallets();
+    if (malletsOn()) hideAllMallets();
     changed();
 }
 
@@ -187,36 +204,53 @@ void KeyboardController::showMallets(int n) {
 }
 
 void KeyboardController::malletOneFor(const std::vector<int>& L) {
-    mallets_[0].visible = in_.mallets && L.size() < 4;
+    mallets_[0].visible = malletsOn() && L.size() < 4;
 }
 
-void KeyboardController::singleNote(int t, double touchY) {
+void KeyboardController::singleNote(int t, const PlayInput& in) {
     current_ = t;
+    slots_ = {};
     lightBar(t, kTouchColor);
     playBars({t});
-    if (in_.mallets) {
-        mallets_[0] = fromModel(Mallets{singleNoteMallet(toModel(mallets_)[0], geom_->g, t, touchY)})[0];
+    if (malletsOn()) {
+        const BarLayout& b = bar(t);
+        const double y = in.touchY ? *in.touchY : b.bar.y + b.bar.h / 2;
+        mallets_[0] = fromModel(Mallets{singleNoteMallet(toModel(mallets_)[0], geom_->g, t, y)})[0];
         mallets_[0].visible = true;
     }
-    setChordLine(singleNoteLine(t, app_.language, in_.flats));
+    setChordLine(singleNoteLine(t, look_.language, flatsOn()));
 }
 
 void KeyboardController::rotorTouch(int t) {
-    advanceRotor(app_);
-    const PresetBody& p = app_.rotCurrentPreset;
-    if (app_.playRotor)
-        app_.playRotor(t, p.parallel, p.voice1, p.voice2, TouchPhase::Began, true);
+    advanceRotor(rot_);
+    const PresetBody& p = rot_.rotCurrentPreset;
+    const int before = rotor_.chordCount();
+    if (rot_.playRotor)
+        rot_.playRotor(t, p.parallel, p.voice1, p.voice2, TouchPhase::Began, true);
     else
         rotor_.play(t, p.parallel, p.voice1, p.voice2, TouchPhase::Began, true);
     current_ = t;
+    // The chord notes are this keyboard's Rotator's voices, when it was the one that played.
+    slots_ = {};
+    if (rotor_.chordCount() != before) {
+        const auto v = rotor_.lastVoices();
+        slots_ = {v[0], v[1], v[2], 0};
+    }
 }
 
 void KeyboardController::playVoicing(int t) {
     const ChordType* type = map().type(in_.family, in_.type);
     const Disposition* disp = map().disposition(in_.family, in_.type, in_.disposition);
     std::vector<int> L = disp ? disp->intervals : std::vector<int>{};
-    setChordLine(type && disp ? chordNameLine(t, type->name, disp->name, app_.language, in_.flats)
-                              : std::string{});
+    std::string line;
+    if (type && disp) {
+        // The Sequencer's line has one blank after the note's name.
+        line = mode_ == KeyboardMode::Coach
+                   ? chordNameLine(t, type->name, disp->name, look_.language, flatsOn())
+                   : noteName(kMidiBase + t, look_.language, false) + " " + type->name + "  " +
+                         disp->name;
+    }
+    setChordLine(line);
     Voicing v = voice(t, L);
     // The touched bar and every chord note start together.
     playBars(v.sounded());
@@ -224,28 +258,71 @@ void KeyboardController::playVoicing(int t) {
         chordNotes_[k] = v.slots[k];
         if (v.slots[k] != 0) lightBar(v.slots[k], kGold);
     }
-    if (in_.mallets && !L.empty()) mallets_ = fromModel(placeMallets(toModel(mallets_), geom_->g, v));
-    setNotesLine(hm::notesLine(v, app_.language, in_.flats));
+    slots_ = chordNotes_;
+    if (malletsOn() && !L.empty()) mallets_ = fromModel(placeMallets(toModel(mallets_), geom_->g, v));
+    setNotesLine(hm::notesLine(v, look_.language, flatsOn()));
 }
 
-void KeyboardController::barTouch(int t, TouchPhase phase, double touchY) {
-    if (!isBar(t)) return;
+void KeyboardController::darkenNote() {
+    unlightRaw(current_);
+    for (int v : rotor_.lastVoices()) unlightRaw(v);
+    rotor_.forgetVoices();
+    for (int& n : chordNotes_) {
+        unlightRaw(n);
+        n = 0;
+    }
+    changed();
+}
+
+void KeyboardController::noteSounded(int t, double timeMs, bool slide) {
+    const int from = noteBar_;
+    noteBar_ = t;
+    if (!listener_) return;
+    if (from != 0 && slide) {
+        listener_->noteMoved(from, t, timeMs, slots_);
+        return;
+    }
+    // A new note while one sounds (a note-on over a held one) ends the held one first.
+    if (from != 0) listener_->noteEnded(from, timeMs);
+    listener_->noteBegan(t, timeMs, slots_);
+}
+
+void KeyboardController::noteEndedOnBar(double timeMs) {
+    const int ended = noteBar_;
+    noteBar_ = 0;
+    slots_ = {};
+    if (ended != 0 && listener_) listener_->noteEnded(ended, timeMs);
+}
+
+void KeyboardController::play(const PlayInput& in) {
+    if (in.bar == 0) {
+        if (in.phase == TouchPhase::Ended || in.phase == TouchPhase::Cancelled) releaseOff(in.timeMs);
+        return;
+    }
+    if (!isBar(in.bar)) return;
     Batch batch(*this);
+    gain_ = gainOf(in.velocity);
+    if (mode_ == KeyboardMode::Coach)
+        coachEvent(in);
+    else
+        sequencerEvent(in);
+    gain_ = 1;
+}
+
+void KeyboardController::coachEvent(const PlayInput& in) {
+    const int t = in.bar;
     const int f = in_.family;
-    switch (phase) {
+    switch (in.phase) {
     case TouchPhase::Began:
-        if (in_.hold) clearLit(t);
-        if (f == kFamilySingleNote) {
-            singleNote(t, touchY);
-        } else if (f == kFamilyRotator) {
-            rotorTouch(t);
-        } else {
+        if (holdOn()) clearLit(t);
+        if (f != kFamilySingleNote && f != kFamilyRotator) {
             clearLit(current_);
             current_ = t;
             lightBar(t, kTouchColor);
             malletOneFor(intervals());
-            playVoicing(t);
         }
+        soundByFamily(t, in);
+        noteSounded(t, in.timeMs, false);
         break;
     case TouchPhase::Moved:
         lightBar(t, kTouchColor);
@@ -253,7 +330,7 @@ void KeyboardController::barTouch(int t, TouchPhase phase, double touchY) {
         unlightRaw(current_);
         current_ = t;
         if (f == kFamilySingleNote) {
-            singleNote(t, touchY);
+            singleNote(t, in);
         } else if (f == kFamilyRotator) {
             clearLit(t);
             rotorTouch(t);
@@ -263,23 +340,89 @@ void KeyboardController::barTouch(int t, TouchPhase phase, double touchY) {
             malletOneFor(intervals());
             playVoicing(t);
         }
+        noteSounded(t, in.timeMs, true);
         break;
     case TouchPhase::Ended:
     case TouchPhase::Cancelled:
         current_ = t;
-        if (!in_.hold) {
+        if (!holdOn()) {
             clearLit(t);
             clearLines();
         }
+        noteEndedOnBar(in.timeMs);
         break;
     }
 }
 
-void KeyboardController::screenRelease() {
-    if (in_.hold) return;
+void KeyboardController::soundByFamily(int t, const PlayInput& in) {
+    const int f = in_.family;
+    if (f == kFamilySingleNote) {
+        singleNote(t, in);
+    } else if (f == kFamilyRotator) {
+        rotorTouch(t);
+    } else {
+        playVoicing(t);
+    }
+}
+
+void KeyboardController::sequencerEvent(const PlayInput& in) {
+    const int t = in.bar;
+    switch (in.phase) {
+    case TouchPhase::Began:
+    case TouchPhase::Moved: {
+        const bool slide = in.phase == TouchPhase::Moved;
+        if (slide) {
+            lightBar(t, kTouchColor);
+            if (t == current_) break;
+        }
+        // The previous chord goes dark before the next one (and the Rotator's next step) sounds.
+        if (current_ != 0) darkenNote();
+        current_ = t;
+        lightBar(t, kTouchColor);
+        soundByFamily(t, in);
+        noteSounded(t, in.timeMs, slide);
+        break;
+    }
+    case TouchPhase::Ended:
+    case TouchPhase::Cancelled:
+        unlightRaw(t);
+        darkenNote();
+        current_ = 0;
+        clearLines();
+        noteEndedOnBar(in.timeMs);
+        break;
+    }
+}
+
+void KeyboardController::releaseOff(double timeMs) {
     Batch batch(*this);
-    clearLit();
-    clearLines();
+    bool cleared = false;
+    if (mode_ == KeyboardMode::Sequencer) {
+        darkenNote();
+        current_ = 0;
+        clearLines();
+        cleared = true;
+    } else if (!holdOn()) {
+        clearLit();
+        clearLines();
+        cleared = true;
+    }
+    if (cleared && onReleaseOff) onReleaseOff();
+    noteEndedOff(timeMs);
+}
+
+void KeyboardController::dropNote(double timeMs) {
+    Batch batch(*this);
+    darkenNote();
+    current_ = 0;
+    noteEndedOff(timeMs);
+}
+
+void KeyboardController::noteEndedOff(double timeMs) {
+    const bool sounding = noteBar_ != 0;
+    noteBar_ = 0;
+    slots_ = {};
+    if (sounding && listener_) listener_->releasedOff(timeMs);
 }
 
 }  // namespace hm

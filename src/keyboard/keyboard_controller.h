@@ -1,21 +1,28 @@
 #pragma once
 // The keyboard's behaviour without drawing: bar lights, the current bar, the chord-note list,
-// the four mallets, the chord name and notes lines, and the handling of each touch phase.
+// the four mallets, the chord name and notes lines, and the handling of each playing event.
 // A view draws this state after every change (onChange); a test drives it directly.
+// The Coach's keyboard and the Sequencer's differ (KeyboardMode): the Sequencer's has sharp
+// names only, no mallets, no Hold, its own chord name line, and its screen-wide release also
+// darkens what the score player lit (onReleaseOff).
 #include <array>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "app/state/look.h"
+#include "app/state/rotator.h"
+#include "app/state/selection.h"
+#include "core/folders.h"
+#include "core/input.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
 #include "keyboard/instruments.h"
+#include "keyboard/note_surface.h"
 #include "platform/audio/audio.h"
-#include "core/folders.h"
-#include "core/input.h"
 #include "rotator/generator.h"
 
 namespace hm {
@@ -37,7 +44,25 @@ struct MalletState {
     int rotation = 0;     // degrees, clockwise
 };
 
-// What the touch handling reads from its scene at every event.
+enum class KeyboardMode { Coach, Sequencer };
+
+// The slices the keyboard uses: the look (language, device), the selection (kbdType, and
+// keyWidth, which the Coach's keyboard writes) and the Rotator's (step, working preset,
+// playRotor). Any state made of all three (AppState) converts.
+struct KeyboardSlices {
+    const LookState& look;
+    SelectionState& selection;
+    RotatorState& rotator;
+    KeyboardSlices(const LookState& l, SelectionState& s, RotatorState& r)
+        : look(l), selection(s), rotator(r) {}
+    template <class State>
+        requires std::derived_from<State, LookState> && std::derived_from<State, SelectionState> &&
+                 std::derived_from<State, RotatorState>
+    KeyboardSlices(State& st) : look(st), selection(st), rotator(st) {}
+};
+
+// What the touch handling reads from its scene at every event. The Sequencer's keyboard
+// ignores hold, mallets and flats.
 struct KeyboardInputs {
     int family = 2, type = 1, disposition = 1;  // the picker's selection
     bool hold = false;
@@ -49,7 +74,8 @@ class KeyboardController : public RotorKeyboard {
 public:
     // Loads the instrument's 37 samples at once (a missing file leaves its bar silent and is
     // reported once). W and H: the content size the geometry is built for.
-    KeyboardController(AppState& app, AudioOut* audio, const Folders* folders, double W, double H);
+    KeyboardController(KeyboardSlices app, AudioOut* audio, const Folders* folders, double W, double H,
+                       KeyboardMode mode = KeyboardMode::Coach);
     ~KeyboardController() override;
     KeyboardController(const KeyboardController&) = delete;
     KeyboardController& operator=(const KeyboardController&) = delete;
@@ -60,10 +86,27 @@ public:
     KeyboardInputs& inputs() { return in_; }
     const KeyboardInputs& inputs() const { return in_; }
 
-    // One phase of the touch on bar (1..37); touchY is the touch point's height (content units).
-    void barTouch(int bar, TouchPhase phase, double touchY = 0);
-    // A touch that ended or was cancelled outside every bar and control.
-    void screenRelease();
+    KeyboardMode mode() const { return mode_; }
+    // The effective switches: always off on the Sequencer's keyboard.
+    bool holdOn() const { return mode_ == KeyboardMode::Coach && in_.hold; }
+    bool malletsOn() const { return mode_ == KeyboardMode::Coach && in_.mallets; }
+    bool flatsOn() const { return mode_ == KeyboardMode::Coach && in_.flats; }
+
+    // The one entry for every way of playing (touches, MIDI notes, computer keys).
+    void play(const PlayInput& input);
+
+    // The note surface: told every note the keyboard sounds (nullptr = nobody). The listener
+    // must outlive the controller or be unset first.
+    void setNoteListener(NoteListener* listener) { listener_ = listener; }
+    // The note the playing sounds now (0 = none) and its chord-note slots.
+    int noteBar() const { return noteBar_; }
+    const ChordNoteSlots& noteSlots() const { return slots_; }
+    // Forgets the current bar and the chord-note slots, darkening them; a sounding note is
+    // told as released off the keyboard. The Sequencer's picker does this when it closes.
+    void dropNote(double timeMs);
+    // Called after a screen-wide release has cleared the keyboard (the Sequencer darkens the
+    // bars its score player lit).
+    std::function<void()> onReleaseOff;
 
     // Clear the lit bars, optionally given a bar b (0 = none).
     void clearLit(int b = 0);
@@ -106,16 +149,30 @@ public:
 private:
     const ChordMap& map() const;
     std::vector<int> intervals() const;
+    void coachEvent(const PlayInput& in);
+    void sequencerEvent(const PlayInput& in);
+    void releaseOff(double timeMs);
+    // Sounds bar t by the family (single note, Rotator, voicing); fills slots_.
+    void soundByFamily(int t, const PlayInput& in);
     void playVoicing(int t);
-    void singleNote(int t, double touchY);
+    void singleNote(int t, const PlayInput& in);
     void rotorTouch(int t);
     void malletOneFor(const std::vector<int>& L);
+    // Unlights the current bar, the chord notes and the Rotator's voices, and forgets them.
+    void darkenNote();
+    // The surface's side of a note that sounded on t (a slide when the event moved).
+    void noteSounded(int t, double timeMs, bool slide);
+    void noteEndedOnBar(double timeMs);
+    void noteEndedOff(double timeMs);
     void changed();
     void unlightRaw(int bar);
     void hideAllMallets();
     class Batch;
 
-    AppState& app_;
+    const LookState& look_;
+    SelectionState& sel_;
+    RotatorState& rot_;
+    KeyboardMode mode_;
     AudioOut* audio_;
     const Instrument& inst_;
     struct Geometry;
@@ -131,6 +188,10 @@ private:
     std::array<MalletState, 4> mallets_{};
     std::string chordLine_, notesLine_;
     RotatorGenerator rotor_;
+    NoteListener* listener_ = nullptr;
+    int noteBar_ = 0;
+    ChordNoteSlots slots_{};
+    float gain_ = 1;  // the level of what the event being handled plays
     int batch_ = 0;  // > 0 while one touch event runs: changes are reported once at its end
     bool dirty_ = false;
 };

@@ -4,7 +4,7 @@
 
 namespace hm {
 
-KeyboardView::KeyboardView(KeyboardController& kbd, Group& bars, Group& mallets) : kbd_(kbd) {
+KeyboardView::KeyboardView(KeyboardController& kbd, Group& bars, Group* mallets) : kbd_(kbd) {
     const std::string& image = kbd.instrument().barImage;
     for (int i = 1; i <= kBars; ++i) {
         const BarLayout& b = kbd.bar(i);
@@ -22,7 +22,12 @@ KeyboardView::KeyboardView(KeyboardController& kbd, Group& bars, Group& mallets)
         light->setOpacity(0);
         light->setName("bar." + std::to_string(i) + ".light");
         bar->setTouchHandler([this](DisplayObject& target, const TouchEvent& e) {
-            kbd_.barTouch(target.tag, e.phase, e.y);
+            PlayInput in;
+            in.bar = target.tag;
+            in.phase = e.phase;
+            in.timeMs = e.timeMs;
+            in.touchY = e.y;
+            kbd_.play(in);
             return true;
         });
         bars_[static_cast<size_t>(i - 1)] = bar;
@@ -30,7 +35,8 @@ KeyboardView::KeyboardView(KeyboardController& kbd, Group& bars, Group& mallets)
     }
     // Drawn in the order 2, 1, 3, 4: each later one on top.
     for (int k : {2, 1, 3, 4}) {
-        Image* m = mallets.addImage("images/mallets/M1.png", 0, 0, kMalletWidth, kMalletLength);
+        if (!mallets) break;
+        Image* m = mallets->addImage("images/mallets/M1.png", 0, 0, kMalletWidth, kMalletLength);
         m->setAnchor(0.5f, 0.05f);  // turns about its head
         m->setName("mallet." + std::to_string(k));
         mallets_[static_cast<size_t>(k - 1)] = m;
@@ -51,6 +57,7 @@ void KeyboardView::sync() {
     const auto& m = kbd_.mallets();
     for (size_t k = 0; k < 4; ++k) {
         Image* img = mallets_[k];
+        if (!img) continue;
         img->setPosition(static_cast<float>(m[k].x), static_cast<float>(m[k].y));
         img->setRotation(static_cast<float>(m[k].rotation));
         img->setVisible(m[k].visible);

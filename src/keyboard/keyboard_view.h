@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard drawn: 37 bar images with their lights, and the four mallet images, kept in
-// step with a KeyboardController. Each bar forwards its touch phases to the controller.
+// step with a KeyboardController. Each bar forwards its touch phases to the controller's one
+// playing entry, with the touch's own time.
 #include <array>
 
 #include "harmony/notes.h"
@@ -12,8 +13,8 @@ namespace hm {
 class KeyboardView {
 public:
     // Builds the bars into `bars` and the mallets into `mallets` (two groups, so the scene can
-    // put other objects between them).
-    KeyboardView(KeyboardController& kbd, Group& bars, Group& mallets);
+    // put other objects between them); no mallets when `mallets` is null.
+    KeyboardView(KeyboardController& kbd, Group& bars, Group* mallets);
 
     // Redraws lights and mallets from the controller.
     void sync();
@@ -22,7 +23,7 @@ public:
 
     Group* bar(int i) const { return bars_[static_cast<size_t>(i - 1)]; }
     Rect* light(int i) const { return lights_[static_cast<size_t>(i - 1)]; }
-    Image* mallet(int k) const { return mallets_[static_cast<size_t>(k - 1)]; }
+    Image* mallet(int k) const { return mallets_[static_cast<size_t>(k - 1)]; }  // null: none
 
     static constexpr float kMalletWidth = 36, kMalletLength = 400;
 

@@ -2,20 +2,22 @@
 
 namespace hm {
 
-DisplayPickerPopup::DisplayPickerPopup(Group& layer, float cx, float cy, std::function<void()> onClose)
-    : layer_(layer), cx_(cx), cy_(cy), onClose_(std::move(onClose)) {}
+DisplayPickerPopup::DisplayPickerPopup(Group& layer, float cx, float cy, std::function<void()> onClose,
+                                       PopupLook look)
+    : layer_(layer), cx_(cx), cy_(cy), onClose_(std::move(onClose)), look_(look) {}
 
 DisplayPickerPopup::~DisplayPickerPopup() = default;
 
 void DisplayPickerPopup::open(int column, const std::string& title,
                               const std::vector<std::string>& labels, int startIndex, bool fade) {
     remove();
+    if (Group* p = layer_.parent()) p->toFront(&layer_);
     group_ = layer_.addGroup();
     group_->setName("picker.popup");
     group_->tag = column;
 
     const float grey = 0.274f, border = 0.784f;
-    RoundedRect* panel = group_->addRoundedRect(cx_, cy_, kPanelW, kPanelH, kPanelRadius,
+    RoundedRect* panel = group_->addRoundedRect(cx_, cy_, look_.width, look_.height, kPanelRadius,
                                                 Color{grey, grey, grey, 1});
     panel->setStroke(Color{border, border, border, 1}, kBorder);
     panel->setBlocksTouches(true);  // the bars beneath get nothing through the panel
@@ -34,12 +36,12 @@ void DisplayPickerPopup::open(int column, const std::string& title,
     po.height = kWheelH;
     po.labels = labels;
     po.startIndex = startIndex;
-    po.columnColor = Color{0.8f, 1, 0.48f, 1};
+    po.columnColor = look_.wheelColor;
     po.font = "systemBold";
     po.align = TextAlign::Center;
     wheel_ = group_->add<PickerWheel>(std::move(po));
 
-    const float closeX = cx_ + kPanelW / 2 - 5, closeY = cy_ - kPanelH / 2 + 5;
+    const float closeX = cx_ + look_.width / 2 - 5, closeY = cy_ - look_.height / 2 + 5;
     group_->add<ImageButton>("picker.close", "images/closebtn.png", "images/closebtn.png", closeX,
                              closeY, kCloseSize, kCloseSize, [this](Button&) {
                                  if (onClose_) onClose_();

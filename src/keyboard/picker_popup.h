@@ -10,15 +10,23 @@
 
 namespace hm {
 
+// What differs between the screens' popups.
+struct PopupLook {
+    float width = 360, height = 300;       // the panel
+    Color wheelColor{0.8f, 1, 0.48f, 1};  // the wheel's column
+};
+
 class DisplayPickerPopup : public PickerPopup {
 public:
-    static constexpr float kPanelW = 360, kPanelH = 300, kPanelRadius = 24, kBorder = 8;
+    static constexpr float kPanelRadius = 24, kBorder = 8;
     static constexpr float kWheelW = 300, kWheelH = 150, kCloseSize = 44;
     static constexpr double kFadeMs = 400;
 
-    // layer: where the popup is drawn; (cx, cy): the screen's centre; onClose: the close image
-    // was pressed.
-    DisplayPickerPopup(Group& layer, float cx, float cy, std::function<void()> onClose);
+    // layer: where the popup is drawn (brought to the top of its parent as it opens, so it
+    // covers whatever the scene added later); (cx, cy): the screen's centre; onClose: the
+    // close image was pressed.
+    DisplayPickerPopup(Group& layer, float cx, float cy, std::function<void()> onClose,
+                       PopupLook look = {});
     ~DisplayPickerPopup() override;
 
     // The picker buttons of columns 1..3, whose labels the picker changes.
@@ -38,6 +46,7 @@ private:
     Group& layer_;
     float cx_, cy_;
     std::function<void()> onClose_;
+    PopupLook look_;
     std::array<Button*, 3> buttons_{};
     Group* group_ = nullptr;
     PickerWheel* wheel_ = nullptr;

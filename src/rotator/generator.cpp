@@ -6,9 +6,9 @@ namespace hm {
 
 int nextRotorStep(int rotorCnt) { return (rotorCnt >= 0 && rotorCnt < 4) ? rotorCnt + 1 : 1; }
 
-int advanceRotor(AppState& app) {
-    app.rotorCnt = nextRotorStep(app.rotorCnt);
-    return app.rotorCnt;
+int advanceRotor(RotatorState& rotator) {
+    rotator.rotorCnt = nextRotorStep(rotator.rotorCnt);
+    return rotator.rotorCnt;
 }
 
 RotorChord rotorChord(int p, const PresetBody& body, int step, bool playPar, bool playIntv1,
@@ -34,8 +34,8 @@ RotorChord rotorChord(int p, const PresetBody& body, int step, bool playPar, boo
     return c;
 }
 
-RotatorGenerator::RotatorGenerator(AppState& app, RotorKeyboard& keyboard, Release coachRelease)
-    : app_(app), kbd_(keyboard), coachRelease_(std::move(coachRelease)) {}
+RotatorGenerator::RotatorGenerator(RotorSlices app, RotorKeyboard& keyboard, Release coachRelease)
+    : rot_(app.rotator), look_(app.look), kbd_(keyboard), coachRelease_(std::move(coachRelease)) {}
 
 void RotatorGenerator::play(int note, int parallel, const std::array<int, 4>& voice1,
                             const std::array<int, 4>& voice2, TouchPhase phase, bool fromKeyboard) {
@@ -43,8 +43,9 @@ void RotatorGenerator::play(int note, int parallel, const std::array<int, 4>& vo
     if (phase == TouchPhase::Began) {
         if (!isBar(note)) return;
         const PresetBody body{parallel, voice1, voice2};
-        last_ = rotorChord(note, body, app_.rotorCnt, app_.playPar, app_.playIntv1, app_.playIntv2,
-                           app_.language);
+        last_ = rotorChord(note, body, rot_.rotorCnt, rot_.playPar, rot_.playIntv1, rot_.playIntv2,
+                           look_.language);
+        ++chords_;
         current_ = note;
         voices_ = {last_.parallel, last_.voice1, last_.voice2};
 

@@ -3,11 +3,14 @@
 // fixed interval and two rotating voices whose intervals step through four steps, one step per
 // chord. It plays on whatever keyboard implements RotorKeyboard (the Coach's, the Sequencer's).
 #include <array>
+#include <concepts>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "app/colors.h"
+#include "app/state/look.h"
+#include "app/state/rotator.h"
 #include "core/input.h"
 
 namespace hm {
@@ -26,8 +29,19 @@ public:
 
 // rotorCnt + 1, and 1 after 4 (also from any value outside 0..3, so a damaged count restarts).
 int nextRotorStep(int rotorCnt);
-// Advances app.rotorCnt as every caller does right before a "began" call; returns the new step.
-int advanceRotor(AppState& app);
+// Advances rotorCnt as every caller does right before a "began" call; returns the new step.
+int advanceRotor(RotatorState& rotator);
+
+// The slices the generator reads: the Rotator's (step, mutes) and the look's (language).
+// Any state made of both (AppState) converts.
+struct RotorSlices {
+    RotatorState& rotator;
+    const LookState& look;
+    RotorSlices(RotatorState& r, const LookState& l) : rotator(r), look(l) {}
+    template <class State>
+        requires std::derived_from<State, RotatorState> && std::derived_from<State, LookState>
+    RotorSlices(State& s) : rotator(s), look(s) {}
+};
 
 // The bars sounded by one chord; 0 = that voice is silent in this chord.
 struct RotorChord {
@@ -52,9 +66,9 @@ public:
     // current bar; it clears its own highlights and hides the mallets.
     using Release = std::function<void(int currentBar)>;
 
-    RotatorGenerator(AppState& app, RotorKeyboard& keyboard, Release coachRelease = {});
+    RotatorGenerator(RotorSlices app, RotorKeyboard& keyboard, Release coachRelease = {});
 
-    // playRotor: "began" generates, sounds, lights and names one chord at step app.rotorCnt;
+    // playRotor: "began" generates, sounds, lights and names one chord at step rotorCnt;
     // "ended"/"cancelled" releases it; "moved" does nothing. note is a bar position; one outside
     // 1..37 does nothing. fromKeyboard says the call comes from a bar touch (kept for the
     // recorder's bookkeeping in the caller; the arithmetic is the same).
@@ -69,17 +83,22 @@ public:
     int currentBar() const { return current_; }
     std::array<int, 3> lastVoices() const { return voices_; }
     const RotorChord& lastChord() const { return last_; }
+    // How many chords this generator has played: tells a caller whether a call it made
+    // reached this generator (another one may be installed as playRotor).
+    int chordCount() const { return chords_; }
     // Forget the last chord's voices (after the scene cleared them itself).
     void forgetVoices() { voices_ = {0, 0, 0}; }
     void setCurrentBar(int bar) { current_ = bar; }
 
 private:
-    AppState& app_;
+    RotatorState& rot_;
+    const LookState& look_;
     RotorKeyboard& kbd_;
     Release coachRelease_;
     int current_ = 0;
     std::array<int, 3> voices_{0, 0, 0};
     RotorChord last_;
+    int chords_ = 0;
 };
 
 }  // namespace hm

@@ -1,5 +1,7 @@
 #include "screens/splash_scene.h"
 
+#include <algorithm>
+
 #include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
@@ -10,6 +12,9 @@ namespace hm {
 
 namespace {
 constexpr Color kPromptColor{0.976f, 0.031f, 0.031f, 1};
+constexpr Color kSubtitleColor{0.92f, 0.86f, 0.74f, 0.85f};
+// The picture's shape (the generated one is 1920 x 1200).
+constexpr float kPictureW = 1920, kPictureH = 1200;
 }
 
 void SplashScene::create(const SceneParams&) {
@@ -18,8 +23,18 @@ void SplashScene::create(const SceneParams&) {
 
     const float w = static_cast<float>(display().contentWidth());
     const float h = static_cast<float>(display().contentHeight());
-    picture_ = view().addImage("images/vibeSplash.jpg", w / 2, h / 2, w, h);
+    // The picture covers the screen at its own proportions; on a screen of another shape its
+    // sides (or top and bottom) fall outside.
+    const float scale = std::max(w / kPictureW, h / kPictureH);
+    const float pw = kPictureW * scale, ph = kPictureH * scale;
+    picture_ = view().addImage("images/vibeSplash.jpg", w / 2, h / 2, pw, ph);
     picture_->setName("splash.picture");
+    // The painted name stands at 22 % of the picture's height; the subtitle goes under it.
+    TextStyle sub;
+    sub.size = std::max(18.0f, ph * 0.032f);
+    sub.color = kSubtitleColor;
+    Text* subtitle = view().addText(text("SplashSubtitle", c.myapp->language), w / 2, h / 2 + ph * (0.22f + 0.11f - 0.5f), sub);
+    subtitle->setName("splash.subtitle");
 
     TextStyle style;
     style.size = 48;

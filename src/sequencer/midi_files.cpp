@@ -1,10 +1,12 @@
 #include "sequencer/midi_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "app/utils.h"
+#include "rhythm/patterns.h"
 #include "sequencer/smf.h"
 
 namespace hm {
@@ -65,45 +67,113 @@ SaveOutcome saveMidiFile(SaveContext& ctx, const std::string& name) {
 
 int bpmForTempo(int64_t usPerQuarter) {
     if (usPerQuarter <= 0) return 120;
-    // The tempo sliders and the clock work from 30 to 200 bpm.
     return static_cast<int>(std::clamp<int64_t>(60000000 / usPerQuarter, 30, 200));
 }
 
-LoadOutcome loadMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
-                               const std::function<void(int pattern)>& choosePattern) {
-    LoadOutcome out;
-    const std::string& name = app.midiFile2Play;
-    if (!isPlainFileName(name)) {
-        out.status = StatusMessage{"Cannot open MIDI file: " + name, kStatusRed};
-        return out;
-    }
-    const std::optional<std::string> bytes = readWholeFile(folders.document(name));
-    if (!bytes) {
-        out.status = StatusMessage{"Cannot open MIDI file: " + name, kStatusRed};
-        return out;
-    }
-    SmfReadResult read = readSmf(*bytes);
-    if (!read.score) {
-        out.status = StatusMessage{name + ": " + read.error, kStatusRed};
-        return out;
-    }
+FileTempo fileTempo(int64_t usPerQuarter) {
+    FileTempo t;
+    t.fileBeatLenUs = usPerQuarter > 0 ? usPerQuarter : kDefaultTempo;
+    t.limited = t.fileBeatLenUs < kMinBeatLenUs;
+    t.beatLenUs = std::max(t.fileBeatLenUs, kMinBeatLenUs);
+    t.tickMs = static_cast<double>(t.beatLenUs) / (kTicksPerQuarter * 1000.0);
+    t.bpm = static_cast<int>(60000000 / t.beatLenUs);
+    return t;
+}
 
+void applyFileTempo(AppState& app, const FileTempo& tempo) {
+    app.beat_len_ms = tempo.beatLenUs;
+    app.tempoMS = static_cast<double>(tempo.beatLenUs) / (app.res * 1000.0);
+    app.bpm = static_cast<int>(60000000 / tempo.beatLenUs);
+}
+
+namespace {
+
+std::string tooLarge(const std::string& fileName, std::uintmax_t bytes) {
+    return fileName + ": MIDI file too large (" + std::to_string((bytes + (1 << 19)) >> 20) +
+           " MB; the Sequencer plays files up to " + std::to_string(kMaxMidiFileBytes >> 20) + " MB)";
+}
+
+}  // namespace
+
+MidiLoad readMidiLoad(std::string_view bytes, const std::string& fileName) {
+    MidiLoad out;
+    if (bytes.size() > kMaxMidiFileBytes) {
+        out.error = tooLarge(fileName, bytes.size());
+        return out;
+    }
+    SmfReadResult read = readSmf(bytes);
+    if (!read.score) {
+        out.error = fileName + ": " + read.error;
+        return out;
+    }
+    out.score = std::move(read.score);
+    out.score->saved = true;
+    out.tempo = fileTempo(out.score->tempo());
+    return out;
+}
+
+MidiLoad readMidiLoadFile(const Folders& folders, const std::string& fileName) {
+    MidiLoad out;
+    out.error = "Cannot open MIDI file: " + fileName;
+    if (!isPlainFileName(fileName)) return out;
+    const std::string path = folders.document(fileName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return out;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return out;
+    if (size > kMaxMidiFileBytes) {
+        out.error = tooLarge(fileName, size);
+        return out;
+    }
+    // Read into a buffer of the file's size, once; a byte more tells that the file has grown
+    // past the limit since its size was taken.
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return out;
+    bytes.resize(got);
+    return readMidiLoad(bytes, fileName);
+}
+
+LoadOutcome applyMidiLoad(AppState& app, std::optional<Score>& score, const std::string& fileName,
+                          MidiLoad load, const std::function<void(int pattern)>& choosePattern) {
+    LoadOutcome out;
+    if (!load.score) {
+        out.status = StatusMessage{load.error, kStatusRed};
+        return out;
+    }
     // Only a file that was read replaces the piece in memory: a failed load must not cost an
     // unsaved recording.
-    score = std::move(read.score);
+    score = std::move(load.score);
     score->saved = true;
     out.loaded = true;
-    out.status = StatusMessage{"Ready to Play: " + name, kStatusGreen};
 
-    const int pattern = app.demoPatternFor(name);
+    const int pattern = app.demoPatternFor(fileName);
     if (pattern > 0 && pattern != app.drumPattIdx && choosePattern) {
         choosePattern(pattern);
         out.switchedPattern = pattern;
     }
 
-    app.setBpm(bpmForTempo(score->tempo()));
-    out.bpmText = std::to_string(app.bpm) + " bpm " + app.signature().id;
+    applyFileTempo(app, load.tempo);
+    out.tempoLimited = load.tempo.limited;
+    if (load.tempo.limited)
+        out.status = StatusMessage{"Ready to Play: " + fileName + " at " + std::to_string(load.tempo.bpm) +
+                                       " bpm (its " + std::to_string(60000000 / load.tempo.fileBeatLenUs) +
+                                       " bpm is too fast)",
+                                   kStatusRed};
+    else
+        out.status = StatusMessage{"Ready to Play: " + fileName, kStatusGreen};
+    out.bpmText = tempoText(app);
     return out;
+}
+
+LoadOutcome loadMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
+                         const std::function<void(int pattern)>& choosePattern) {
+    const std::string name = app.midiFile2Play;
+    return applyMidiLoad(app, score, name, readMidiLoadFile(folders, name), choosePattern);
 }
 
 }  // namespace hm

@@ -1,8 +1,11 @@
 #pragma once
 // Saving the score as a MIDI file in the documents folder and loading a chosen file.
 #include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/myapp.h"
 #include "core/folders.h"
@@ -46,23 +49,72 @@ struct SaveOutcome {
 // the track name take the current tempo and the file name at tick 0.
 SaveOutcome saveMidiFile(SaveContext& ctx, const std::string& name);
 
+// ---- Loading a chosen file ----
+//
+// In two halves, so that the screen can read a file off the UI thread: readMidiLoadFile (or
+// readMidiLoad on bytes already read) works out the score and its tempo from the file alone and
+// touches no shared state; applyMidiLoad then puts the result in place on the UI thread.
+// loadMidiFile does both in turn.
+
+// The clock processes at most one tick per 60 Hz frame: a file whose tick would be shorter is
+// played with a tick of one frame (about 225 bpm).
+inline constexpr double kMinTickMs = 1000.0 / 60.0;
+inline constexpr int64_t kMinBeatLenUs = 266667;  // the shortest quarter note, ceil(kMinTickMs x 16 000)
+// Far beyond any piece the Sequencer can play (some 2.7 million notes, hours of five-note chords
+// on every sixteenth); larger files are refused before they are read.
+inline constexpr std::size_t kMaxMidiFileBytes = std::size_t{16} << 20;
+
+// The tempo a file is played at.
+struct FileTempo {
+    int64_t fileBeatLenUs = kDefaultTempo;  // microseconds per quarter note the file asks for
+    int64_t beatLenUs = kDefaultTempo;      // what is played: the file's, or kMinBeatLenUs
+    double tickMs = 31.25;                  // beatLenUs / (res x 1000)
+    int bpm = 120;                          // floor(60 000 000 / beatLenUs)
+    bool limited = false;                   // the file's tick was shorter than a frame
+};
+// From the file's set tempo (microseconds per quarter note); 0 or less reads as 500 000.
+FileTempo fileTempo(int64_t usPerQuarter);
+// Sets bpm, tempoMS and beat_len_ms to the tempo, exactly, without the sliders' 30..200 range.
+void applyFileTempo(AppState& app, const FileTempo& tempo);
+
+// A chosen file as read: the score (marked saved) and its tempo, or the red status text saying
+// why it cannot be played.
+struct MidiLoad {
+    std::optional<Score> score;
+    FileTempo tempo;
+    std::string error;
+};
+// Pure: from the file's bytes. fileName is only used in messages.
+MidiLoad readMidiLoad(std::string_view bytes, const std::string& fileName);
+// Reads fileName from the documents folder (a plain name only), refusing files larger than
+// kMaxMidiFileBytes before reading them, then readMidiLoad. Safe on a worker thread: it reads
+// the file and its arguments, nothing else.
+MidiLoad readMidiLoadFile(const Folders& folders, const std::string& fileName);
+
 struct LoadOutcome {
     bool loaded = false;
-    StatusMessage status;   // "Ready to Play: <name>" in green, or a red message
+    // "Ready to Play: <name>" in green; in red when the tempo had to be limited (it then says
+    // at which tempo the piece plays) or when the file could not be played.
+    StatusMessage status;
     int switchedPattern = 0;  // the demo file's factory pattern that was chosen, else 0
-    std::string bpmText;    // "<bpm> bpm <signature id>" after a load
+    std::string bpmText;      // "<bpm> bpm <signature id>" after a load
+    bool tempoLimited = false;
 };
 
-// A file chosen for playing (myapp.midiFile2Play): reads it; on success the score is replaced
+// On the UI thread, with what readMidiLoad gave for fileName: on success the score is replaced
 // (marked saved), a demo file whose pattern differs from drumPattIdx calls choosePattern(n)
-// (which sets drumPattIdx, timeSign, kit, beat and bar_slots), and the tempo is taken from the
-// file through AppState::setBpm (bpm = floor(60 000 000 / tempo), kept within 30..200). A
-// missing or unreadable file leaves the score, the Beat Box and the tempo as they were and
-// gives a red message. After a load the caller rewinds the score player.
-LoadOutcome loadMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
-                               const std::function<void(int pattern)>& choosePattern);
+// (which sets drumPattIdx, timeSign, kit, beat and bar_slots), and the tempo is the file's
+// (applyFileTempo). A refused file leaves the score, the Beat Box and the tempo as they were.
+// After a load the caller rewinds the score player.
+LoadOutcome applyMidiLoad(AppState& app, std::optional<Score>& score, const std::string& fileName,
+                          MidiLoad load, const std::function<void(int pattern)>& choosePattern);
 
-// The tempo step alone: bpm from a tempo in microseconds per quarter note.
+// A file chosen for playing (myapp.midiFile2Play), read and applied in one go.
+LoadOutcome loadMidiFile(AppState& app, const Folders& folders, std::optional<Score>& score,
+                         const std::function<void(int pattern)>& choosePattern);
+
+// The tempo sliders' rule: bpm from a tempo in microseconds per quarter note, kept within
+// 30..200. Not for loading files, which keep their own tempo (fileTempo).
 int bpmForTempo(int64_t usPerQuarter);
 
 }  // namespace hm

@@ -52,32 +52,40 @@ int storeNote(Score& score, int64_t s, int64_t d, int pitch, const ChordSlots& s
     return n;
 }
 
-void Recorder::begin(int pitch, const ChordSlots& slots) {
-    host_.noteBeganOnBar();
+void Recorder::begin(int pitch, const ChordSlots& slots, std::optional<double> eventMs) {
+    host_.noteBeganOnBar(eventMs);
     current_ = pitch;
     slots_ = slots;
-    startTime_ = host_.recordTick();
+    startTime_ = host_.recordTick(eventMs);
     // A note that began outside recording mode (a touch held while REC was pressed) has no
     // start on the recording's time line and is not stored.
     recordingNote_ = host_.recordingMode();
 }
 
-void Recorder::touchBegan(int pitch, const ChordSlots& slots) { begin(pitch, slots); }
+void Recorder::touchBegan(int pitch, const ChordSlots& slots, std::optional<double> eventMs) {
+    begin(pitch, slots, eventMs);
+}
 
-void Recorder::movedOnto(int pitch, const ChordSlots& slots) {
+void Recorder::movedOnto(int pitch, const ChordSlots& slots, std::optional<double> eventMs) {
     if (!current_) {
         // The touch began off the bars: the note begins here, as with a touch.
-        begin(pitch, slots);
+        begin(pitch, slots, eventMs);
         return;
     }
     if (*current_ == pitch) return;
-    store(host_.recordTick() - startTime_ - 4);
-    begin(pitch, slots);
+    store(host_.recordTick(eventMs) - startTime_ - 4);
+    begin(pitch, slots, eventMs);
 }
 
-void Recorder::touchEnded(bool onBar) {
-    if (onBar && current_) store(host_.recordTick() - startTime_);
+void Recorder::touchEnded(bool onBar, std::optional<double> eventMs) {
+    if (onBar && current_) store(host_.recordTick(eventMs) - startTime_);
     clear();
+}
+
+void Recorder::finishHeld(int64_t endTick) {
+    if (current_ && recordingNote_ && quantizeStart(startTime_, host_.quantizeGrid()) < endTick)
+        store(endTick - startTime_);
+    recordingNote_ = false;
 }
 
 void Recorder::clear() {

@@ -34,17 +34,19 @@ ChordSlots slotsFromBars(std::span<const int> bars);
 // unchanged; a remainder of exactly q/2 rounds down.
 int64_t quantizeStart(int64_t s, int q);
 
-// What the recorder needs from the transport.
+// What the recorder needs from the transport. An event time is the input event's own time on
+// the app's millisecond clock; without one, a touch counts at the tick the clock last left.
 class RecordHost {
 public:
     virtual ~RecordHost() = default;
     // Armed or recording.
     virtual bool recordingMode() const = 0;
     // Called when a note begins (a touch on a bar, or a slide onto the bars from off them):
-    // if armed and the recording has not started, start it (the recording tick becomes 0).
-    virtual void noteBeganOnBar() = 0;
-    // The recording tick (MetroMTick) as the clock last left it.
-    virtual int64_t recordTick() const = 0;
+    // if armed and the recording has not started, start it, so that the note's tick is 0.
+    virtual void noteBeganOnBar(std::optional<double> eventMs) = 0;
+    // The recording tick of an event: MetroMTick as the clock last left it, or, given the
+    // event's time, the tick whose sounds the player was hearing then.
+    virtual int64_t recordTick(std::optional<double> eventMs) const = 0;
     // The quantise grid in ticks (1 = off).
     virtual int quantizeGrid() const = 0;
     // The score being recorded; null when there is none.
@@ -55,17 +57,24 @@ class Recorder {
 public:
     explicit Recorder(RecordHost& host) : host_(host) {}
 
+    // Touches carry their event time (eventMs, the app clock) where the caller has it, so that
+    // a note lands on the tick the player heard, not on the frame that handles the touch.
+
     // A touch began on the bar of this pitch; slots are the chord notes that sounded with it.
     // Every note begin (touch, slide) first calls host.noteBeganOnBar(). A note that began
     // while not in recording mode is never stored.
-    void touchBegan(int pitch, const ChordSlots& slots);
+    void touchBegan(int pitch, const ChordSlots& slots, std::optional<double> eventMs = std::nullopt);
     // The touch moved onto the bar of this pitch. Onto another bar: in recording mode the
     // previous note is stored 4 ticks shorter than held, and the new note starts now. With no
     // current bar (the touch began off the bars) this begins a note as a touch does.
-    void movedOnto(int pitch, const ChordSlots& slots);
+    void movedOnto(int pitch, const ChordSlots& slots, std::optional<double> eventMs = std::nullopt);
     // The touch ended or was cancelled. onBar false: it ended off the keyboard and its last
     // note is not stored. Either way the current bar and the slots are cleared.
-    void touchEnded(bool onBar);
+    void touchEnded(bool onBar, std::optional<double> eventMs = std::nullopt);
+    // The recording stops at endTick while a bar is still held: its note is stored, ending at
+    // endTick (a note that began at or after it is never played and is dropped). The bar stays
+    // current, so that the screen can unlight it when the finger lifts; nothing more is stored.
+    void finishHeld(int64_t endTick);
     // Clears the current bar and the chord-note slots (playing starts, arming, picker closes).
     void clear();
 
@@ -74,7 +83,7 @@ public:
     int64_t startTime() const { return startTime_; }
 
 private:
-    void begin(int pitch, const ChordSlots& slots);
+    void begin(int pitch, const ChordSlots& slots, std::optional<double> eventMs);
     void store(int64_t duration);
 
     RecordHost& host_;

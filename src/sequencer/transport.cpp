@@ -1,9 +1,12 @@
 #include "sequencer/transport.h"
 
-#include "platform/audio/audio.h"
+#include <algorithm>
+#include <cmath>
+
 #include "core/clock.h"
 #include "core/folders.h"
 #include "core/store.h"
+#include "platform/audio/audio.h"
 
 namespace hm {
 
@@ -66,9 +69,20 @@ int Transport::quantizeGrid() const { return app_.quantizeGrid(); }
 
 Score* Transport::recordingScore() { return recordingMode() && score_ ? &*score_ : nullptr; }
 
-void Transport::noteBeganOnBar() {
+int64_t Transport::ticksFromNextDue(double eventMs) const {
+    return std::llround((eventMs - outputLatencyMs_ - pacer_.nextDue()) / app_.tempoMS);
+}
+
+int64_t Transport::recordTick(std::optional<double> eventMs) const {
+    if (!eventMs || !pacer_.running()) return metroMTick_;
+    return metroMTick_ + ticksFromNextDue(*eventMs);
+}
+
+void Transport::noteBeganOnBar(std::optional<double> eventMs) {
     if (state_ != TransportState::Armed || recStarted_) return;
-    metroMTick_ = 0;
+    // The touched tick becomes tick 0 of the recording; the clock may not have reached it yet,
+    // or may have passed it, by the time the touch is handled.
+    metroMTick_ = eventMs && pacer_.running() ? -ticksFromNextDue(*eventMs) : 0;
     recStarted_ = true;
     state_ = TransportState::Recording;
     display_.holdText.text = "REC";
@@ -76,6 +90,17 @@ void Transport::noteBeganOnBar() {
     display_.pageText.text = "RECORDING";
     display_.pageText.color = kTransportRed;
     display_.beatText.color = kTransportRed;
+}
+
+LoadOutcome Transport::applyLoadedFile(const std::string& fileName, MidiLoad load,
+                                       const std::function<void(int pattern)>& choosePattern) {
+    if (state_ != TransportState::Stopped) return {};
+    LoadOutcome out = applyMidiLoad(app_, score_, fileName, std::move(load), choosePattern);
+    if (out.loaded) {
+        player_.rewind(*score_);
+        refreshBpmText();
+    }
+    return out;
 }
 
 void Transport::refreshBpmText() {
@@ -123,7 +148,11 @@ void Transport::startPlaying(const std::string& source) {
     display_.pageText.color = kTransportGreen;
     display_.pageText.visible = true;
     display_.warning = false;
-    if (source == kSourcePlay && score_) {
+    // A recording stopped before its first tick has nothing to play or loop over: it plays as
+    // no score does, the clock, click and Beat Box running until stopped.
+    const bool hasPiece = score_ && score_->endTick() > 0;
+    playsScore_ = source == kSourcePlay && hasPiece;
+    if (playsScore_) {
         display_.pageText.text = app_.midiFile2Play.empty() ? "Playing NEW Sequence..."
                                                             : "Playing MIDI: " + app_.midiFile2Play;
         endTick_ = score_->endTick();
@@ -178,6 +207,8 @@ void Transport::arm() {
 
 void Transport::stopRecording() {
     const int64_t end = app_.stopRecAfter > 0 ? int64_t{app_.stopRecAfter} * app_.ticksPerBar() : metroMTick_;
+    // A bar still held (a chord through the automatic stop) ends here, or at the limit.
+    recorder_.finishHeld(std::min(end, metroMTick_));
     if (score_) score_->close(end, app_.beat_len_ms);
     state_ = TransportState::Stopped;
     beatCounter_ = 0;
@@ -245,7 +276,7 @@ void Transport::tick(double nowMs) {
         }
         beat(due);
     }
-    if (playClock && source_ == kSourcePlay && score_) player_.playTick(*score_, mTick_, due);
+    if (playClock && playsScore_ && score_) player_.playTick(*score_, mTick_, due);
     if (mTick_ % 4 == 0) runBeatBoxStep(app_, audio_, leds_, due);
     display_.warning = pacer_.isLagging(nowMs, app_.tempoMS);
     ++mTick_;

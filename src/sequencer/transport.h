@@ -14,6 +14,7 @@
 #include "app/myapp.h"
 #include "rhythm/patterns.h"
 #include "sequencer/clock.h"
+#include "sequencer/midi_files.h"
 #include "sequencer/player.h"
 #include "sequencer/recorder.h"
 #include "sequencer/score.h"
@@ -90,12 +91,27 @@ public:
     std::function<void()> closePicker;
     std::function<void(ClockKind)> onClockChanged;
 
+    // How long after its due time the player hears a tick's sound: the audio engine's
+    // lookahead plus the device's own output latency. A touch's event time, less this, is the
+    // due time of the tick the player was hearing, which is the tick the touch is stored at.
+    void setOutputLatencyMs(double ms) { outputLatencyMs_ = ms; }
+    double outputLatencyMs() const { return outputLatencyMs_; }
+
     // RecordHost: the keyboard's touch handler drives the recorder, which reads these.
     bool recordingMode() const override;
-    void noteBeganOnBar() override;
-    int64_t recordTick() const override { return metroMTick_; }
+    void noteBeganOnBar(std::optional<double> eventMs) override;
+    void noteBeganOnBar() { noteBeganOnBar(std::nullopt); }
+    // With an event time: the nearest tick to (eventMs - output latency) on the clock's grid of
+    // due times, counted on the recording's time line. Without: MetroMTick.
+    int64_t recordTick(std::optional<double> eventMs) const override;
     int quantizeGrid() const override;
     Score* recordingScore() override;
+
+    // A file read with readMidiLoadFile (on any thread) is put in place, on the UI thread: the
+    // score, the demo file's pattern, the tempo and the tempo readout; the player is rewound.
+    // Nothing changes unless the transport is stopped.
+    LoadOutcome applyLoadedFile(const std::string& fileName, MidiLoad load,
+                                const std::function<void(int pattern)>& choosePattern);
 
     TransportState state() const { return state_; }
     bool isPlay() const { return state_ == TransportState::Playing; }
@@ -127,6 +143,8 @@ private:
     void beat(double dueMs);
     void hideReadouts();
     void storeClick();
+    // Ticks from the next tick's due time to the due time heard at eventMs, to the nearest.
+    int64_t ticksFromNextDue(double eventMs) const;
 
     AppState& app_;
     const Clock& clock_src_;
@@ -151,6 +169,8 @@ private:
     bool recStarted_ = false;
     bool click_ = false;
     bool loop_ = true;
+    double outputLatencyMs_ = 0;
+    bool playsScore_ = false;  // playing with the source "Play" and a piece to play
     SampleId downbeat_ = 0;
     SampleId beatSample_ = 0;
 };

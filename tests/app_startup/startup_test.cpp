@@ -13,31 +13,12 @@
 #include "platform/store/build_settings_file.h"
 #include "platform/audio/audio.h"
 #include "core/folders.h"
+#include "fakes/recording_audio.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
 
 namespace {
-
-// Records loads; everything else is inert.
-class LoadRecorder : public AudioOut {
-public:
-    std::vector<std::string> loaded;
-    SampleId load(const std::string& path) override {
-        loaded.push_back(path);
-        return static_cast<SampleId>(loaded.size());
-    }
-    void release(SampleId) override {}
-    VoiceId play(SampleId, const PlayOptions&) override { return 0; }
-    void setChannelVolume(int, float) override {}
-    void reserveChannels(int) override {}
-    void stopAll() override {}
-    void stopChannel(int) override {}
-    bool isPlaying(VoiceId) const override { return false; }
-    void pump() override {}
-    bool hasDevice() const override { return false; }
-    int sampleRate() const override { return 48000; }
-};
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -57,7 +38,7 @@ protected:
     Folders folders;
     AppState app;
     BuildSettings settings;
-    LoadRecorder audio;
+    test::RecordingAudio audio;
     AppContext ctx;
 
     void SetUp() override {
@@ -129,13 +110,13 @@ TEST_F(StartupTest, DemoFilesAreCopiedWithoutOverwritingAndMissingOnesSkipped) {
 
 TEST_F(StartupTest, PreloadsAllFiftySixDrumSoundsByKitAndSample) {
     startUp(ctx, {"en", "PC", "Linux"});
-    ASSERT_EQ(audio.loaded.size(), 56u);
-    EXPECT_EQ(audio.loaded.front(), folders.resource("audio/beatbox/Roland_TR707/hh1.wav"));
-    EXPECT_EQ(audio.loaded.back(), folders.resource("audio/beatbox/Percussions/kick1.wav"));
+    ASSERT_EQ(audio.loadedPaths.size(), 56u);
+    EXPECT_EQ(audio.loadedPaths.front(), folders.resource("audio/beatbox/Roland_TR707/hh1.wav"));
+    EXPECT_EQ(audio.loadedPaths.back(), folders.resource("audio/beatbox/Percussions/kick1.wav"));
     // drumSetSounds[kit][drum] is the sound loaded for that kit and sample.
     EXPECT_EQ(app.drumSetSounds[0][0], 1);
     EXPECT_EQ(app.drumSetSounds[6][7], 56);
-    EXPECT_EQ(audio.loaded[static_cast<size_t>(app.drumSetSounds[2][6] - 1)],
+    EXPECT_EQ(audio.loadedPaths[static_cast<size_t>(app.drumSetSounds[2][6] - 1)],
               folders.resource("audio/beatbox/Roland_TR808/snare1.wav"));
 }
 

@@ -1,6 +1,8 @@
 #include "app/utils.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -141,6 +143,34 @@ TEST_F(UtilsTest, ReadWholeFileOfMissingOrFolderIsAbsent) {
     EXPECT_FALSE(readWholeFile((root / "docs").string()).has_value());
     put(root / "docs" / "e", "");
     EXPECT_EQ(readWholeFile((root / "docs" / "e").string()), std::string());
+}
+
+// A process killed while writing leaves its temporary behind; the next start removes it, but
+// never the temporary of a writer that still runs, nor any other file.
+TEST_F(UtilsTest, StaleTemporariesOfDeadWritersAreRemoved) {
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string deadOne = ".Take1.mid.tmp-" + std::to_string(dead) + "-00010002.mid";
+    const std::string liveOne = ".Take2.mid.tmp-1-00010002.mid";  // pid 1 always runs
+    const std::string mine = ".Take3.mid.tmp-" + std::to_string(getpid()) + "-00010002.mid";
+    for (const auto& n : {deadOne, liveOne, mine, std::string("Take1.mid"), std::string(".hidden")})
+        put(root / "docs" / n, "x");
+    EXPECT_TRUE(isTempFileName(deadOne));
+    EXPECT_FALSE(isTempFileName("Take1.mid"));
+    EXPECT_EQ(removeStaleTempFiles((root / "docs").string()), 2);
+    EXPECT_EQ(docNames(), (std::vector<std::string>{".Take2.mid.tmp-1-00010002.mid", ".hidden", "Take1.mid"}));
+    // A write in progress is named so that this would find it.
+    AtomicFile f((root / "docs" / "Take9.mid").string());
+    EXPECT_TRUE(isTempFileName(fs::path(f.tempPath()).filename().string()));
+}
+
+TEST_F(UtilsTest, AReplacedFileKeepsItsPermissions) {
+    fs::path p = root / "docs" / "x.mid";
+    put(p, "old");
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(writeFileAtomically(p.string(), "new"));
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/myapp.h"
 #include "app/translations.h"
 #include "fakes/memory_store.h"
 
@@ -56,7 +57,7 @@ struct PickerFixture : ::testing::Test {
     std::unique_ptr<ChordPicker> picker;
 
     void SetUp() override {
-        picker = std::make_unique<ChordPicker>(app, &store, popup, PickerKeys{},
+        picker = std::make_unique<ChordPicker>(app, &store, popup, ChordPickerOptions{},
                                                [this](const std::string& l) { lines.push_back(l); });
     }
     std::array<int, 3> sel() const {
@@ -120,6 +121,42 @@ TEST_F(PickerFixture, FirstCloseOfAColumnInAVisitAlwaysCountsAsAChange) {
     EXPECT_EQ(sel(), (std::array<int, 3>{3, 3, 2}));
     EXPECT_EQ(picker->lastFamilyLabel(), "Major");
     EXPECT_EQ(picker->lastTypeLabel(), "Major 7");
+}
+
+// Major 7 chosen, the family switched to Minor and back to Major, then Major 7 chosen again:
+// the player's choice is applied, although it was the type last applied before.
+TEST_F(PickerFixture, ATypeChosenAgainAfterTheFamilyChangedIsApplied) {
+    picker->set(3, 1, 1);
+    picker->press(2);
+    popup.turn(3);  // Major 7
+    picker->press(2);
+    ASSERT_EQ(sel(), (std::array<int, 3>{3, 3, 1}));
+    for (int family : {4, 3}) {
+        picker->press(1);
+        popup.turn(family);
+        picker->press(1);
+    }
+    ASSERT_EQ(sel(), (std::array<int, 3>{3, 1, 1})) << "the family change reset the type";
+    EXPECT_EQ(picker->lastTypeLabel(), "");
+    picker->press(2);
+    popup.turn(3);
+    picker->press(2);
+    EXPECT_EQ(sel(), (std::array<int, 3>{3, 3, 1}));
+    EXPECT_EQ(stored(), (std::array<int64_t, 3>{3, 3, 1}));
+}
+
+// A new chord type starts at its first disposition.
+TEST_F(PickerFixture, AChordTypeChangeResetsTheDisposition) {
+    picker->set(3, 3, 1);  // Major 7, six dispositions
+    picker->press(3);
+    popup.turn(4);
+    picker->press(3);
+    ASSERT_EQ(sel(), (std::array<int, 3>{3, 3, 4}));
+    picker->press(2);
+    popup.turn(2);
+    picker->press(2);
+    EXPECT_EQ(sel(), (std::array<int, 3>{3, 2, 1}));
+    EXPECT_EQ(stored(), (std::array<int64_t, 3>{3, 2, 1}));
 }
 
 TEST_F(PickerFixture, PressingAnotherColumnAppliesAndReopensAtOnce) {
@@ -188,8 +225,9 @@ TEST_F(PickerFixture, RemoveWithoutApplyingKeepsTheSelectionAndSavesNothing) {
 
 TEST_F(PickerFixture, CustomKeysAndLineWriterForASecondKeyboardScene) {
     std::string line;
-    ChordPicker seq(app, &store, popup, PickerKeys{"pickIndexSeq", "pickIndex2Seq", "pickIndex3Seq"},
-                    [&](const std::string& l) { line = "status: " + l; });
+    ChordPickerOptions o;
+    o.keys = PickerKeys{"pickIndexSeq", "pickIndex2Seq", "pickIndex3Seq"};
+    ChordPicker seq(app, &store, popup, o, [&](const std::string& l) { line = "status: " + l; });
     seq.set(8, 2, 1);
     seq.press(3);
     popup.turn(4);
@@ -197,6 +235,40 @@ TEST_F(PickerFixture, CustomKeysAndLineWriterForASecondKeyboardScene) {
     EXPECT_EQ(store.values.at("pickIndex3Seq").asInt(), 4);
     EXPECT_EQ(store.values.count("pickIndex3"), 0u);
     EXPECT_EQ(line, "status: Suspended   Suspended b9   Chord 3 B");
+}
+
+// The Sequencer's picker: its selection is myapp's, from the start and after every change;
+// its line has two blanks; removing the popup runs the screen's own step, applied or not.
+TEST_F(PickerFixture, SharedSelectionSeparatorAndRemoveStep) {
+    app.pickIndex = 4;
+    app.pickIndex2 = 5;
+    app.pickIndex3 = 3;
+    int removed = 0;
+    std::string line;
+    ChordPickerOptions o;
+    o.separator = "  ";
+    o.shared = &app;
+    o.onRemove = [&] { ++removed; };
+    ChordPicker seq(app, &store, popup, o, [&](const std::string& l) { line = l; });
+    EXPECT_EQ(seq.family(), 4) << "starts on myapp's selection";
+    EXPECT_EQ(seq.disposition(), 3);
+
+    seq.press(1);
+    popup.turn(3);
+    seq.press(1);
+    EXPECT_EQ(line, "Major  Major  Chord 1");
+    EXPECT_EQ((std::array<int, 3>{app.pickIndex, app.pickIndex2, app.pickIndex3}),
+              (std::array<int, 3>{3, 1, 1}));
+    EXPECT_EQ(removed, 1);
+
+    seq.press(3);
+    popup.turn(2);
+    seq.removeWithoutApplying();
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(app.pickIndex3, 1) << "a removal without applying changes nothing";
+
+    seq.set(99, 1, 1);
+    EXPECT_EQ(app.pickIndex, 2) << "a repaired selection reaches myapp too";
 }
 
 TEST_F(PickerFixture, OutOfRangeSelectionFallsBackColumnByColumn) {

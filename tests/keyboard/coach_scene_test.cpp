@@ -272,6 +272,55 @@ TEST(CoachScene, BackWithAPopupOpenKeepsTheSelectionAndStopsTheSound) {
     EXPECT_EQ(peak, 0.0f);
 }
 
+// Back silences what rings at once, not only once the Coach is gone: within a few
+// milliseconds of the press, in the very next audio the engine renders.
+TEST(CoachScene, BackStopsEverySoundAtOnce) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 3, 3);
+    w.openCoach();
+    w.press(kC);
+    w.frames(3);
+    AudioEngine& e = *w.engine();
+    e.clearOutput();
+    w.frames(1);
+    float ringing = 0;
+    for (float s : e.output()) ringing = std::max(ringing, std::abs(s));
+    ASSERT_GT(ringing, 0.01f) << "the chord rings before Back";
+    e.clearOutput();
+    w.tap("coach.back");
+    w.frames(1);
+    const auto& out = e.output();
+    ASSERT_GE(out.size(), 2u * 800);
+    // A stop fades over a few milliseconds so that it does not click; after 5 ms, silence.
+    float after = 0;
+    for (size_t i = 2 * 240; i < out.size(); ++i) after = std::max(after, std::abs(out[i]));
+    EXPECT_EQ(after, 0.0f);
+}
+
+// Escape closes the open picker as its close image does, then acts as Back.
+TEST(CoachScene, EscapeClosesThePickerThenGoesBack) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 1, 1);
+    w.openCoach();
+    w.openAndTurn("coach.types", 3);
+    ASSERT_TRUE(w.shown("picker.popup"));
+    KeyEvent esc;
+    esc.key = "Escape";
+    w.h.app().injectKey(esc);
+    w.frames(30);
+    EXPECT_FALSE(w.shown("picker.popup"));
+    EXPECT_EQ(w.coach()->picker()->type(), 3) << "closing by Escape applies the wheel's choice";
+    EXPECT_EQ(w.h.scenes().currentId(), "vibe");
+    w.h.app().injectKey(esc);
+    w.frames(30);
+    EXPECT_EQ(w.h.scenes().currentId(), "menu");
+    // On the menu Escape has nothing to close and the app goes on.
+    w.h.app().injectKey(esc);
+    w.frames(30);
+    EXPECT_EQ(w.h.scenes().currentId(), "menu");
+    EXPECT_FALSE(w.h.app().frames().quitRequested());
+}
+
 TEST(CoachScene, DamagedStoredSelectionFallsBackToItsDefault) {
     struct Case {
         Value f, t, d;

@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_audio.h"
+#include "fakes/recording_audio.h"
+#include "keyboard_rig.h"
 #include "rotator/presets.h"
 
 namespace hm {
 namespace {
 
+using test::input;
 using test::RecordingAudio;
 using Strings = std::vector<std::string>;
 
 constexpr int kC = 8;  // middle C
+
 
 struct KeyboardFixture : ::testing::Test {
     AppState app;
@@ -34,7 +37,11 @@ struct KeyboardFixture : ::testing::Test {
     // One touch event; returns the files it started.
     Strings touch(int bar, TouchPhase p, double y = 420) {
         ++audio.event;
-        kbd->barTouch(bar, p, y);
+        PlayInput in;
+        in.bar = bar;
+        in.phase = p;
+        in.touchY = y;
+        kbd->play(in);
         return audio.filesOfEvent(audio.event);
     }
     bool litIn(int bar, Color c) const {
@@ -61,10 +68,10 @@ TEST_F(KeyboardFixture, LoadsTheInstrumentsSamplesAndReleasesThemAtDispose) {
             ASSERT_EQ(a.loadedPaths.size(), 37u);
             EXPECT_EQ(a.loadedPaths.front(), c.first);
             EXPECT_EQ(a.loadedPaths.back(), c.last);
-            EXPECT_EQ(a.loaded.size(), 37u);
+            EXPECT_EQ(a.live.size(), 37u);
             EXPECT_DOUBLE_EQ(app.keyWidth, 1200.0 / 26);
         }
-        EXPECT_TRUE(a.loaded.empty()) << "every sample released when the keyboard goes";
+        EXPECT_TRUE(a.live.empty()) << "every sample released when the keyboard goes";
         EXPECT_EQ(a.released.size(), 37u);
     }
 }
@@ -75,7 +82,7 @@ TEST_F(KeyboardFixture, MissingSamplesLeaveBarsSilentWithoutFailing) {
     KeyboardController k(app, &a, &folders, 1200, 800);
     EXPECT_EQ(k.missingSamples(), 37);
     k.inputs().family = 3;
-    k.barTouch(kC, TouchPhase::Began);
+    k.play(input(kC, TouchPhase::Began));
     EXPECT_TRUE(a.plays.empty());
     EXPECT_EQ(k.notesLine(), "C - G - C - E");  // still lit and named
 }
@@ -165,14 +172,14 @@ TEST_F(KeyboardFixture, SlideEndingOffTheKeyboardClearsWithHoldOffOnly) {
     select(3, 1, 1);
     touch(kC, TouchPhase::Began);
     touch(9, TouchPhase::Moved);
-    kbd->screenRelease();
+    kbd->play(input(0, TouchPhase::Ended));
     EXPECT_TRUE(kbd->litBars().empty());
     EXPECT_EQ(kbd->notesLine(), "");
 
     kbd->inputs().hold = true;
     touch(kC, TouchPhase::Began);
     touch(9, TouchPhase::Moved);
-    kbd->screenRelease();
+    kbd->play(input(0, TouchPhase::Ended));
     EXPECT_EQ(kbd->litBars(), (std::vector<int>{9, 16, 21, 25}));
     EXPECT_EQ(kbd->chordLine(), "C#  Major  Chord 1");
 }

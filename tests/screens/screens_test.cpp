@@ -116,6 +116,64 @@ TEST(Splash, TouchBeforeThePromptHasFadedInGoesToTheMenuOnceAndSilencesTheIntro)
     EXPECT_FALSE(h.scenes().isAlive("splash")) << "the menu discards the splash";
 }
 
+// A touch that began on one scene never acts on the next: pressed on the splash where the
+// menu's Support button will stand, and released over it after the menu is up, in every way
+// the release can come (held through the cross-fade, moved about, a second press during the
+// cross-fade, the intro ending while the finger is down).
+TEST(Splash, APressOnTheSplashReleasedOverAMenuButtonDoesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(Harness&, Point support)> play;
+    };
+    const std::vector<Case> cases = {
+        {"held through the cross-fade",
+         [](Harness& h, Point p) {
+             h.touch(p.x, p.y, TouchPhase::Began);
+             h.step(2);
+             h.touch(p.x, p.y, TouchPhase::Ended);  // the splash leaves on the release
+             h.touch(p.x, p.y, TouchPhase::Began);
+             h.stepMs(1500);
+             h.touch(p.x + 3, p.y, TouchPhase::Moved);
+             h.touch(p.x, p.y, TouchPhase::Ended);
+         }},
+        {"pressed during the cross-fade, released after it",
+         [](Harness& h, Point p) {
+             h.tap(p.x, p.y);
+             h.stepMs(600);
+             h.touch(p.x, p.y, TouchPhase::Began);
+             h.stepMs(900);
+             h.touch(p.x, p.y, TouchPhase::Moved);
+             h.step(1);
+             h.touch(p.x, p.y, TouchPhase::Ended);
+         }},
+        {"the intro ends while the finger is down",
+         [](Harness& h, Point p) {
+             h.touch(p.x, p.y, TouchPhase::Began);
+             h.stepUntil([&] { return h.scenes().currentId() == "menu" && !h.scenes().inTransition(); }, 900);
+             h.touch(p.x, p.y, TouchPhase::Moved);
+             h.step(1);
+             h.touch(p.x, p.y, TouchPhase::Ended);
+         }},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        ASSERT_TRUE(h.ok()) << h.error();
+        h.stepMs(500);
+        ASSERT_EQ(h.scenes().currentId(), "splash");
+        // Where the menu's Support button will be: the middle column, third row.
+        const Point support{static_cast<float>(h.display().contentWidth()) / 2, 410};
+        c.play(h, support);
+        h.stepMs(300);
+        ASSERT_EQ(h.scenes().currentId(), "menu") << c.what;
+        EXPECT_TRUE(h.services().mails.empty()) << c.what << ": the menu's Support mail opened";
+        EXPECT_TRUE(h.services().calls.empty()) << c.what;
+        // The button still works for a touch of its own.
+        h.tap(support.x, support.y);
+        h.step(2);
+        EXPECT_EQ(h.services().mails.size(), 1u) << c.what;
+    }
+}
+
 TEST(Splash, TheIntrosEndGoesToTheMenuOnce) {
     Harness h;
     ASSERT_TRUE(h.ok()) << h.error();
@@ -149,6 +207,30 @@ TEST(Splash, PromptIsInTheLanguageRedAndFadesInOverTwoSeconds) {
     h.stepMs(1100);
     EXPECT_FLOAT_EQ(prompt->opacity(), 1.0f);
     EXPECT_EQ(h.scenes().currentId(), "splash") << "the splash waits for a touch or the intro's end";
+}
+
+// The picture keeps its proportions on every screen shape and covers it; its words are text
+// in the run's language, not painted into the picture.
+TEST(Splash, ThePictureKeepsItsShapeAndTheSubtitleFollowsTheLanguage) {
+    struct Case {
+        int w, h;
+        const char* lang;
+    };
+    for (Case c : {Case{1024, 768, "it"}, Case{1280, 800, "en"}, Case{1920, 1080, "en"}}) {
+        HarnessOptions o;
+        o.windowWidth = c.w;
+        o.windowHeight = c.h;
+        o.language = c.lang;
+        Harness h(o);
+        ASSERT_TRUE(h.ok()) << h.error();
+        auto* pic = h.find("splash.picture");
+        ASSERT_NE(pic, nullptr);
+        EXPECT_NEAR(pic->width() / pic->height(), 1.6, 1e-3) << c.w << "x" << c.h;
+        EXPECT_GE(pic->width() + 0.5f, static_cast<float>(h.display().contentWidth()));
+        EXPECT_GE(pic->height() + 0.5f, static_cast<float>(h.display().contentHeight()));
+        EXPECT_EQ(h.textOf("splash.subtitle"), text("SplashSubtitle", c.lang));
+    }
+    EXPECT_NE(text("SplashSubtitle", "it"), text("SplashSubtitle", "en"));
 }
 
 TEST(Splash, WithoutItsPicturesAndTuneATouchStillLeaves) {

@@ -19,13 +19,13 @@ struct FakeHost : RecordHost {
     Score score = Score::newRecording(500000);
 
     bool recordingMode() const override { return armed; }
-    void noteBeganOnBar() override {
+    void noteBeganOnBar(std::optional<double>) override {
         if (armed && !started) {
             started = true;
             tick = 0;
         }
     }
-    int64_t recordTick() const override { return tick; }
+    int64_t recordTick(std::optional<double>) const override { return tick; }
     int quantizeGrid() const override { return grid; }
     Score* recordingScore() override { return armed ? &score : nullptr; }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -89,7 +90,7 @@ TEST_F(MidiFilesTest, SaveCarriesTheTempoInForceWhenSaving) {
     EXPECT_TRUE(load.loaded);
     EXPECT_EQ(app.bpm, 90);
     EXPECT_EQ(app.beat_len_ms, 666666);
-    EXPECT_DOUBLE_EQ(app.tempoMS, 60000.0 / 90 / 16);
+    EXPECT_DOUBLE_EQ(app.tempoMS, 666666.0 / 16000) << "the file's own tick length";
     EXPECT_EQ(load.bpmText, "90 bpm 4/ 4");
 }
 
@@ -124,7 +125,7 @@ TEST_F(MidiFilesTest, SavingTwiceWritesOnceAndASavedNameIsReplaced) {
     ASSERT_EQ(save("Take1").result, SaveResult::Saved);
     EXPECT_EQ(save("Take2").result, SaveResult::NotNow);
     record();  // a new recording under the same name replaces the file
-    score->events.push_back(ScoreEvent::note(70, 4, 62));
+    score->events.insert(score->events.end() - 1, ScoreEvent::note(40, 4, 62));
     ASSERT_EQ(save("Take1").result, SaveResult::Saved);
     EXPECT_EQ(docs(), std::vector<std::string>{"Take1.mid"});
     EXPECT_EQ(readSmf(readBytes(root / "docs" / "Take1.mid")).score->noteCount(), 3u);
@@ -229,6 +230,99 @@ TEST_F(MidiFilesTest, AMissingOrUnreadableFileLeavesEverythingAsItWas) {
     }
 }
 
+TEST_F(MidiFilesTest, AFileIsPlayedAtItsOwnTempoUnlessItsTickIsShorterThanAFrame) {
+    struct Case {
+        int64_t tempo;        // set tempo in the file, microseconds per quarter note
+        int64_t beatLen;      // beat_len_ms after the load
+        int bpm;
+        double tickMs;
+        const char* status;
+        bool limited;
+    };
+    const Case cases[] = {
+        {3000000, 3000000, 20, 187.5, "Ready to Play: t.mid", false},            // 20 bpm
+        {615385, 615385, 97, 38.4615625, "Ready to Play: t.mid", false},         // 97.5 bpm
+        {500000, 500000, 120, 31.25, "Ready to Play: t.mid", false},
+        {16777215, 16777215, 3, 1048.5759375, "Ready to Play: t.mid", false},   // the slowest
+        {266667, 266667, 224, 16.6666875, "Ready to Play: t.mid", false},        // a tick a frame
+        {266666, 266667, 224, 16.6666875, "Ready to Play: t.mid at 224 bpm (its 225 bpm is too fast)", true},
+        {200000, 266667, 224, 16.6666875, "Ready to Play: t.mid at 224 bpm (its 300 bpm is too fast)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tempo);
+        Score s = Score::newRecording(c.tempo);
+        s.events.push_back(ScoreEvent::note(0, 8, 60));
+        s.close(64, c.tempo);
+        std::ofstream(root / "docs" / "t.mid", std::ios::binary) << writeSmf(s);
+        app.setBpm(120);
+        app.midiFile2Play = "t.mid";
+        const LoadOutcome out = loadMidiFile(app, folders, score, {});
+        ASSERT_TRUE(out.loaded);
+        EXPECT_EQ(app.beat_len_ms, c.beatLen);
+        EXPECT_EQ(app.bpm, c.bpm);
+        EXPECT_DOUBLE_EQ(app.tempoMS, c.tickMs);
+        EXPECT_GE(app.tempoMS, kMinTickMs) << "the clock keeps up, one tick a frame";
+        EXPECT_EQ(out.status.text, c.status);
+        EXPECT_EQ(out.status.color.g, c.limited ? 0 : 1);
+        EXPECT_EQ(out.tempoLimited, c.limited);
+        EXPECT_EQ(out.bpmText, std::to_string(c.bpm) + " bpm 4/ 4");
+        // Saved again, the file keeps the tempo it is played at.
+        score->saved = false;
+        ASSERT_EQ(save("again").result, SaveResult::Saved);
+        EXPECT_EQ(readSmf(readBytes(root / "docs" / "again.mid")).score->tempo(), c.beatLen);
+    }
+}
+
+TEST_F(MidiFilesTest, AFileFarLargerThanAnyPieceIsRefusedBeforeItIsRead) {
+    // A sparse file: its size is there, its bytes are never read.
+    const fs::path big = root / "docs" / "huge.mid";
+    record();
+    std::ofstream(big, std::ios::binary) << writeSmf(*score);
+    fs::resize_file(big, kMaxMidiFileBytes + 1);
+    app.setBpm(132);
+    app.midiFile2Play = "huge.mid";
+    const LoadOutcome out = loadMidiFile(app, folders, score, {});
+    EXPECT_FALSE(out.loaded);
+    EXPECT_EQ(out.status.text, "huge.mid: MIDI file too large (16 MB; the Sequencer plays files up to 16 MB)");
+    EXPECT_EQ(out.status.color.r, 1);
+    EXPECT_FALSE(score->saved) << "the unsaved recording stays";
+    EXPECT_EQ(app.bpm, 132);
+    // The same limit holds for bytes read elsewhere.
+    const MidiLoad bytes = readMidiLoad(std::string(kMaxMidiFileBytes + 1, '\0'), "x.mid");
+    EXPECT_FALSE(bytes.score);
+    EXPECT_EQ(bytes.error, "x.mid: MIDI file too large (16 MB; the Sequencer plays files up to 16 MB)");
+}
+
+TEST_F(MidiFilesTest, ReadOnAWorkerThreadAppliedOnTheUiThread) {
+    Score demo = Score::newRecording(750000);  // 80 bpm
+    for (int k = 0; k < 12; ++k) demo.events.push_back(ScoreEvent::note(8 * k, 8, 60 + k));
+    demo.close(96, 750000);
+    std::ofstream(root / "docs" / "HL_DEMO_Blues.mid", std::ios::binary) << writeSmf(demo);
+    const AppState before = app;
+    auto pending = std::async(std::launch::async,
+                              [f = folders] { return readMidiLoadFile(f, "HL_DEMO_Blues.mid"); });
+    MidiLoad load = pending.get();
+    ASSERT_TRUE(load.score) << load.error;
+    EXPECT_EQ(load.tempo.bpm, 80);
+    EXPECT_EQ(app.bpm, before.bpm) << "reading changes nothing shared";
+    EXPECT_EQ(app.drumPattIdx, before.drumPattIdx);
+    EXPECT_FALSE(score);
+
+    std::vector<int> chosen;
+    const LoadOutcome out =
+        applyMidiLoad(app, score, "HL_DEMO_Blues.mid", std::move(load), [&](int n) { chosen.push_back(n); });
+    EXPECT_TRUE(out.loaded);
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_EQ(app.bpm, 80);
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->noteCount(), 12u);
+    EXPECT_TRUE(score->saved);
+    // The pure half gives the same from the bytes alone.
+    const MidiLoad again = readMidiLoad(readBytes(root / "docs" / "HL_DEMO_Blues.mid"), "HL_DEMO_Blues.mid");
+    ASSERT_TRUE(again.score);
+    EXPECT_EQ(again.score->events, score->events);
+}
+
 TEST(BpmForTempo, FloorOfSixtyMillionOverTheTempoWithinTheSliderRange) {
     const std::pair<int64_t, int> cases[] = {
         {500000, 120}, {666666, 90}, {2000000, 30}, {300000, 200}, {600000, 100},
@@ -236,6 +330,16 @@ TEST(BpmForTempo, FloorOfSixtyMillionOverTheTempoWithinTheSliderRange) {
     };
     for (const auto& [tempo, bpm] : cases) EXPECT_EQ(bpmForTempo(tempo), bpm) << tempo;
     for (int bpm = 30; bpm <= 200; ++bpm) EXPECT_EQ(bpmForTempo(beatLenFor(bpm)), bpm);
+}
+
+TEST(FileTempo, EveryTempoTheSlidersGiveComesBackExactly) {
+    for (int bpm = 30; bpm <= 200; ++bpm) {
+        const FileTempo t = fileTempo(beatLenFor(bpm));
+        EXPECT_EQ(t.bpm, bpm);
+        EXPECT_FALSE(t.limited);
+        EXPECT_NEAR(t.tickMs, tempoMsFor(bpm), 1e-4) << bpm;
+    }
+    EXPECT_EQ(fileTempo(0).beatLenUs, 500000);
 }
 
 }  // namespace

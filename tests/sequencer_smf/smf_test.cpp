@@ -44,6 +44,28 @@ std::string workedExampleBytes() {
            bytes({0, 0, 0, static_cast<int>(track.size())}) + track;
 }
 
+struct Note {
+    int64_t start, duration;
+    int channel, pitch, velocity;
+};
+std::vector<Note> notesOf(const Score& s) {
+    std::vector<Note> out;
+    for (const auto& e : s.events)
+        if (e.kind == EventKind::Note) out.push_back({e.tick, e.duration, e.channel, e.pitch, e.velocity});
+    return out;
+}
+void expectNotes(const Score& s, const std::vector<Note>& want) {
+    const auto got = notesOf(s);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].start, want[i].start) << i;
+        EXPECT_EQ(got[i].duration, want[i].duration) << i;
+        EXPECT_EQ(got[i].channel, want[i].channel) << i;
+        EXPECT_EQ(got[i].pitch, want[i].pitch) << i;
+        EXPECT_EQ(got[i].velocity, want[i].velocity) << i;
+    }
+}
+
 TEST(SmfWriter, VariableLengthQuantities) {
     const std::pair<uint32_t, std::string> cases[] = {
         {0, bytes({0x00})},          {16, bytes({0x10})},
@@ -84,18 +106,36 @@ TEST(SmfWriter, ChannelEventsOfAnotherStatusCarryTheirStatusByte) {
                                              0x04, 0xFF, 0x2F, 0x00})));
 }
 
-TEST(SmfWriter, LateNoteOffsMoveTheEndOfTrackAfterThem) {
-    // Released after the bar limit (end tick 64), before the stop on the next beat.
+TEST(SmfWriter, TheEndOfTrackStandsAtTheEndTickWhereThePieceLoops) {
+    // End tick 64: a bar released after the limit, before the stop on the next beat, and a
+    // touch that began after the limit (or a start quantised onto it).
     Score s = Score::newRecording(500000);
-    s.events.push_back(ScoreEvent::note(56, 16, 60));
+    s.events.push_back(ScoreEvent::note(56, 16, 60));  // ends at 72
+    s.events.push_back(ScoreEvent::note(64, 4, 62));   // starts on the end tick: never plays
+    s.events.push_back(ScoreEvent::note(66, 4, 64));   // after it
     s.close(64, 500000);
     const std::string out = writeSmf(s);
-    EXPECT_TRUE(out.ends_with(bytes({0x38, 0x91, 0x3C, 0x62, 0x10, 0x81, 0x3C, 0x62,
+    EXPECT_TRUE(out.ends_with(bytes({0x38, 0x91, 0x3C, 0x62, 0x08, 0x81, 0x3C, 0x62,
                                      0x00, 0xFF, 0x2F, 0x00})));
     EXPECT_EQ(out.find("\xFF\x2F"), out.size() - 3);  // exactly one End of Track, last
     const SmfReadResult r = readSmf(out);
     ASSERT_TRUE(r.score);
-    EXPECT_EQ(r.score->endTick(), 72);  // the late note still plays
+    EXPECT_EQ(r.score->endTick(), 64) << "the loop keeps its length";
+    ASSERT_EQ(r.score->noteCount(), 1u);
+    EXPECT_EQ(r.score->events[5], ScoreEvent::note(56, 8, 60));
+}
+
+TEST(SmfWriter, OverlappingNotesOfOnePitchStillPairWhenTheirEndsAreMoved) {
+    // Two touches of the same bar quantised over each other, the later one held past the end.
+    Score s = Score::newRecording(500000);
+    s.events.push_back(ScoreEvent::note(40, 30, 60));  // ends at 70
+    s.events.push_back(ScoreEvent::note(48, 4, 60));   // ends at 52
+    s.close(64, 500000);
+    const SmfReadResult r = readSmf(writeSmf(s));
+    ASSERT_TRUE(r.score);
+    EXPECT_EQ(r.score->endTick(), 64);
+    // First in, first out: the earlier start takes the earlier end.
+    expectNotes(*r.score, {{40, 12, 1, 60, 98}, {48, 16, 1, 60, 98}});
 }
 
 TEST(SmfReader, WorkedExampleReadsBackAsTemplateThenCThenGThenTheEndMarker) {
@@ -132,28 +172,6 @@ TEST(SmfReader, WriteReadWriteGivesTheSameBytes) {
     EXPECT_EQ(r.score->noteCount(), s.noteCount());
     EXPECT_EQ(writeSmf(*r.score), first);
     EXPECT_EQ(writeSmf(*readSmf(workedExampleBytes()).score), workedExampleBytes());
-}
-
-struct Note {
-    int64_t start, duration;
-    int channel, pitch, velocity;
-};
-std::vector<Note> notesOf(const Score& s) {
-    std::vector<Note> out;
-    for (const auto& e : s.events)
-        if (e.kind == EventKind::Note) out.push_back({e.tick, e.duration, e.channel, e.pitch, e.velocity});
-    return out;
-}
-void expectNotes(const Score& s, const std::vector<Note>& want) {
-    const auto got = notesOf(s);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(got[i].start, want[i].start) << i;
-        EXPECT_EQ(got[i].duration, want[i].duration) << i;
-        EXPECT_EQ(got[i].channel, want[i].channel) << i;
-        EXPECT_EQ(got[i].pitch, want[i].pitch) << i;
-        EXPECT_EQ(got[i].velocity, want[i].velocity) << i;
-    }
 }
 
 TEST(SmfReader, FilesOfAnotherProgram) {
@@ -224,6 +242,12 @@ TEST(SmfReader, UnusualButValidTracks) {
          file(0, 16, {chunk("MTrk", bytes({0x00, 0x80, 0x30, 0x00, 0x02, 0x90, 0x40, 0x20,
                                            0x10, 0xFF, 0x2F, 0x00}))}),
          {{2, 16, 0, 64, 32}}, 18},
+        {"notes on channel 10 are General MIDI drums and are left out, in any track",
+         file(1, 16, {chunk("MTrk", bytes({0x00, 0x99, 0x24, 0x64, 0x00, 0x26, 0x64, 0x04, 0x89, 0x24, 0x00,
+                                           0x00, 0x26, 0x00, 0x1C, 0xFF, 0x2F, 0x00})),
+                      chunk("MTrk", bytes({0x00, 0x90, 0x3C, 0x40, 0x00, 0x99, 0x2A, 0x50, 0x08, 0x90, 0x3C,
+                                           0x00, 0x00, 0x89, 0x2A, 0x00, 0x00, 0xFF, 0x2F, 0x00}))}),
+         {{0, 8, 0, 60, 64}}, 32},
         {"format 2 plays its first track",
          file(2, 32, {chunk("MTrk", bytes({0x00, 0x90, 0x3C, 0x40, 0x20, 0x3C, 0x00, 0x00, 0xFF,
                                            0x2F, 0x00})),

@@ -7,6 +7,7 @@
 
 #include "app/utils.h"
 #include "sequencer/smf.h"
+#include "terminal.h"
 
 namespace hm {
 namespace {
@@ -79,6 +80,48 @@ TEST(Cli, MidiDumpShowsTheScoreAsRead) {
     EXPECT_EQ(l[7], "8\tend\t64");
 }
 
+TEST(Cli, PrintableEscapesWhatCouldBreakALineOrReachTheTerminal) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Take1.mid", "Take1.mid"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"back\\slash", "back\\\\slash"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"del\x7f", "del\\x7f"},
+        {"Perché È così", "Perché È così"},       // UTF-8 passes unchanged
+        {"\xe2\x82\xac \xf0\x9f\x8e\xb5", "\xe2\x82\xac \xf0\x9f\x8e\xb5"},
+        {"csi \xc2\x9b" "31m", "csi \\xc2\\x9b31m"},  // U+009B, a C1 control
+        {"latin1 \xe8", "latin1 \\xe8"},               // not UTF-8
+        {"\xc0\xaf \xed\xa0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"},  // overlong, surrogate
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printable(c.in), c.out) << c.out;
+}
+
+TEST(Cli, MidiDumpCannotBeFooledByItsTexts) {
+    Score s = Score::newRecording(500000);
+    s.events[3].text = "Take\n6\tnote\t0\tduration=16 channel=1 pitch=61 velocity=98";
+    s.events[4].text = "\x1b[31mred\x1b[0m \xc2\x9b" "2J";
+    s.events.push_back(ScoreEvent::note(0, 16, 60));
+    s.close(64, 500000);
+    const std::string path = ::testing::TempDir() + "/cli_dump_texts.mid";
+    ASSERT_TRUE(writeFileAtomically(path, writeSmf(s)));
+    auto r = cli({"midi", "dump", path});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto l = lines(r.out);
+    ASSERT_EQ(l.size(), 7u) << r.out;
+    EXPECT_EQ(l[3], "4\ttrack\t0\ttext=Take\\n6\\tnote\\t0\\tduration=16 channel=1 pitch=61 velocity=98");
+    EXPECT_EQ(l[4], "5\tnotice\t0\ttext=\\x1b[31mred\\x1b[0m \\xc2\\x9b2J");
+    for (const auto& line : l)
+        for (unsigned char c : line) EXPECT_TRUE(c == '\t' || (c >= 0x20 && c != 0x7f)) << line;
+
+    auto named = cli({"midi", "dump", ::testing::TempDir() + "/fake\nline\x1b[2J.mid"});
+    EXPECT_EQ(named.code, 1);
+    EXPECT_EQ(named.err, "cannot read " + ::testing::TempDir() + "/fake\\nline\\x1b[2J.mid\n");
+}
+
 TEST(Cli, BadArgumentsGiveAMessageAndExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -93,6 +136,12 @@ TEST(Cli, BadArgumentsGiveAMessageAndExitTwo) {
         {"midi", "play", "x.mid"},
         {"midi", "render", "x.mid", "out.wav", "--kit", "8"},
         {"midi", "render", "x.mid", "out.wav", "--instrument"},
+        {"midi", "render", "x.mid", "out.wav", "--loops", "0"},
+        {"midi", "render", "x.mid", "out.aiff"},
+        {"midi", "render", "x.mid", "out"},
+        {"midi", "render", "x.mid"},
+        {"midi", "dump"},
+        {"midi", "dump", "a.mid", "b.mid"},
     };
     for (const auto& args : cases) {
         auto r = cli(args);
@@ -100,6 +149,21 @@ TEST(Cli, BadArgumentsGiveAMessageAndExitTwo) {
         EXPECT_NE(r.err.find("harmolin-cli: "), std::string::npos);
         EXPECT_TRUE(r.out.empty());
     }
+    struct Message {
+        std::vector<std::string> args;
+        std::string first;
+    } messages[] = {
+        {{"midi", "dump"}, "harmolin-cli: midi dump needs one file, got none"},
+        {{"midi", "dump", "a.mid", "b.mid"}, "harmolin-cli: midi dump needs one file, got 2"},
+        {{"midi", "render", "x.mid"}, "harmolin-cli: midi render needs a MIDI file and an output file, got 1"},
+        {{"voicing", "8", "3", "1"}, "harmolin-cli: voicing needs BAR FAMILY TYPE DISP, got 3"},
+        {{"chords", "x"}, "harmolin-cli: chords takes no arguments, got 1"},
+        {{"midi", "render", "x.mid", "out.aiff"},
+         "harmolin-cli: the output file must end in .wav, .flac, .ogg or .mp3, got \"out.aiff\""},
+        {{"voicing", "8\x1b[2J", "3", "1", "1"},
+         "harmolin-cli: BAR must be a whole number from 1 to 37, got \"8\\x1b[2J\""},
+    };
+    for (const auto& m : messages) EXPECT_EQ(lines(cli(m.args).err).at(0), m.first);
     auto missing = cli({"midi", "dump", "/nonexistent/none.mid"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);

@@ -12,12 +12,6 @@
 namespace hm {
 namespace {
 
-class VirtualClock : public Clock {
-public:
-    double now = 0;
-    double nowMs() const override { return now; }
-};
-
 TEST(TransportAudio, ClickOfBeatKStartsExactlyOnItsDueFrameThroughJitteredFrames) {
     AudioEngine::Config cfg;
     cfg.offline = true;
@@ -28,14 +22,14 @@ TEST(TransportAudio, ClickOfBeatKStartsExactlyOnItsDueFrameThroughJitteredFrames
     Transport t(app, clock, &engine, nullptr);
     ASSERT_EQ(t.loadClick(Folders{HARMOLIN_RESOURCES, "/tmp"}), "");
     t.setClick(true, false);
-    clock.now = 100;
+    clock.set(100);
     t.onStartPlay(kSourceBeatBox);
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> jitter(0, 7);  // a frame up to 7 ms late
     for (int f = 1; f <= 240; ++f) {
-        clock.now = 100 + f * (1000.0 / 60) + jitter(rng);
-        t.tick(clock.now);
-        engine.renderUntilMs(clock.now);
+        clock.set(100 + f * (1000.0 / 60) + jitter(rng));
+        t.tick(clock.nowMs());
+        engine.renderUntilMs(clock.nowMs());
     }
     std::vector<AudioEngine::Start> clicks;
     for (const auto& s : engine.starts())

@@ -564,8 +564,7 @@ void drawSplash(Canvas& c, const Settings& s) {
         double t = clamp01((y - (ty - h * 0.07)) / (h * 0.14));
         return t < 0.5 ? mix(rgb(1.0, 0.95, 0.72), rgb(0.98, 0.76, 0.22), t * 2) : mix(rgb(0.98, 0.76, 0.22), rgb(0.70, 0.45, 0.06), (t - 0.5) * 2);
     });
-    c.text(s.fontSans, h * 0.032, "four-mallet voicings for vibraphone and marimba", w / 2, ty + h * 0.11,
-           rgb(0.92, 0.86, 0.74, 0.85));
+    // The subtitle is not painted: the splash draws it from the text table, in the run's language.
 }
 
 // ---------------------------------------------------------------- app icon, letters, badges

@@ -9,15 +9,12 @@
 #include "app/utils.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
-#include "keyboard/instruments.h"
-#include "platform/sdl/audio_engine.h"
-#include "core/clock.h"
 #include "core/folders.h"
+#include "render.h"
 #include "rhythm/patterns.h"
 #include "rotator/generator.h"
-#include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
-#include "sequencer/transport.h"
+#include "terminal.h"
 
 namespace hm {
 
@@ -31,11 +28,16 @@ constexpr const char* kUsage =
     "  rotator BAR PRESET TOUCHES [--lang en|it]\n"
     "                                           one line per touch: the step, then the notes line\n"
     "  midi dump FILE                           the score as read: position, kind, tick, fields\n"
-    "  midi render FILE OUT.wav [--kit N] [--pattern N] [--click] [--instrument 1|2|3]\n"
-    "                                           renders the file offline with our samples\n"
+    "  midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N]\n"
+    "                   [--instrument 1|2|3]    renders the file offline with our samples to\n"
+    "                                           OUT.wav, .flac, .ogg (Vorbis) or .mp3\n"
     "  --help                                   this text\n"
+    "  --debug COMMAND ...                      the command, with the audio engine's diagnostics\n"
     "BAR is 1..37 (1 = the low F, MIDI 53); indices are 1-based, as in the picker.\n"
-    "Resources are read from $HARMOLIN_RESOURCES or the build's resource folder.\n";
+    "Resources are read from $HARMOLIN_RESOURCES or the build's resource folder.\n"
+    "A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT as it was.\n";
+
+constexpr int kMaxLoops = 10000;
 
 struct BadArgs {
     std::string message;
@@ -46,16 +48,17 @@ int toInt(const std::string& s, const char* what, int lo, int hi) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc{} || p != s.data() + s.size() || v < lo || v > hi)
         throw BadArgs{std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
-                      std::to_string(hi) + ", got \"" + s + "\""};
+                      std::to_string(hi) + ", got \"" + printable(s) + "\""};
     return v;
 }
 
 // Splits positional arguments from --options; options with a value take the next argument.
+// After "--" every argument is positional.
 struct Parsed {
     std::vector<std::string> positional;
     std::string lang = "en";
-    bool flats = false, click = false;
-    int kit = 0, pattern = 0, instrument = 1;
+    bool flats = false, click = false, noDrums = false;
+    int kit = 0, pattern = 0, instrument = 1, loops = 1;
 };
 Parsed parse(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& allowed) {
     Parsed p;
@@ -64,32 +67,41 @@ Parsed parse(const std::vector<std::string>& args, size_t from, const std::vecto
             if (a == o) return true;
         return false;
     };
+    bool optionsEnded = false;
     for (size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0) {
+        if (optionsEnded || a.rfind("--", 0) != 0) {
             p.positional.push_back(a);
             continue;
         }
-        if (!allowedOpt(a)) throw BadArgs{"unknown option " + a};
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!allowedOpt(a)) throw BadArgs{"unknown option " + printable(a)};
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size()) throw BadArgs{a + " needs a value"};
             return args[++i];
         };
         if (a == "--flats") p.flats = true;
         else if (a == "--click") p.click = true;
+        else if (a == "--no-drums") p.noDrums = true;
         else if (a == "--lang") {
             p.lang = value();
             if (p.lang != "en" && p.lang != "it") throw BadArgs{"--lang must be en or it"};
         } else if (a == "--kit") p.kit = toInt(value(), "--kit", 1, 7);
         else if (a == "--pattern") p.pattern = toInt(value(), "--pattern", 1, factoryPatternCount());
         else if (a == "--instrument") p.instrument = toInt(value(), "--instrument", 1, 3);
+        else if (a == "--loops") p.loops = toInt(value(), "--loops", 1, kMaxLoops);
     }
     return p;
 }
-void expectCount(const Parsed& p, size_t n, const char* command) {
-    if (p.positional.size() != n)
-        throw BadArgs{std::string(command) + " takes " + std::to_string(n) + " arguments, got " +
-                      std::to_string(p.positional.size())};
+// what: the arguments the command needs, as the message names them.
+void expectCount(const Parsed& p, size_t n, const char* command, const char* what) {
+    const size_t got = p.positional.size();
+    if (got == n) return;
+    if (n == 0) throw BadArgs{std::string(command) + " takes no arguments, got " + std::to_string(got)};
+    throw BadArgs{std::string(command) + " needs " + what + ", got " + (got == 0 ? "none" : std::to_string(got))};
 }
 
 std::string signedInterval(int v) { return v > 0 ? "+" + std::to_string(v) : std::to_string(v); }
@@ -111,7 +123,7 @@ int cmdChords(std::ostream& out) {
 }
 
 int cmdVoicing(const Parsed& p, std::ostream& out) {
-    expectCount(p, 4, "voicing");
+    expectCount(p, 4, "voicing", "BAR FAMILY TYPE DISP");
     const int barPos = toInt(p.positional[0], "BAR", 1, kBars);
     const ChordMap& m = chordsmap(p.lang);
     const int f = toInt(p.positional[1], "FAMILY", 1, static_cast<int>(m.families.size()));
@@ -132,7 +144,7 @@ int cmdVoicing(const Parsed& p, std::ostream& out) {
 }
 
 int cmdRotator(const Parsed& p, std::ostream& out) {
-    expectCount(p, 3, "rotator");
+    expectCount(p, 3, "rotator", "BAR PRESET TOUCHES");
     AppState app;
     const int barPos = toInt(p.positional[0], "BAR", 1, kBars);
     const int preset = toInt(p.positional[1], "PRESET", 1, static_cast<int>(app.factoryPresets.size()));
@@ -165,20 +177,20 @@ const char* kindName(EventKind k) {
 std::optional<Score> readScore(const std::string& path, std::ostream& err) {
     auto bytes = readWholeFile(path);
     if (!bytes) {
-        err << "cannot read " << path << "\n";
+        err << "cannot read " << printable(path) << "\n";
         return std::nullopt;
     }
     auto r = readSmf(*bytes);
     if (!r.score) {
-        err << path << ": " << r.error << "\n";
+        err << printable(path) << ": " << printable(r.error) << "\n";
         return std::nullopt;
     }
     return r.score;
 }
 
 int cmdDump(const Parsed& p, std::ostream& out, std::ostream& err) {
-    expectCount(p, 2, "midi dump");
-    auto score = readScore(p.positional[1], err);
+    expectCount(p, 1, "midi dump", "one file");
+    auto score = readScore(p.positional[0], err);
     if (!score) return 1;
     size_t pos = 0;
     for (const auto& e : score->events) {
@@ -191,108 +203,70 @@ int cmdDump(const Parsed& p, std::ostream& out, std::ostream& err) {
                     << " velocity=" << e.velocity;
                 break;
             case EventKind::EndMarker: break;
-            default: out << "\ttext=" << e.text; break;
+            default: out << "\ttext=" << printable(e.text); break;
         }
         out << '\n';
     }
     return 0;
 }
 
-class VirtualClock : public Clock {
-public:
-    double now = 0;
-    double nowMs() const override { return now; }
-};
-
-// Sounds the score's notes on the offline engine at their ticks' due times.
-class RenderKeyboard : public PlayerKeyboard {
-public:
-    RenderKeyboard(AudioOut& audio, const std::vector<SampleId>& bars) : audio_(audio), bars_(bars) {}
-    void playBar(int pos, double dueMs) override {
-        if (pos < 1 || pos > static_cast<int>(bars_.size())) return;
-        PlayOptions o;
-        o.dueMs = dueMs;
-        audio_.play(bars_[static_cast<size_t>(pos - 1)], o);
-    }
-    void light(int, Color) override {}
-    void unlight(int) override {}
-
-private:
-    AudioOut& audio_;
-    const std::vector<SampleId>& bars_;
-};
-
-int cmdRender(const Parsed& p, std::ostream& out, std::ostream& err) {
-    expectCount(p, 3, "midi render");
-    const std::string& file = p.positional[1];
-    const std::string& wav = p.positional[2];
+int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostream& err) {
+    expectCount(p, 2, "midi render", "a MIDI file and an output file");
+    const std::string& file = p.positional[0];
+    const std::string& target = p.positional[1];
+    const auto format = soundFormatFor(target);
+    if (!format)
+        throw BadArgs{"the output file must end in .wav, .flac, .ogg or .mp3, got \"" + printable(target) + "\""};
     auto score = readScore(file, err);
     if (!score) return 1;
-
-    Folders folders{defaultResourceDir(), defaultDocumentsDir()};
-    AppState app;
-    app.beat = defaultPattern();
-    app.playBB = true;
     const std::string base = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-    const int pattern = p.pattern ? p.pattern : app.demoPatternFor(base);
-    if (pattern) chooseFactoryPattern(app, pattern);
-    if (p.kit) app.drumSetIdx = p.kit;
-    app.setBpm(bpmForTempo(score->tempo()));
 
-    AudioEngine::Config cfg;
-    cfg.offline = true;
-    AudioEngine engine(cfg);
-    std::vector<std::string> missing;
-    auto load = [&](const std::string& name) {
-        SampleId id = engine.load(folders.resource(name));
-        if (id == 0) missing.push_back(folders.resource(name));
-        return id;
+    SoundFileWriter writer;
+    auto cannotWrite = [&](const std::string& why) {
+        err << "cannot write " << printable(target) << ": " << printable(why) << "\n";
+        return 1;
     };
-    const Instrument& inst = instrumentFor(p.instrument);
-    std::vector<SampleId> bars;
-    for (int b = 1; b <= kBars; ++b) bars.push_back(load(sampleName(inst, b)));
-    const size_t kit = static_cast<size_t>(app.drumSetIdx - 1);
-    for (size_t d = 0; d < app.drumSources.size(); ++d)
-        app.drumSetSounds[kit][d] = load(app.bbPath + app.drumSets[kit] + "/" + app.drumSources[d]);
+    if (!writer.open(target, *format, expectedRenderFrames(*score, p.loops))) return cannotWrite(writer.error());
 
-    VirtualClock clock;
-    Transport transport(app, clock, &engine, nullptr);
-    if (p.click) {
-        std::string clickErr = transport.loadClick(folders);
-        if (!clickErr.empty()) missing.push_back(clickErr);
+    RenderOptions opts;
+    opts.kit = p.kit;
+    opts.pattern = p.pattern;
+    opts.instrument = p.instrument;
+    opts.loops = p.loops;
+    opts.click = p.click;
+    opts.drums = !p.noDrums;
+    ProgressBar bar(err, env.progressBar);
+    RenderHooks hooks;
+    hooks.progress = [&](double done, double total) { bar.update(done, total); };
+    hooks.interrupted = env.interrupted;
+    RenderReport report;
+    std::string error;
+    const RenderStatus status =
+        renderScore(*score, base, opts, Folders{defaultResourceDir(), defaultDocumentsDir()}, writer, hooks, report, error);
+    bar.finish();
+    switch (status) {
+        case RenderStatus::Done: break;
+        case RenderStatus::WriteFailed: return cannotWrite(error);
+        case RenderStatus::Interrupted:
+            writer.discard();
+            err << "interrupted: " << printable(target) << " was left as it was\n";
+            return kExitInterrupted;
+        case RenderStatus::Failed: err << printable(error) << "\n"; return 1;
     }
-    if (!missing.empty()) {
-        err << "missing samples (" << missing.size() << "), first: " << missing.front() << "\n";
-        return 1;
-    }
-    transport.setClick(p.click, false);
-    transport.setLoop(false);
-    RenderKeyboard keyboard(engine, bars);
-    transport.player().setKeyboard(&keyboard);
-    transport.score() = *score;
-    transport.onStartPlay(kSourcePlay);
-    const double frameMs = 1000.0 / 60.0;
-    const double limitMs = 30.0 * 60 * 1000;  // never more than half an hour
-    while (transport.state() == TransportState::Playing && clock.now < limitMs) {
-        clock.now += frameMs;
-        transport.tick(clock.now);
-        engine.renderUntilMs(clock.now);
-        engine.pump();
-    }
-    engine.renderUntilMs(clock.now + 3000);  // let the last notes ring
-    if (!engine.writeWav(wav)) {
-        err << "cannot write " << wav << "\n";
-        return 1;
-    }
-    out << "rendered " << base << ": " << std::lround(clock.now) << " ms at " << app.bpm << " bpm "
-        << app.signature().id << ", pattern " << (pattern ? factoryPatternName(pattern) : "4/4 Beat") << ", kit "
-        << app.drumSets[kit] << ", " << inst.name << (p.click ? ", click" : "") << "\n";
+    if (!writer.commit()) return cannotWrite(writer.error());
+    out << "rendered " << printable(base) << " to " << printable(target) << " (" << soundFormatName(*format)
+        << "): " << std::lround(report.pieceMs) << " ms at " << report.bpm << " bpm " << report.signature;
+    if (opts.drums) out << ", pattern " << report.pattern << ", kit " << report.kit;
+    else out << ", no drums";
+    out << ", " << report.instrument << (opts.click ? ", click" : "");
+    if (opts.loops > 1) out << ", " << opts.loops << " loops";
+    out << "\n";
     return 0;
 }
 
 }  // namespace
 
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliEnv& env) {
     try {
         if (args.empty()) throw BadArgs{"no command"};
         const std::string& cmd = args[0];
@@ -301,19 +275,21 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return 0;
         }
         if (cmd == "chords") {
-            expectCount(parse(args, 1, {}), 0, "chords");
+            expectCount(parse(args, 1, {}), 0, "chords", "");
             return cmdChords(out);
         }
         if (cmd == "voicing") return cmdVoicing(parse(args, 1, {"--lang", "--flats"}), out);
         if (cmd == "rotator") return cmdRotator(parse(args, 1, {"--lang"}), out);
         if (cmd == "midi") {
             if (args.size() < 2) throw BadArgs{"midi needs dump or render"};
-            if (args[1] == "dump") return cmdDump(parse(args, 1, {}), out, err);
+            if (args[1] == "dump") return cmdDump(parse(args, 2, {}), out, err);
             if (args[1] == "render")
-                return cmdRender(parse(args, 1, {"--kit", "--pattern", "--click", "--instrument"}), out, err);
-            throw BadArgs{"midi needs dump or render, got \"" + args[1] + "\""};
+                return cmdRender(parse(args, 2,
+                                       {"--kit", "--pattern", "--click", "--no-drums", "--loops", "--instrument"}),
+                                 env, out, err);
+            throw BadArgs{"midi needs dump or render, got \"" + printable(args[1]) + "\""};
         }
-        throw BadArgs{"unknown command \"" + cmd + "\""};
+        throw BadArgs{"unknown command \"" + printable(cmd) + "\""};
     } catch (const BadArgs& e) {
         err << "harmolin-cli: " << e.message << "\n" << kUsage;
         return 2;

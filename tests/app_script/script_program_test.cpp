@@ -1,0 +1,262 @@
+// The real harmolin program running scripts headless: the example Coach script writes its
+// screenshot and a recording of what it played; a failed expect or a bad line ends it with exit
+// code 1 and a message naming the line; the user's own data folder is never touched.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/script.h"
+#include "core/atomic_file.h"
+#include "core/folders.h"
+#include "platform/ui/frame_loop.h"
+
+extern char** environ;
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+    std::string path = makeTemporaryFolder("harmolin-program-");
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(file(name)) << text; }
+};
+
+struct Exit {
+    int code = -1;
+    std::string err;
+};
+
+// Runs the program in `cwd` with a home of its own (no documents folder given), its standard
+// error kept.
+Exit harmolin(const Folder& cwd, std::vector<std::string> args) {
+    const std::string home = cwd.file("home");
+    fs::create_directories(home);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        for (const char* drop : {"HARMOLIN_DOCUMENTS=", "HARMOLIN_RESOURCES=", "HOME=", "XDG_DATA_HOME=",
+                                 "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER="})
+            if (v.rfind(drop, 0) == 0) v.clear();
+        if (!v.empty()) env.push_back(v);
+    }
+    env.push_back("HOME=" + home);
+    env.push_back("XDG_DATA_HOME=" + home + "/data");
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+
+    args.insert(args.begin(), {HARMOLIN_PROGRAM, "--resources", HARMOLIN_RESOURCES});
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string errFile = cwd.file("stderr.txt");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, cwd.path.c_str());
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Exit out;
+    int rc = posix_spawn(&pid, HARMOLIN_PROGRAM, &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        out.err = std::string("cannot start the program: ") + std::strerror(rc);
+        return out;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    out.err = readWholeFile(errFile).value_or("");
+    // Headless scripts keep to a documents folder of their own.
+    EXPECT_FALSE(fs::exists(home + "/data/harmolin")) << "the user's documents folder was used";
+    EXPECT_FALSE(fs::exists(home + "/.local/share/harmolin")) << "the user's documents folder was used";
+    return out;
+}
+
+struct Wav {
+    int rate = 0, channels = 0, bits = 0;
+    std::vector<int16_t> samples;  // interleaved
+};
+
+Wav readWav(const std::string& path) {
+    Wav w;
+    std::string b = readWholeFile(path).value_or("");
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    auto u16 = [&](size_t at) {
+        uint16_t v = 0;
+        std::memcpy(&v, b.data() + at, 2);
+        return v;
+    };
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return w;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        std::string id = b.substr(at, 4);
+        size_t len = u32(at + 4);
+        if (at + 8 + len > b.size()) break;
+        if (id == "fmt ") {
+            w.channels = u16(at + 10);
+            w.rate = static_cast<int>(u32(at + 12));
+            w.bits = u16(at + 22);
+        } else if (id == "data") {
+            w.samples.resize(len / 2);
+            std::memcpy(w.samples.data(), b.data() + at + 8, w.samples.size() * 2);
+        }
+        at += 8 + len + (len & 1);
+    }
+    return w;
+}
+
+// When each command of a script begins, on the script's timeline (waits take their time,
+// taps and keys a frame, drags a frame per step).
+std::vector<double> startTimes(const std::vector<ScriptCommand>& cmds, double* endMs) {
+    std::vector<double> at;
+    double t = 0;
+    for (const ScriptCommand& c : cmds) {
+        at.push_back(t);
+        if (c.op == ScriptOp::Wait) t += c.ms;
+        if (c.op == ScriptOp::Tap || c.op == ScriptOp::Key) t += FrameLoop::kFrameMs;
+        if (c.op == ScriptOp::Drag) t += std::max(1.0, std::ceil(c.ms / FrameLoop::kFrameMs - 1e-9)) * FrameLoop::kFrameMs;
+    }
+    *endMs = t;
+    return at;
+}
+
+TEST(ScriptProgram, TheCoachChordScriptChecksTheChordAndWritesAScreenshotAndItsSound) {
+    const std::string script = std::string(HARMOLIN_EXAMPLE_SCRIPTS) + "/coach_chord.txt";
+    Folder cwd;
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", script, "--audio-out", "chord.wav"});
+    ASSERT_EQ(e.code, 0) << e.err;
+    EXPECT_EQ(e.err, "");
+
+    // The screenshot, at the size of a headless window, relative to the current folder.
+    std::string png = readWholeFile(cwd.file("coach_chord.png")).value_or("");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    auto be32 = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1280u);
+    EXPECT_EQ(be32(20), 800u);
+
+    // The recording covers the script's time, is silent until the bar is touched and then
+    // sounds the chord.
+    ParsedScript parsed = parseScript(readWholeFile(script).value_or(""));
+    ASSERT_TRUE(parsed.ok());
+    double endMs = 0;
+    std::vector<double> starts = startTimes(parsed.commands, &endMs);
+    auto bar = std::find_if(parsed.commands.begin(), parsed.commands.end(),
+                            [](const ScriptCommand& c) { return c.op == ScriptOp::Tap && c.at.text == "bar.8"; });
+    ASSERT_NE(bar, parsed.commands.end());
+    const double barMs = starts[static_cast<size_t>(bar - parsed.commands.begin())];
+
+    Wav w = readWav(cwd.file("chord.wav"));
+    ASSERT_EQ(w.rate, 48000);
+    ASSERT_EQ(w.channels, 2);
+    ASSERT_EQ(w.bits, 16);
+    const double frames = static_cast<double>(w.samples.size()) / 2;
+    EXPECT_NEAR(frames / 48.0, endMs, FrameLoop::kFrameMs);
+    size_t firstLoud = 0;
+    int peak = 0;
+    for (size_t i = 0; i < w.samples.size(); ++i) {
+        int v = std::abs(static_cast<int>(w.samples[i]));
+        if (v > 300 && !firstLoud) firstLoud = i;
+        peak = std::max(peak, v);
+    }
+    EXPECT_GT(peak, 3000) << "the chord sounds";
+    EXPECT_NEAR(static_cast<double>(firstLoud / 2) / 48.0, barMs, 2 * FrameLoop::kFrameMs);
+}
+
+TEST(ScriptProgram, AFailedExpectEndsWithExitCodeOneNamingTheLine) {
+    Folder cwd;
+    cwd.write("fail.txt",
+              "wait 500\n"
+              "tap bar.8\n"
+              "expect coach.chordLine \"C  Major 7  Chord 1\"\n"  // Hold is off: the line is empty again
+              "shot after.png\n");
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", "fail.txt"});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.err, "fail.txt:3: expect coach.chordLine \"C  Major 7  Chord 1\": coach.chordLine shows \"\"\n");
+    EXPECT_FALSE(fs::exists(cwd.file("after.png"))) << "the script stopped at the failed line";
+}
+
+TEST(ScriptProgram, BadLinesEndWithExitCodeOneBeforeAnythingRuns) {
+    Folder cwd;
+    cwd.write("bad.txt",
+              "shot first.png\n"
+              "tap \"Hold\n"
+              "wait 100\n"
+              "press Return\n");
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", "bad.txt", "--audio-out", "bad.wav"});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.err,
+              "bad.txt:2: tap \"Hold: a quote is not closed\n"
+              "bad.txt:4: press Return: unknown command \"press\" (wait, down, move, up, tap, drag, key, type, shot, "
+              "expect, quit)\n"
+              "harmolin: nothing was run\n");
+    EXPECT_FALSE(fs::exists(cwd.file("first.png")));
+    EXPECT_FALSE(fs::exists(cwd.file("bad.wav")));
+
+    e = harmolin(cwd, {"--headless", "--script", "missing.txt"});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.err, "harmolin: the script missing.txt cannot be read\n");
+}
+
+TEST(ScriptProgram, CommandLineMistakesAreRefused) {
+    Folder cwd;
+    cwd.write("s.txt", "wait 10\n");
+    // Every refusal is in the command-line test; here, what the program does with one.
+    const std::vector<std::vector<std::string>> bad = {
+        {"--script", "s.txt", "--audio-out", "a.wav"},  // a recording needs --headless
+        {"--headless", "--script", "s.txt", "--size", "10x10"},
+    };
+    for (const auto& args : bad) {
+        Exit e = harmolin(cwd, args);
+        EXPECT_EQ(e.code, 2) << args.back();
+        EXPECT_NE(e.err.find("usage:"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(cwd.file("a.wav")));
+}
+
+TEST(ScriptProgram, SizeAndLanguageOfAHeadlessRun) {
+    Folder cwd;
+    cwd.write("it.txt",
+              "wait 500\n"
+              "expect coach.back \"Esci\"\n"
+              "tap 1000 600\n"
+              "shot it.png\n");
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--size", "1024x768", "--language", "it", "--script", "it.txt"});
+    ASSERT_EQ(e.code, 0) << e.err;
+    std::string png = readWholeFile(cwd.file("it.png")).value_or("");
+    ASSERT_GT(png.size(), 24u);
+    // The capture's letterbox rounding may lose a pixel at this aspect ratio.
+    EXPECT_NEAR(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 1024, 1);
+    EXPECT_NEAR(static_cast<unsigned char>(png[22]) * 256 + static_cast<unsigned char>(png[23]), 768, 1);
+}
+
+}  // namespace
+}  // namespace hm
