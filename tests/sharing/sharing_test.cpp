@@ -79,6 +79,14 @@ struct SharingWorld {
         ASSERT_TRUE(store.put("facebook", net::AuthStore::ownerOf(FakeSocialService::kAppId, fake.url() + "/fb"),
                               {FakeSocialService::kFbToken, "", ""}));
     }
+    // Authorised earlier, a chord held, and the service set to answer with `status` after
+    // `delayMs` (0: at once, as usual).
+    void readyToPost(int status, int delayMs) {
+        storeAuthorisations();
+        holdChord();
+        fake.postStatus = status;
+        fake.postDelayMs = delayMs;
+    }
     // The Coach with Hold on and a chord held on bar `bar`; returns its name.
     std::string holdChord(int bar = kC) {
         if (!w->coach()) w->openCoach();
@@ -294,9 +302,7 @@ TEST(Posting, ACancelledRefusedOrTimedOutTwitterLoginEndsInTheLoginAlert) {
 TEST(Posting, AFailedPostEndsInItsAlertAndAFailedFacebookLoginInNone) {
     {
         SharingWorld s;
-        s.storeAuthorisations();
-        s.holdChord();
-        s.fake.postStatus = 503;
+        s.readyToPost(503, 0);
         s.post("coach.twitter", false);
         ASSERT_TRUE(s.waitForAlert());
         EXPECT_EQ(s.alertText(), "Twitter | Oh Oh... Something was wrong!");
@@ -364,9 +370,7 @@ TEST(Posting, TheCodeTypedIntoThePanelIsTheFallback) {
 
 TEST(Posting, FramesKeepComingWhileAPostIsSlow) {
     SharingWorld s;
-    s.storeAuthorisations();
-    s.holdChord();
-    s.fake.postDelayMs = 2000;
+    s.readyToPost(0, 2000);
     s.post("coach.twitter", false);
     ASSERT_TRUE(s.waitFor([&] { return s.fake.postInFlight(); }));
     // The service holds the post for 2 s; the app goes on drawing frames meanwhile.

@@ -22,6 +22,18 @@ std::string describe(const HttpResponse& r) {
     if (!r.answered()) return r.error;
     return "HTTP " + std::to_string(r.status);
 }
+
+// A signed POST to one of the token endpoints; they answer form-encoded (worker thread).
+HttpResponse postForTokens(const ClientCore& core, const std::string& url, const std::string& auth, Params* answer) {
+    HttpRequest r;
+    r.method = "POST";
+    r.url = url;
+    r.headers = {auth};
+    r.contentType = "application/x-www-form-urlencoded";
+    HttpResponse res = core.http(r);
+    *answer = parseForm(res.body);
+    return res;
+}
 }  // namespace
 
 DesktopTwitterClient::DesktopTwitterClient(SocialEnv env)
@@ -126,14 +138,9 @@ void DesktopTwitterClient::startAuthorisation(std::function<void()> ok, std::fun
     const std::string auth = authorise("POST", url, {}, credentials(false), {{"oauth_callback", callback}});
     core_.call<std::pair<Step, std::string>>(
         [this, url, auth] {
-            HttpRequest r;
-            r.method = "POST";
-            r.url = url;
-            r.headers = {auth};
-            r.contentType = "application/x-www-form-urlencoded";
-            HttpResponse res = core_.http(r);
+            Params p;
+            HttpResponse res = postForTokens(core_, url, auth, &p);
             Step st;
-            Params p = parseForm(res.body);
             st.ok = res.ok() && !paramValue(p, "oauth_token").empty() &&
                     paramValue(p, "oauth_callback_confirmed") == "true";
             st.refused = res.status == 401;
@@ -178,13 +185,8 @@ void DesktopTwitterClient::exchange(uint64_t id, const std::string& verifier) {
     const std::string auth = authorise("POST", url, {}, creds, {{"oauth_verifier", verifier}});
     core_.call<std::pair<Step, std::string>>(
         [this, url, auth] {
-            HttpRequest r;
-            r.method = "POST";
-            r.url = url;
-            r.headers = {auth};
-            r.contentType = "application/x-www-form-urlencoded";
-            HttpResponse res = core_.http(r);
-            Params p = parseForm(res.body);
+            Params p;
+            HttpResponse res = postForTokens(core_, url, auth, &p);
             Step st;
             st.a = paramValue(p, "oauth_token");
             st.b = paramValue(p, "oauth_token_secret");
