@@ -51,8 +51,9 @@ void keepMode(const std::string& temp, const std::string& target) {
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(temp.c_str(), st.st_mode & 07777);
 }
 
-bool renameOver(const std::string& temp, const std::string& target, std::string* why) {
-    keepMode(temp, target);
+// A private file never takes the looser permissions of the file it replaces.
+bool renameOver(const std::string& temp, const std::string& target, std::string* why, bool keepTargetMode = true) {
+    if (keepTargetMode) keepMode(temp, target);
     if (!syncPath(temp, false)) {
         setWhy(why, "cannot flush " + target + ": " + std::strerror(errno));
         return false;
@@ -68,7 +69,8 @@ bool renameOver(const std::string& temp, const std::string& target, std::string*
     return true;
 }
 
-bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mode, std::string* why) {
+bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mode, bool keepTargetMode,
+                   std::string* why) {
     fs::path target(path);
     if (target.filename().empty()) {
         setWhy(why, "no file name in \"" + path + "\"");
@@ -99,7 +101,7 @@ bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mod
         fs::remove(tmp, ec);
         return false;
     }
-    if (!renameOver(tmp, path, why)) {
+    if (!renameOver(tmp, path, why, keepTargetMode)) {
         std::error_code ec;
         fs::remove(tmp, ec);
         return false;
@@ -109,11 +111,11 @@ bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mod
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
-    return writeWithMode(path, bytes, 0666, why);
+    return writeWithMode(path, bytes, 0666, true, why);
 }
 
 bool writePrivateFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
-    return writeWithMode(path, bytes, 0600, why);
+    return writeWithMode(path, bytes, 0600, false, why);
 }
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), temp_(tempSibling(target_)) {}
