@@ -32,6 +32,8 @@ struct BuildSettings {
     std::string facebookGraphUrl = "https://graph.facebook.com/v19.0";
     // The loopback address the login page sends the player back to (port 0 = any free port).
     std::string facebookRedirectUrl = "http://127.0.0.1:0/facebook-callback";
+    // Permissions the login asks for (comma-separated, as the service names them); empty = none.
+    std::string facebookScope;
 
     // Product page of the store the build serves.
     const std::string& productUrl() const;

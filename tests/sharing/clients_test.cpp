@@ -306,10 +306,12 @@ FacebookRequest photo(const World& w, const std::string& message) {
 
 TEST(FacebookClient, LoginInTheBrowserWithPkceThenThePhotoWithItsCaption) {
     World w;
+    w.settings.facebookScope = "publish_photos,public_profile";
     Events ev;
     w.fb->login(ev.listener());
     ASSERT_TRUE(w.waitFor([&] { return w.prompt.isOpen(); }));
     EXPECT_EQ(w.prompt.info.service, "Facebook");
+    EXPECT_NE(w.page().find("&scope=publish_photos%2Cpublic_profile"), std::string::npos) << w.page();
     EXPECT_EQ(w.page().rfind(w.fake.url() + "/fb/dialog/oauth?client_id=1234567890&redirect_uri=http%3A%2F%2F127.0.0.1%3A", 0), 0u)
         << w.page();
     EXPECT_EQ(FakeSocialService::playBrowser(w.page()), 200);

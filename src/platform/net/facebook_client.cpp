@@ -170,13 +170,14 @@ void DesktopFacebookClient::authorise(std::function<void()> ok, std::function<vo
         finish(false, "loginFailed");
         return;
     }
-    const std::string page = s->facebookAuthorizeUrl + "?" +
-                             formEncode({{"client_id", appId_},
-                                         {"redirect_uri", *redirect},
-                                         {"state", state},
-                                         {"response_type", "code"},
-                                         {"code_challenge", challengeOf(verifier)},
-                                         {"code_challenge_method", "S256"}});
+    Params query{{"client_id", appId_},
+                 {"redirect_uri", *redirect},
+                 {"state", state},
+                 {"response_type", "code"},
+                 {"code_challenge", challengeOf(verifier)},
+                 {"code_challenge_method", "S256"}};
+    if (!s->facebookScope.empty()) query.emplace_back("scope", s->facebookScope);
+    const std::string page = s->facebookAuthorizeUrl + "?" + formEncode(query);
     bool shown = core_.showPage(page, AuthorisationInfo{"Facebook", false},
                                 [this, id, finish] {
                                     if (!core_.current(id)) return;

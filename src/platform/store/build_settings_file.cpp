@@ -42,6 +42,7 @@ BuildSettings loadBuildSettings(const std::string& path, std::string* error) {
     take("facebookAuthorizeUrl", s.facebookAuthorizeUrl);
     take("facebookGraphUrl", s.facebookGraphUrl);
     take("facebookRedirectUrl", s.facebookRedirectUrl);
+    take("facebookScope", s.facebookScope);
     if (error) error->clear();
     return s;
 }
