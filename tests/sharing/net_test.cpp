@@ -288,11 +288,26 @@ TEST(AuthStore, AFileOthersCouldReadIsReplacedByAPrivateOne) {
     ::chmod(store.path().c_str(), 0644);
     ASSERT_TRUE(store.put("twitter", "o", {"t", "s", ""}));
     EXPECT_EQ(modeOf(store.path()), 0600u);
-    // A damaged file is started afresh, not a crash.
+    // A damaged file (found by the next run) is started afresh, not a crash.
     ASSERT_TRUE(writePrivateFileAtomically(store.path(), "{not json"));
+    AuthStore next(dir.path);
+    EXPECT_FALSE(next.get("twitter", "o"));
+    EXPECT_TRUE(next.put("twitter", "o", {"t", "s", ""}));
+    EXPECT_TRUE(AuthStore(dir.path).get("twitter", "o"));
+}
+
+TEST(AuthStore, AnAuthorisationThatCannotBeWrittenIsKeptForTheRun) {
+    TempDir dir;
+    // A file where the folder should be: nothing can be written there.
+    ASSERT_TRUE(writeFileAtomically(dir.path + "/blocked", "x"));
+    AuthStore store(dir.path + "/blocked/harmolin");
+    std::string why;
+    EXPECT_FALSE(store.put("twitter", "o", {"t", "s", ""}, &why));
+    EXPECT_FALSE(why.empty());
+    ASSERT_TRUE(store.get("twitter", "o"));
+    EXPECT_EQ(store.get("twitter", "o")->token, "t");
+    store.forget("twitter");
     EXPECT_FALSE(store.get("twitter", "o"));
-    EXPECT_TRUE(store.put("twitter", "o", {"t", "s", ""}));
-    EXPECT_TRUE(store.get("twitter", "o"));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ std::string text(const json& j, const char* key) {
 }  // namespace
 
 AuthStore::AuthStore(std::string folder) : folder_(std::move(folder)) {}
+AuthStore::~AuthStore() = default;
 
 std::string AuthStore::path() const { return folder_ + "/" + kFileName; }
 
@@ -40,19 +41,12 @@ std::string AuthStore::ownerOf(const std::string& credential, const std::string&
     return fingerprint(credential + "\n" + serviceUrl);
 }
 
-std::optional<StoredAuthorisation> AuthStore::get(const std::string& service, const std::string& owner) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    json all = readAll(path());
-    auto it = all.find(service);
-    if (it == all.end() || !it->is_object() || text(*it, "owner") != owner) return std::nullopt;
-    StoredAuthorisation a{text(*it, "token"), text(*it, "secret"), text(*it, "account")};
-    if (a.token.empty()) return std::nullopt;
-    return a;
+json& AuthStore::all() const {
+    if (!cache_) cache_ = std::make_unique<json>(readAll(path()));
+    return *cache_;
 }
 
-bool AuthStore::put(const std::string& service, const std::string& owner, const StoredAuthorisation& auth,
-                    std::string* why) {
-    std::lock_guard<std::mutex> lock(mutex_);
+bool AuthStore::save(std::string* why) {
     std::error_code ec;
     if (!fs::is_directory(folder_, ec)) {
         fs::create_directories(folder_, ec);
@@ -62,17 +56,31 @@ bool AuthStore::put(const std::string& service, const std::string& owner, const 
         }
         ::chmod(folder_.c_str(), 0700);
     }
-    json all = readAll(path());
-    all[service] = json{{"owner", owner}, {"token", auth.token}, {"secret", auth.secret}, {"account", auth.account}};
-    return writePrivateFileAtomically(path(), all.dump(2) + "\n", why);
+    return writePrivateFileAtomically(path(), all().dump(2) + "\n", why);
+}
+
+std::optional<StoredAuthorisation> AuthStore::get(const std::string& service, const std::string& owner) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const json& j = all();
+    auto it = j.find(service);
+    if (it == j.end() || !it->is_object() || text(*it, "owner") != owner) return std::nullopt;
+    StoredAuthorisation a{text(*it, "token"), text(*it, "secret"), text(*it, "account")};
+    if (a.token.empty()) return std::nullopt;
+    return a;
+}
+
+bool AuthStore::put(const std::string& service, const std::string& owner, const StoredAuthorisation& auth,
+                    std::string* why) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    all()[service] = json{{"owner", owner}, {"token", auth.token}, {"secret", auth.secret}, {"account", auth.account}};
+    return save(why);
 }
 
 void AuthStore::forget(const std::string& service) {
     std::lock_guard<std::mutex> lock(mutex_);
-    json all = readAll(path());
-    if (all.erase(service) == 0) return;
+    if (all().erase(service) == 0) return;
     std::string why;
-    if (!writePrivateFileAtomically(path(), all.dump(2) + "\n", &why)) logLine("could not forget an authorisation: " + why);
+    if (!save(&why)) logLine("could not forget an authorisation: " + why);
 }
 
 }  // namespace hm::net

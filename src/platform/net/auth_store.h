@@ -3,9 +3,14 @@
 // read (mode 0600, in a folder of mode 0700): the user's config folder, authorisations.json.
 // Each is tied to the build's credential and the service's address it was granted for, so a
 // build with another key, or a test's fake service, never uses it. Tokens are never logged.
+// The file is read once; a write that fails keeps the change for the run. Safe from any
+// thread (the clients write from their worker, off the UI thread).
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace hm::net {
 
@@ -18,6 +23,7 @@ struct StoredAuthorisation {
 class AuthStore {
 public:
     explicit AuthStore(std::string folder);
+    ~AuthStore();
     static constexpr const char* kFileName = "authorisations.json";
     std::string path() const;
 
@@ -30,8 +36,11 @@ public:
     static std::string ownerOf(const std::string& credential, const std::string& serviceUrl);
 
 private:
+    nlohmann::json& all() const;  // the file's contents, read on first use (mutex held)
+    bool save(std::string* why);  // mutex held
     std::string folder_;
     mutable std::mutex mutex_;
+    mutable std::unique_ptr<nlohmann::json> cache_;
 };
 
 }  // namespace hm::net

@@ -141,13 +141,19 @@ void DesktopFacebookClient::authorise(std::function<void()> ok, std::function<vo
         r.url = st->facebookGraphUrl + "/oauth/access_token";
         r.contentType = "application/x-www-form-urlencoded";
         r.body = formEncode({{"client_id", appId_}, {"redirect_uri", *redirect}, {"code_verifier", verifier}, {"code", code}});
+        AuthStore* store = core_.env().store;
         core_.call<Answer>(
-            [this, r] {
+            [this, r, store, owner = owner()] {
                 HttpResponse res = core_.http(r);
                 Answer a;
                 a.value = jsonText(res.body, {"access_token"});
                 a.ok = res.ok() && !a.value.empty();
                 a.describe = describe(res);
+                std::string why;
+                // Kept for the run even when the file cannot be written.
+                if (a.ok && store && !store->put(kService, owner, {a.value, "", ""}, &why))
+                    logLine("facebook: the authorisation could not be stored: " + why);
+                a.value.clear();
                 return a;
             },
             [this, id, finish](Answer a) {
@@ -157,9 +163,6 @@ void DesktopFacebookClient::authorise(std::function<void()> ok, std::function<vo
                     finish(false, "loginFailed");
                     return;
                 }
-                std::string why;
-                if (!core_.env().store || !core_.env().store->put(kService, owner(), {a.value, "", ""}, &why))
-                    logLine("facebook: the authorisation could not be stored: " + why);
                 finish(true, "login");
             });
     };
@@ -216,12 +219,15 @@ void DesktopFacebookClient::send(const FacebookRequest& req, bool retried) {
         Params q(req.params.begin(), req.params.end());
         if (!q.empty()) r.url += "?" + formEncode(q);
     }
+    AuthStore* store = core_.env().store;
     core_.call<Answer>(
-        [this, r] {
+        [this, r, store] {
             HttpResponse res = core_.http(r);
             Answer a;
             a.ok = res.ok() && jsonNumber(res.body, {"error", "code"}) < 0;
             a.refused = refusedToken(res);
+            // A token the service refuses is forgotten; the login then runs again.
+            if (a.refused && store) store->forget(kService);
             a.value = res.body;
             a.describe = describe(res);
             return a;
@@ -233,7 +239,6 @@ void DesktopFacebookClient::send(const FacebookRequest& req, bool retried) {
             }
             logLine("facebook: request failed (" + a.describe + ")");
             if (a.refused && !retried) {
-                if (core_.env().store) core_.env().store->forget(kService);
                 authorise([this, req] { send(req, true); }, [this](const std::string&) { emitRequest(true, ""); });
                 return;
             }

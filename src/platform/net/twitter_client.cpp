@@ -183,16 +183,20 @@ void DesktopTwitterClient::exchange(uint64_t id, const std::string& verifier) {
     OAuthCredentials creds{key_, secret_, requestToken_, requestSecret_};
     const std::string url = s->twitterApiUrl + "/oauth/access_token";
     const std::string auth = authorise("POST", url, {}, creds, {{"oauth_verifier", verifier}});
+    AuthStore* store = core_.env().store;
     core_.call<std::pair<Step, std::string>>(
-        [this, url, auth] {
+        [this, url, auth, store, owner = owner()] {
             Params p;
             HttpResponse res = postForTokens(core_, url, auth, &p);
             Step st;
             st.a = paramValue(p, "oauth_token");
             st.b = paramValue(p, "oauth_token_secret");
-            st.c = paramValue(p, "screen_name");
             st.ok = res.ok() && !st.a.empty() && !st.b.empty();
-            return std::make_pair(st, describe(res));
+            std::string why = describe(res);
+            // Kept for the run even when the file cannot be written.
+            if (st.ok && store && !store->put(kService, owner, {st.a, st.b, paramValue(p, "screen_name")}, &why))
+                logLine("twitter: the authorisation could not be stored: " + why);
+            return std::make_pair(st, why);
         },
         [this, id](std::pair<Step, std::string> r) {
             if (!core_.current(id)) return;
@@ -201,10 +205,6 @@ void DesktopTwitterClient::exchange(uint64_t id, const std::string& verifier) {
                 finish(false);
                 return;
             }
-            std::string why;
-            if (!core_.env().store ||
-                !core_.env().store->put(kService, owner(), {r.first.a, r.first.b, r.first.c}, &why))
-                logLine("twitter: the authorisation could not be stored: " + why);
             finish(true);
         });
 }
@@ -246,8 +246,14 @@ void DesktopTwitterClient::attempt(const std::string& text, const std::string& i
     // Both signatures now, on the UI thread; multipart and JSON bodies are not signed.
     const std::string uploadAuth = authorise("POST", uploadUrl, {}, creds, {});
     const std::string postAuth = authorise("POST", postUrl, {}, creds, {});
+    AuthStore* store = core_.env().store;
     core_.call<std::pair<Step, std::string>>(
-        [this, uploadUrl, postUrl, uploadAuth, postAuth, imagePath, text] {
+        [this, uploadUrl, postUrl, uploadAuth, postAuth, imagePath, text, store] {
+            // The stored authorisation is no longer good: forget it (the login then runs again).
+            auto refused = [store](Step st) {
+                if (st.refused && store) store->forget(kService);
+                return st;
+            };
             Step st;
             HttpRequest up;
             up.method = "POST";
@@ -258,7 +264,7 @@ void DesktopTwitterClient::attempt(const std::string& text, const std::string& i
             std::string mediaId = jsonText(ur.body, {"media_id_string"});
             if (!ur.ok() || mediaId.empty()) {
                 st.refused = ur.status == 401;
-                return std::make_pair(st, "upload: " + describe(ur));
+                return std::make_pair(refused(st), "upload: " + describe(ur));
             }
             nlohmann::json body{{"text", text}, {"media", {{"media_ids", {mediaId}}}}};
             HttpRequest post;
@@ -271,7 +277,7 @@ void DesktopTwitterClient::attempt(const std::string& text, const std::string& i
             st.a = jsonText(pr.body, {"data", "id"});
             st.ok = pr.ok() && !st.a.empty();
             st.refused = pr.status == 401;
-            return std::make_pair(st, "post: " + describe(pr));
+            return std::make_pair(refused(st), "post: " + describe(pr));
         },
         [this, text, imagePath, onResult, retried](std::pair<Step, std::string> r) {
             if (r.first.ok) {
@@ -280,8 +286,6 @@ void DesktopTwitterClient::attempt(const std::string& text, const std::string& i
             }
             logLine("twitter: nothing posted (" + r.second + ")");
             if (r.first.refused && !retried) {
-                // The stored authorisation is no longer good: forget it and ask again.
-                if (core_.env().store) core_.env().store->forget(kService);
                 startAuthorisation([this, text, imagePath, onResult] { attempt(text, imagePath, onResult, true); },
                                    [onResult, text] { onResult({text, ""}); });
                 return;
