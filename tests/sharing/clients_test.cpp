@@ -158,6 +158,9 @@ TEST(TwitterClient, FirstLoginRunsThePageThenTheStoredAuthorisationPostsWithoutI
     EXPECT_TRUE(w.fake.signatureFailures().empty()) << w.fake.signatureFailures()[0];
 
     // A new client (the next run) finds the stored authorisation: no page, no token request.
+    w.tw.reset();
+    w.fb.reset();
+    w.store = std::make_unique<AuthStore>(w.dir + "/config");
     w.tw = std::make_unique<DesktopTwitterClient>(
         SocialEnv{&w.settings, &w.services, &w.ui, &w.prompt, w.store.get(), w.dir, {}});
     w.tw->init(FakeSocialService::kConsumerKey, FakeSocialService::kConsumerSecret, "http://127.0.0.1:0/cb");
