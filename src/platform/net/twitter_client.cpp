@@ -67,14 +67,11 @@ OAuthCredentials DesktopTwitterClient::credentials(bool withToken) const {
     return c;
 }
 
-std::string DesktopTwitterClient::authorise(std::string method, const std::string& url, const Params& form,
+std::string DesktopTwitterClient::authorise(const std::string& method, const std::string& url, const Params& form,
                                             const OAuthCredentials& creds, const Params& extra) const {
-    std::string nonce = fixedNonce.empty() ? randomToken(24) : fixedNonce;
-    std::string ts = fixedTimestamp.empty()
-                         ? std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count())
-                         : fixedTimestamp;
+    const std::string nonce = randomToken(24);
+    const std::string ts = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     return "Authorization: " + authorizationHeader(signedOAuthParams(method, url, form, creds, extra, nonce, ts));
 }
 

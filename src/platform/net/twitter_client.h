@@ -24,16 +24,13 @@ public:
     void tweet(const std::string& text, const std::string& image,
                std::function<void(const TweetResult&)> onResult) override;
 
-    // For tests: the nonce and clock of the next signatures (empty = random and now).
-    std::string fixedNonce, fixedTimestamp;
-
 private:
     struct Waiter {
         std::function<void()> ok, fail;
     };
     std::string owner() const;
     OAuthCredentials credentials(bool withToken) const;
-    std::string authorise(std::string method, const std::string& url, const Params& form,
+    std::string authorise(const std::string& method, const std::string& url, const Params& form,
                           const OAuthCredentials& creds, const Params& extra) const;
     void startAuthorisation(std::function<void()> ok, std::function<void()> fail);
     void exchange(uint64_t id, const std::string& verifier);
