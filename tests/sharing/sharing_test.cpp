@@ -276,13 +276,13 @@ TEST(Posting, TheTextsEndWithTheProductPageOfEachStore) {
 
 TEST(Posting, ACancelledRefusedOrTimedOutTwitterLoginEndsInTheLoginAlert) {
     enum class How { CancelButton, Escape, Refuse, TimeOut };
+    SharingWorld::Setup setup;
+    setup.timeouts.authorisationMs = 400;
+    SharingWorld s(setup);
+    s.holdChord();
     for (How how : {How::CancelButton, How::Escape, How::Refuse, How::TimeOut}) {
         SCOPED_TRACE(static_cast<int>(how));
-        SharingWorld::Setup setup;
-        setup.timeouts.authorisationMs = 400;
-        SharingWorld s(setup);
-        s.holdChord();
-        if (how == How::Refuse) s.fake.denyOnPage = true;
+        s.fake.denyOnPage = how == How::Refuse;
         s.post("coach.twitter", false);
         ASSERT_TRUE(s.waitForPage());
         if (how == How::CancelButton) {
@@ -296,7 +296,9 @@ TEST(Posting, ACancelledRefusedOrTimedOutTwitterLoginEndsInTheLoginAlert) {
         EXPECT_TRUE(s.fake.tweets().empty());
         EXPECT_TRUE(fs::exists(s.picturePath()));  // the picture stays after a failure
         EXPECT_EQ(s.h().scenes().currentId(), "vibe");  // Escape closed the panel only
+        s.answer(1);
     }
+    EXPECT_EQ(s.fake.requestsTo("/oauth/access_token"), 0);
 }
 
 TEST(Posting, AFailedPostEndsInItsAlertAndAFailedFacebookLoginInNone) {
