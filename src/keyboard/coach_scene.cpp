@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/button_styles.h"
 #include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
@@ -18,7 +19,6 @@ namespace hm {
 namespace {
 constexpr float kControlTop = 5, kControlH = 52, kBackLeft = 10;
 constexpr float kSocialSize = 52;
-constexpr float kLabelSize = 24;
 constexpr double kFadeMs = 400;
 const Color kHoldRed{1, 0, 0, 1};
 
@@ -36,21 +36,9 @@ CoachScene::~CoachScene() = default;
 
 Button* CoachScene::addControl(const std::string& name, const std::string& label, float left,
                                float width, std::function<void()> action) {
-    const AppState& app = *ctx().myapp;
-    ButtonOptions o;
-    o.name = name;
-    o.x = left + width / 2;
-    o.y = kControlTop + kControlH / 2;
-    o.width = width;
-    o.height = kControlH;
-    o.defaultFile = app.defButtonFileName;
-    o.overFile = app.overButtonFileName;
-    o.label = label;
-    o.fontSize = kLabelSize;
-    o.labelDefault = app.labelColorNormal;
-    o.labelOver = app.labelColorPressed;
-    o.onRelease = [action = std::move(action)](Button&) { action(); };
-    return view().add<Button>(std::move(o));
+    return view().add<Button>(buttonStyles(*ctx().myapp).black, name, label, left + width / 2,
+                              kControlTop + kControlH / 2, width, kControlH,
+                              [action = std::move(action)](Button&) { action(); });
 }
 
 void CoachScene::create(const SceneParams&) {
@@ -81,22 +69,8 @@ void CoachScene::create(const SceneParams&) {
         return left;
     };
 
-    {
-        ButtonOptions o;
-        o.name = "coach.back";
-        o.x = next(100) + 50;
-        o.y = kControlTop + kControlH / 2;
-        o.width = 100;
-        o.height = kControlH;
-        o.defaultFile = app.defButtonFileName;
-        o.overFile = app.defButtonRedFileName;
-        o.label = text("Back", lang);
-        o.fontSize = kLabelSize;
-        o.labelDefault = Color{1, 1, 1, 1};
-        o.labelOver = Color{1, 1, 1, 1};
-        o.onRelease = [this](Button&) { pressBack(); };
-        view().add<Button>(std::move(o));
-    }
+    view().add<Button>(buttonStyles(app).back, "coach.back", text("Back", lang), next(100) + 50,
+                       kControlTop + kControlH / 2, 100, kControlH, [this](Button&) { pressBack(); });
     malletsBtn_ = addControl("coach.mallets", "Mallets ON", next(150), 150, [this] { pressMallets(); });
     flatsBtn_ = addControl("coach.flats", "#", next(40), 40, [this] { pressFlats(); });
     static const char* pickerNames[] = {"coach.families", "coach.types", "coach.disp"};
@@ -117,6 +91,9 @@ void CoachScene::create(const SceneParams&) {
                             kSocialSize, [this](Button&) { pressShare(2); });
 
     panel_->setPickerButtons(pickerBtns_);
+    PlaySourceHooks hooks;
+    hooks.pedal = [this](bool down) { pedalHold(down); };
+    sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
     syncSwitches();
     pushInputs();
 }
@@ -124,6 +101,7 @@ void CoachScene::create(const SceneParams&) {
 void CoachScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
+        sources_->start();
         return;
     }
     scenes().removeScene("menu");
@@ -132,10 +110,14 @@ void CoachScene::show(ScenePhase phase, const SceneParams&) {
 }
 
 void CoachScene::hide(ScenePhase phase) {
-    if (phase == ScenePhase::Will) panel_->stopListening();
+    if (phase == ScenePhase::Will) {
+        panel_->stopListening();
+        sources_->stop();
+    }
 }
 
 void CoachScene::destroy() {
+    sources_.reset();
     if (panel_) panel_->dispose();
 }
 
@@ -173,16 +155,25 @@ void CoachScene::syncSwitches() {
 
 const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }
 
-void CoachScene::pressHold() {
-    hold_ = !hold_;
+void CoachScene::pressHold() { setHold(!hold_, true, true); }
+
+void CoachScene::pedalHold(bool down) {
+    if (down == hold_) return;
+    // A pedal lifted while a key is still down leaves that chord to its note-off.
+    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
+    setHold(down, false, !held);
+}
+
+void CoachScene::setHold(bool on, bool store, bool clear) {
+    hold_ = on;
     syncSwitches();
     pushInputs();
-    if (!hold_) {
+    if (!hold_ && clear) {
         KeyboardController& k = panel_->keyboard();
         k.clearLit(k.currentBar());
         k.clearLines();
     }
-    if (ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
+    if (store && ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
 }
 
 void CoachScene::pressMallets() {

@@ -9,6 +9,7 @@
 #include "core/atomic_file.h"
 #include "core/build_settings.h"
 #include "fake_service.h"
+#include "platform/ui/controls/text_field.h"
 #include "keyboard/coach_world.h"
 #include "platform/net/auth_store.h"
 #include "screens/sharing/auth_panel.h"
@@ -19,6 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FakeSocialService;
+
+KeyEvent key(const char* name) {
+    KeyEvent e;
+    e.key = name;
+    return e;
+}
+TextEvent typed(const char* text) {
+    TextEvent e;
+    e.text = text;
+    return e;
+}
 constexpr int kC = 8, kF = 1;
 
 const char* kProduct[] = {"https://apps.example/apple/harmolin", "https://apps.example/google/harmolin",
@@ -288,7 +300,7 @@ TEST(Posting, ACancelledRefusedOrTimedOutTwitterLoginEndsInTheLoginAlert) {
         if (how == How::CancelButton) {
             ASSERT_TRUE(s.h().tapObject("auth.cancel"));
         }
-        if (how == How::Escape) s.h().app().injectKey(KeyEvent{true, false, "Escape", 0, 0});
+        if (how == How::Escape) s.h().app().injectKey(key("Escape"));
         if (how == How::Refuse) FakeSocialService::playBrowser(s.page());
         ASSERT_TRUE(s.waitForAlert());
         EXPECT_EQ(s.alertText(), "Twitter | Twitter login attempt failed or was cancelled by user.");
@@ -359,12 +371,14 @@ TEST(Posting, TheCodeTypedIntoThePanelIsTheFallback) {
     std::string body;
     ASSERT_EQ(FakeSocialService::playBrowser(s.page(), &body), 200);
     ASSERT_NE(body.find(FakeSocialService::kPin), std::string::npos);
-    // Typed as the player types: a stray character, a correction, then Return.
-    s.h().app().injectText(TextEvent{TextEvent::Kind::Commit, "47x", 0, 0});
-    s.h().app().injectKey(KeyEvent{true, false, "Backspace", 0, 0});
-    s.h().app().injectText(TextEvent{TextEvent::Kind::Commit, "1 1", 0, 0});
-    EXPECT_EQ(s.h().textOf("auth.codeText"), FakeSocialService::kPin);
-    s.h().app().injectKey(KeyEvent{true, false, "Return", 0, 0});
+    // Typed as the player types: a stray character, a correction, a blank, then Return.
+    s.h().app().injectText(typed("47x"));
+    s.h().app().injectKey(key("Backspace"));
+    s.h().app().injectText(typed("1 1"));
+    auto* field = dynamic_cast<TextField*>(s.h().find("auth.code"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), FakeSocialService::kPin);
+    s.h().app().injectKey(key("Return"));
     ASSERT_TRUE(s.waitForAlert());
     EXPECT_EQ(s.alertText(), "Twitter | Thanks for the tweet!");
     EXPECT_EQ(s.fake.tweets().size(), 1u);

@@ -179,6 +179,7 @@ void SdlHost::Impl::dispatch(const SDL_Event& e, const Clock& clock, InputHandle
         k.down = e.type == SDL_KEYDOWN;
         k.repeat = e.key.repeat != 0;
         k.key = SDL_GetKeyName(e.key.keysym.sym);
+        k.position = SDL_GetScancodeName(e.key.keysym.scancode);
         Uint16 mod = e.key.keysym.mod;
         k.mods = ((mod & KMOD_SHIFT) ? kModShift : 0u) | ((mod & KMOD_CTRL) ? kModCtrl : 0u) |
                  ((mod & KMOD_ALT) ? kModAlt : 0u) | ((mod & KMOD_GUI) ? kModGui : 0u);

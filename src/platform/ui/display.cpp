@@ -419,6 +419,9 @@ Display::~Display() { stage_->owner_ = nullptr; }
 DisplayObject* Display::find(const std::string& name) { return stage_->find(name); }
 
 namespace {
+// On the stage and shown: a hidden or removed object gets no keys.
+bool live(const std::shared_ptr<DisplayObject>& o) { return o && o->display() && o->effectivelyVisible(); }
+
 bool touchable(const DisplayObject& o) {
     return o.visible() && (o.opacity() > 0 || o.hitTestable());
 }
@@ -449,6 +452,8 @@ void Display::dispatchTouch(const TouchEvent& e) {
         touchDown_ = true;
         focus_.reset();
         focusSet_ = false;
+        // Pressing anywhere else takes the key focus away (a text field ends its editing).
+        if (auto kf = keyFocus_.lock(); kf && !(live(kf) && kf->hitTest(e.x, e.y))) setKeyFocus(nullptr);
     } else if (!touchDown_) {
         return;  // moves without a press, or the rest of a cancelled touch
     }
@@ -538,9 +543,6 @@ void Display::removeScreenTouchListener(ListenerId id) {
 size_t Display::screenTouchListenerCount() const { return listeners_.size(); }
 
 namespace {
-// On the stage and shown: a hidden or removed object gets no keys.
-bool live(const std::shared_ptr<DisplayObject>& o) { return o && o->display() && o->effectivelyVisible(); }
-
 bool collectWheel(const std::shared_ptr<DisplayObject>& obj, float x, float y,
                   std::vector<std::shared_ptr<DisplayObject>>& out) {
     if (!touchable(*obj)) return false;
@@ -610,6 +612,15 @@ Display::ListenerId Display::addKeyListener(std::function<bool(const KeyEvent&)>
 void Display::removeKeyListener(ListenerId id) {
     keyListeners_.erase(std::remove_if(keyListeners_.begin(), keyListeners_.end(), [&](auto& l) { return l.id == id; }),
                         keyListeners_.end());
+}
+
+std::string Display::clipboardText() const { return clipboard_.read ? clipboard_.read() : ownClipboard_; }
+
+void Display::setClipboardText(const std::string& text) {
+    if (clipboard_.write)
+        clipboard_.write(text);
+    else
+        ownClipboard_ = text;
 }
 
 void Display::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }

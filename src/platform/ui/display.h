@@ -386,7 +386,8 @@ public:
     size_t screenTouchListenerCount() const;
 
     // The key focus: the object that gets keys and typed text first. Cleared when the
-    // object leaves the stage. setKeyFocus(nullptr) clears it.
+    // object leaves the stage, and by a touch that begins off it. setKeyFocus(nullptr)
+    // clears it.
     void setKeyFocus(DisplayObject* obj);
     DisplayObject* keyFocus() const;
     // True while the focused object takes typed text.
@@ -400,6 +401,16 @@ public:
     void dispatchWheel(const WheelEvent& e);
     ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn);
     void removeKeyListener(ListenerId id);
+
+    // The clipboard text fields copy to and paste from. The application connects the
+    // system's; without one the display keeps the text itself.
+    struct Clipboard {
+        std::function<std::string()> read;
+        std::function<void(const std::string&)> write;
+    };
+    void setClipboard(Clipboard c) { clipboard_ = std::move(c); }
+    std::string clipboardText() const;
+    void setClipboardText(const std::string& text);
 
     // Runs fn at the start of the next update (deferred work on the UI thread).
     void post(std::function<void()> fn);
@@ -427,6 +438,8 @@ private:
     };
     std::vector<KeyListener> keyListeners_;
     std::weak_ptr<DisplayObject> keyFocus_;
+    Clipboard clipboard_;
+    std::string ownClipboard_;
     ListenerId nextListener_ = 1;
     std::vector<std::function<void()>> posted_, completions_;
 };

@@ -2,57 +2,10 @@
 
 #include <cctype>
 
+#include "platform/ui/controls/text_field.h"
 #include "platform/ui/widgets.h"
 
 namespace hm {
-
-// The code field: letters and digits typed or pasted, Backspace, Return to submit.
-class CodeField : public Group {
-public:
-    CodeField(float w, float h, std::function<void()> onSubmit) : onSubmit_(std::move(onSubmit)) {
-        setSize(w, h);
-        auto* box = addRoundedRect(w / 2, h / 2, w, h, 8, Color{1, 1, 1, 1});
-        box->setStroke(Color{0.96f, 0.721f, 0, 1}, 2);
-        TextStyle ts;
-        ts.size = 30;
-        ts.color = Color{0, 0, 0, 1};
-        text_ = addText("", w / 2, h / 2, ts);
-        text_->setName("auth.codeText");
-        setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-            if (e.phase == TouchPhase::Ended)
-                if (Display* d = display()) d->setKeyFocus(this);
-            return true;
-        });
-        setHitTestable(true);
-    }
-    const std::string& code() const { return code_; }
-    bool acceptsTextInput() const override { return true; }
-    bool handleText(const TextEvent& e) override {
-        if (e.kind != TextEvent::Kind::Commit) return true;
-        for (unsigned char c : e.text)
-            if (std::isalnum(c) && code_.size() < AuthPanel::kMaxCode) code_ += static_cast<char>(c);
-        text_->setText(code_);
-        return true;
-    }
-    bool handleKey(const KeyEvent& e) override {
-        if (!e.down) return false;
-        if (keyIs(e, "Backspace")) {
-            if (!code_.empty()) code_.pop_back();
-            text_->setText(code_);
-            return true;
-        }
-        if (keyIs(e, "Return") || keyIs(e, "Keypad Enter")) {
-            if (onSubmit_) onSubmit_();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::string code_;
-    Text* text_ = nullptr;
-    std::function<void()> onSubmit_;
-};
 
 namespace {
 Button* panelButton(Group& g, const char* name, const char* label, float x, float y, std::function<void()> fn) {
@@ -106,10 +59,28 @@ void AuthPanel::open(const AuthorisationInfo& info, std::function<void()> onCanc
 
     float buttonsY = H * 0.62f;
     if (info.acceptsCode) {
-        field_ = panel_->add<CodeField>(360, 60, [this] { submit(); });
-        field_->setName("auth.code");
-        field_->setPosition(W / 2 - 180, H * 0.48f - 30);
-        display_.setKeyFocus(field_);
+        TextFieldOptions f;
+        f.name = "auth.code";
+        f.x = W / 2;
+        f.y = H * 0.48f;
+        f.width = 360;
+        f.height = 60;
+        f.style.size = 30;
+        f.maxBytes = kMaxCode;
+        f.border = Color{0.96f, 0.721f, 0, 1};
+        // Codes are letters and digits; anything else typed or pasted is dropped.
+        f.onEvent = [this](TextField& field, const TextFieldEvent& e) {
+            if (e.phase == TextFieldEvent::Phase::Submitted) {
+                submit();
+            } else if (e.phase == TextFieldEvent::Phase::Editing) {
+                std::string clean;
+                for (unsigned char c : e.text)
+                    if (std::isalnum(c)) clean += static_cast<char>(c);
+                if (clean != e.text) field.setText(clean);
+            }
+        };
+        field_ = panel_->add<TextField>(std::move(f));
+        field_->focus();
         panelButton(*panel_, "auth.submit", "OK", W / 2 + 120, buttonsY, [this] { submit(); });
         panelButton(*panel_, "auth.cancel", "Cancel", W / 2 - 120, buttonsY, [this] { cancel(); });
     } else {
@@ -142,9 +113,9 @@ void AuthPanel::cancel() {
 }
 
 void AuthPanel::submit() {
-    if (!panel_ || !field_ || field_->code().empty()) return;
+    if (!panel_ || !field_ || field_->text().empty()) return;
     auto fn = onCode_;
-    std::string code = field_->code();
+    std::string code = field_->text();
     display_.post([fn, code] {
         if (fn) fn(code);
     });

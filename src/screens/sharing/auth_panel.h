@@ -25,7 +25,7 @@ public:
 
     // Texts of the panel.
     static std::string waitingText(const AuthorisationInfo& info);
-    // Object names: "auth.panel", "auth.title", "auth.message", "auth.code", "auth.codeText",
+    // Object names: "auth.panel", "auth.title", "auth.message", "auth.code" (the text field),
     // "auth.submit", "auth.cancel".
 
     // The longest code the field takes.
@@ -39,7 +39,7 @@ private:
     int keyListener_ = 0;
     std::function<void()> onCancel_;
     std::function<void(const std::string&)> onCode_;
-    class CodeField* field_ = nullptr;
+    class TextField* field_ = nullptr;
 };
 
 }  // namespace hm
