@@ -26,7 +26,10 @@ std::string makeTempDir() {
 }  // namespace
 
 Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (opts_.window)
+        unsetenv("SDL_VIDEODRIVER");  // SDL picks the desktop's driver
+    else
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     documents_ = makeTempDir();
     config_ = makeTempDir();
@@ -42,7 +45,8 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     services_.device = opts_.device;
 
     AppOptions ao;
-    ao.headless = true;
+    ao.headless = !opts_.window;
+    ao.windowed = opts_.window;
     ao.documentsDir = documents_;
     ao.configDir = config_ + "/harmolin";
     ao.adjustSettings = opts_.settings;
@@ -242,8 +246,8 @@ std::optional<Color> Harness::colorOf(const std::string& name) {
     switch (o->kind()) {
     case ObjectKind::Text: return static_cast<Text*>(o)->color();
     case ObjectKind::Rect:
-    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill;
-    case ObjectKind::Line: return static_cast<Line*>(o)->color;
+    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill();
+    case ObjectKind::Line: return static_cast<Line*>(o)->color();
     default: return std::nullopt;
     }
 }

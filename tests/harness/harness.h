@@ -44,6 +44,9 @@ struct HarnessOptions {
     // credentials of a made-up build).
     std::function<void(BuildSettings&)> settings;
     SocialTimeouts socialTimeouts;
+    // A real window on the desktop (the benchmarks run one under Xvfb) with the renderer the
+    // app picks for a window, instead of the offscreen one. Clock and audio stay as they are.
+    bool window = false;
 };
 
 class Harness {

@@ -151,6 +151,8 @@ void PickerWheel::pressCancelled(const TouchEvent& e) {
 
 void PickerWheel::advance(double nowMs) {
     Control::advance(nowMs);
+    // A coasting or settling wheel is motion the screen must keep drawing.
+    if (kinetic_.moving()) noteMotion();
     Kinetic::Step s = kinetic_.advance(nowMs);
     if (s.moved) layoutRows();
     if (s.stopped && !opts_.labels.empty()) {
