@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dseg
   xdg-utils
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   librtmidi-dev libjack-jackd2-dev jackd2
 )
 # Only for the benchmarks: the mixer's side-by-side comparison, and a virtual X display for

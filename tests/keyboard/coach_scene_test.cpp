@@ -396,7 +396,7 @@ TEST(CoachScene, RotatorButtonAppliesAnOpenPopupAndOpensNoOverlayYet) {
     EXPECT_EQ(w.h.scenes().currentId(), "vibe");
 }
 
-TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
+TEST(CoachScene, SharingButtonsCloseThePickerFirstThenAskForAHeldChord) {
     for (const char* button : {"coach.twitter", "coach.facebook"}) {
         CoachWorld w;
         storeSelection(w.store, 3, 1, 1);
@@ -406,6 +406,10 @@ TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
         EXPECT_FALSE(w.shown("picker.popup")) << button;
         EXPECT_EQ(w.coach()->picker()->type(), 3) << button;
         EXPECT_EQ(w.h.scenes().currentId(), "vibe");
+        // No chord is shown: the player is asked to hold one.
+        Alert* a = currentAlert(w.display);
+        ASSERT_NE(a, nullptr) << button;
+        EXPECT_EQ(a->options().title, "Play a chord with HOLD ON");
     }
 }
 
