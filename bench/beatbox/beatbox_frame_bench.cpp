@@ -1,29 +1,32 @@
-// The CPU time of one frame of the Beat Box on the offscreen renderer at 1280 x 800, a plain
+// The CPU time of a frame of the Beat Box on the offscreen renderer at 1280 x 800, a plain
 // program run on demand. Two cases:
-//   busiest: 7/4 (28 columns) with every pad on, the transport playing at 200 bpm, the LED run
-//            recolouring the hits and moving the run LED at every step, eight drums a step;
+//   busiest: 7/4 (28 columns) with every pad on, the transport playing at 200 bpm; the frames
+//            judged are those in which a step ran the LED run (eight hits turned red, the
+//            previous eight back to gold, the run LED moved on, eight drums played), which
+//            are the frames that draw; the others have nothing new to show;
 //   still:   the same screen with the transport stopped and no input.
 // Each frame is the application's own (posted work, events, timers, transitions, the clock's
-// listener, the audio pump, drawing); the offline audio render the harness does between frames
-// stands in for the audio thread and is not counted. The UI thread's CPU time is judged; the
-// process's CPU time and the wall time are shown beside it.
+// listener, the audio pump, drawing); the offline audio render the harness does between
+// frames stands in for the audio thread and is not counted. The UI thread's CPU time is
+// judged; the process's CPU time and the wall time are shown beside it.
 //
-//   bench_beatbox_frame [--frames N] [--goal-ms MS] [--resources DIR]
-// Exits 1 when the median or the 99th percentile of either case is above the goal (4 ms), 2 when
-// the case could not be set up.
+//   bench_beatbox_frame [--frames N] [--goal-ms MS]     (resources: $HARMOLIN_RESOURCES)
+// Exits 1 when a goal is missed: the median or the 99th percentile of either case above
+// 4 ms, or a step whose frame was not shown (the run LED would stutter); 2 when the case
+// could not be set up.
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "beatbox/opener_scene.h"
+#include "common/bench_util.h"
 #include "harness/harness.h"
 #include "platform/ui/controls/step_grid.h"
-#include "platform/ui/controls/step_grid.h"
+#include "platform/ui/renderer.h"
 #include "rhythm/beatbox_scene.h"
 
 namespace {
@@ -34,77 +37,49 @@ double clockMs(clockid_t id) {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// One frame's cost: the UI thread's CPU time (judged), the whole process's CPU time (with the
-// threads the offscreen driver presents on) and the wall time.
-struct Sample {
-    double ui = 0, process = 0, wall = 0;
+struct Frames {
+    std::vector<double> ui, process, wall;
+    size_t shown = 0;
 };
 
-struct Stats {
-    double median = 0, p99 = 0, max = 0;
-};
-
-Stats stats(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))]; };
-    return {at(0.5), at(0.99), v.back()};
-}
-
-// One frame as the harness steps it, with only the application's frame timed.
-Sample timedFrame(hm::Harness& h) {
+// One frame as the harness steps it, with only the application's frame timed. Returns true
+// when the frame was drawn and shown.
+bool timedFrame(hm::Harness& h, Frames* into, bool onlyShown) {
+    hm::Renderer& r = *h.app().renderer();
     h.clock().advance(hm::Harness::kFrameMs);
     h.audio().renderUntilMs(h.clock().nowMs());
+    const uint64_t before = r.stats().presented;
     const double u0 = clockMs(CLOCK_THREAD_CPUTIME_ID), p0 = clockMs(CLOCK_PROCESS_CPUTIME_ID),
                  w0 = clockMs(CLOCK_MONOTONIC);
     h.app().runFrame();
-    return {clockMs(CLOCK_THREAD_CPUTIME_ID) - u0, clockMs(CLOCK_PROCESS_CPUTIME_ID) - p0,
-            clockMs(CLOCK_MONOTONIC) - w0};
-}
-
-struct Report {
-    Stats ui, process, wall;
-};
-
-Report report(const std::vector<Sample>& v) {
-    std::vector<double> ui, process, wall;
-    for (const Sample& s : v) {
-        ui.push_back(s.ui);
-        process.push_back(s.process);
-        wall.push_back(s.wall);
+    const double u = clockMs(CLOCK_THREAD_CPUTIME_ID) - u0, p = clockMs(CLOCK_PROCESS_CPUTIME_ID) - p0,
+                 w = clockMs(CLOCK_MONOTONIC) - w0;
+    const bool shown = r.stats().presented != before;
+    if (into && (shown || !onlyShown)) {
+        into->ui.push_back(u);
+        into->process.push_back(p);
+        into->wall.push_back(w);
+        into->shown += shown ? 1 : 0;
     }
-    return {stats(ui), stats(process), stats(wall)};
+    return shown;
 }
 
-void print(const char* what, const Report& r) {
-    std::printf("  %s\n", what);
-    std::printf("    UI thread CPU   median %6.3f  p99 %6.3f  max %6.3f\n", r.ui.median, r.ui.p99, r.ui.max);
-    std::printf("    process CPU     median %6.3f  p99 %6.3f  max %6.3f\n", r.process.median, r.process.p99,
-                r.process.max);
-    std::printf("    wall            median %6.3f  p99 %6.3f  max %6.3f\n", r.wall.median, r.wall.p99, r.wall.max);
+void show(const char* what, const Frames& f) {
+    std::printf("%s: %zu frames, %zu of them drawn and shown\n", what, f.ui.size(), f.shown);
+    hm::bench::print("  UI thread CPU", hm::bench::summarise(f.ui), "ms");
+    hm::bench::print("  process CPU", hm::bench::summarise(f.process), "ms");
+    hm::bench::print("  wall", hm::bench::summarise(f.wall), "ms");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 1200;
-    double goalMs = 4.0;
-    std::string resources;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(100, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--goal-ms") && i + 1 < argc) goalMs = std::atof(argv[++i]);
-        else if (!std::strcmp(argv[i], "--resources") && i + 1 < argc) resources = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: bench_beatbox_frame [--frames N] [--goal-ms MS] [--resources DIR]\n");
-            return 2;
-        }
-    }
-    if (resources.empty())
-        if (const char* r = std::getenv("HARMOLIN_RESOURCES")) resources = r;
+    const int frames = std::max(100, static_cast<int>(hm::bench::flag(argc, argv, "--frames", 1200)));
+    const double goalMs = hm::bench::flag(argc, argv, "--goal-ms", 4.0);
 
     hm::HarnessOptions o;
     o.firstScene = "";
-    o.resourceDir = resources;
-    o.checkInvariants = false;  // no gtest here to report to
+    if (const char* r = std::getenv("HARMOLIN_RESOURCES")) o.resourceDir = r;
     o.registerScenes = [](hm::SceneManager& s) {
         s.registerScene(hm::test::OpenerScene::kId, [] { return std::make_unique<hm::test::OpenerScene>(); });
     };
@@ -128,18 +103,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the Beat Box did not open on a 28-column grid\n");
         return 2;
     }
+    std::printf("Beat Box at 1280 x 800 on the %s renderer, ms per frame\n", h.app().renderer()->driverName().c_str());
 
-    // Still: nothing changes from frame to frame.
-    for (int i = 0; i < 60; ++i) timedFrame(h);
-    std::vector<Sample> still;
-    for (int i = 0; i < frames; ++i) still.push_back(timedFrame(h));
+    Frames still;
+    for (int i = 0; i < 60; ++i) timedFrame(h, nullptr, false);
+    for (int i = 0; i < frames; ++i) timedFrame(h, &still, false);
 
-    // Busiest: playing, every step lights eight red hits and puts the previous eight back.
     box->pressPlay();
-    for (int i = 0; i < 60; ++i) timedFrame(h);
-    std::vector<Sample> busy;
+    for (int i = 0; i < 60; ++i) timedFrame(h, nullptr, false);
+    Frames busy;
     const int64_t tick0 = opener->transport->mTick();
-    for (int i = 0; i < frames; ++i) busy.push_back(timedFrame(h));
+    for (int i = 0; i < frames; ++i) timedFrame(h, &busy, true);
     const int64_t steps = (opener->transport->mTick() - tick0) / 4;
     int red = 0;
     for (int c = 1; c <= 28; ++c)
@@ -149,14 +123,21 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const Report b = report(busy), s = report(still);
-    std::printf("Beat Box frame at 1280 x 800, offscreen renderer, %d frames a case, ms per frame\n", frames);
-    const std::string busyTitle =
-        "busiest: 28 x 8 pads on, 200 bpm, LED run (" + std::to_string(steps) + " steps)";
-    print(busyTitle.c_str(), b);
-    print("nothing changed: the same screen, stopped, no input", s);
-    const bool met = b.ui.median <= goalMs && b.ui.p99 <= goalMs && s.ui.median <= goalMs && s.ui.p99 <= goalMs;
-    std::printf("%s: UI thread CPU median and 99th percentile at most %.2f ms\n", met ? "goal met" : "goal missed",
-                goalMs);
+    show("busiest: 28 x 8 pads on, 200 bpm, the frames of a step", busy);
+    show("nothing changed: the same screen, stopped, no input", still);
+    const auto b = hm::bench::summarise(busy.ui), s = hm::bench::summarise(still.ui);
+    bool met = true;
+    auto judge = [&](bool ok, const std::string& what) {
+        std::printf("  %-58s %s\n", what.c_str(), ok ? "met" : "MISSED");
+        met = met && ok;
+    };
+    char goal[64];
+    std::snprintf(goal, sizeof goal, "%.2f ms", goalMs);
+    judge(b.median <= goalMs && b.p99 <= goalMs, std::string("busiest: UI thread median and p99 <= ") + goal);
+    judge(s.median <= goalMs && s.p99 <= goalMs, std::string("still: UI thread median and p99 <= ") + goal);
+    // Every step changes the lamps, so every step must reach the screen: else the LED stutters.
+    judge(static_cast<int64_t>(busy.shown) >= steps - 1,
+          "every step shown (" + std::to_string(busy.shown) + " frames for " + std::to_string(steps) + " steps)");
+    std::printf(met ? "goal met\n" : "goal MISSED\n");
     return met ? 0 : 1;
 }

@@ -108,18 +108,8 @@ void BeatBoxScene::buildHeader() {
     const BeatBoxLayout L = beatBoxLayout(W, H, a.device);
     gridTop_ = L.gridTop;
 
-    // The background, less the pads' area: the pads cover it, and filling it twice would be
-    // a third of what a frame draws.
-    Group* bg = view().addGroup();
-    bg->setName("bb.background");
-    const float padsTop = L.gridTop, padsBottom = L.gridTop + L.padHeight * kDrums;
-    auto band = [&](float x0, float y0, float x1, float y1) {
-        bg->addRect((x0 + x1) / 2, (y0 + y1) / 2, x1 - x0, y1 - y0, kBackground);
-    };
-    band(0, 0, W, padsTop);
-    band(0, padsBottom, W, H);
-    band(0, padsTop, kGridSide, padsBottom);
-    band(W - kGridSide, padsTop, W, padsBottom);
+    // Drawn first and covering the screen, it is the frame's clear colour.
+    view().addRect(W / 2, H / 2, W, H, kBackground)->setName("bb.background");
     view().add<ImageButton>("bb.close", "images/closebtn.png", "images/closebtn.png", L.close.x, L.close.y,
                             kCloseSize, kCloseSize, [this](Button&) { pressClose(); });
     std::ostringstream title;

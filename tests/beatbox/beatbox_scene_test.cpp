@@ -5,6 +5,7 @@
 
 #include "beatbox/beatbox_world.h"
 #include "platform/ui/controls/toggle_button.h"
+#include "platform/ui/renderer.h"
 
 namespace hm {
 namespace {
@@ -176,6 +177,20 @@ TEST(BeatBoxScene, TheLedRunLightsThisGridWhileShownAndNeverAfterItIsGone) {
     EXPECT_TRUE(sameColor(w.padColor(5, kSnare), w.app.pickerColor));
     EXPECT_TRUE(w.grid().markerVisible(6));
     EXPECT_FALSE(w.grid().markerVisible(5));
+
+    // Every step reaches the screen in the frame that ran it: the run LED never stands still.
+    Renderer& renderer = *w.h.app().renderer();
+    int steps = 0, shown = 0;
+    for (int f = 0; f < 90; ++f) {
+        const int before = w.app.beatCnt;
+        const uint64_t presented = renderer.stats().presented;
+        w.h.step(1);
+        if (w.app.beatCnt == before) continue;
+        ++steps;
+        shown += renderer.stats().presented > presented ? 1 : 0;
+    }
+    EXPECT_GE(steps, 10);
+    EXPECT_EQ(shown, steps);
 
     // A red hit turned off goes grey and stays grey at the next step.
     w.h.stepUntil([&] { return w.app.beatCnt == 9; });
@@ -442,6 +457,7 @@ TEST(BeatBoxScene, HeaderAndGridFitEveryDrawingArea) {
         EXPECT_NEAR(pad.height(), padH, 0.01);
         EXPECT_NEAR(pad.xMin, 20, 0.01);
         EXPECT_FLOAT_EQ(w.grid().cell(1, 1)->strokeWidth(), 2);
+        EXPECT_TRUE(sameColor(w.grid().cell(1, 1)->stroke(), Color{0, 0, 0, 1}));
         Bounds last = w.grid().cell(28, 8)->stageBounds();
         EXPECT_NEAR(last.xMax, c.W - 20, 0.01);
         Bounds led = w.grid().marker(28)->stageBounds();
