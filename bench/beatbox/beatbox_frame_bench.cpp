@@ -10,7 +10,7 @@
 // frames stands in for the audio thread and is not counted. The UI thread's CPU time is
 // judged; the process's CPU time and the wall time are shown beside it.
 //
-//   bench_beatbox_frame [--frames N] [--goal-ms MS]     (resources: $HARMOLIN_RESOURCES)
+//   bench_beatbox_frame [--frames N] [--goal-ms MS]
 // Exits 1 when a goal is missed: the median or the 99th percentile of either case above
 // 4 ms, or a step whose frame was not shown (the run LED would stutter); 2 when the case
 // could not be set up.
@@ -22,12 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "beatbox/opener_scene.h"
+#include "beatbox/beatbox_world.h"
 #include "common/bench_util.h"
-#include "harness/harness.h"
-#include "platform/ui/controls/step_grid.h"
 #include "platform/ui/renderer.h"
-#include "rhythm/beatbox_scene.h"
 
 namespace {
 
@@ -77,29 +74,23 @@ int main(int argc, char** argv) {
     const int frames = std::max(100, static_cast<int>(hm::bench::flag(argc, argv, "--frames", 1200)));
     const double goalMs = hm::bench::flag(argc, argv, "--goal-ms", 4.0);
 
-    hm::HarnessOptions o;
-    o.firstScene = "";
-    if (const char* r = std::getenv("HARMOLIN_RESOURCES")) o.resourceDir = r;
-    o.registerScenes = [](hm::SceneManager& s) {
-        s.registerScene(hm::test::OpenerScene::kId, [] { return std::make_unique<hm::test::OpenerScene>(); });
-    };
-    hm::Harness h(o);
+    hm::test::BeatBoxWorld w;
+    hm::Harness& h = w.h;
     if (!h.ok()) {
         std::fprintf(stderr, "the app did not start: %s\n", h.error().c_str());
         return 2;
     }
-    hm::AppState& app = h.myapp();
-    h.scenes().gotoScene(hm::test::OpenerScene::kId, hm::Transition::None, 0);
-    h.step(2);
+    hm::AppState& app = w.app;
     app.timeSign = 6;  // "7/ 4", 28 steps
     app.bar_slots = app.signature().slots;
     app.beat = hm::DrumGrid(28, hm::DrumStep{1, 1, 1, 1, 1, 1, 1, 1});
     app.setBpm(200);
-    auto* opener = dynamic_cast<hm::test::OpenerScene*>(h.scenes().current());
-    opener->openBeatBox();
-    h.stepMs(600);  // past the slide; texts and images cached
-    auto* box = dynamic_cast<hm::BeatBoxScene*>(h.scenes().current());
-    if (!box || !box->grid() || box->grid()->columns() != 28 || app.ledsGrid.size() != 28) {
+    w.openBeatBox();
+    h.stepMs(200);  // texts and images cached
+    hm::test::OpenerScene* opener = &w.opener();
+    hm::BeatBoxScene* box = w.box();
+    if (w.current() != hm::BeatBoxScene::kId || !box->grid() || box->grid()->columns() != 28 ||
+        app.ledsGrid.size() != 28) {
         std::fprintf(stderr, "the Beat Box did not open on a 28-column grid\n");
         return 2;
     }

@@ -1,16 +1,14 @@
 // Writes screenshots of the Beat Box for looking at: stopped and playing (the run LED and the
 // red hits of the current step) in 4/4, 6/8, 7/8 and 12/8 with the first factory pattern of
 // each, at 1280 x 800; the widest grid (7/4) at 1200 x 800, 1423 x 800 and 1200 x 900.
-//   bench_beatbox_shots --out DIR [--resources DIR]
+//   bench_beatbox_shots --out DIR
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "beatbox/opener_scene.h"
-#include "harness/harness.h"
-#include "rhythm/beatbox_scene.h"
+#include "beatbox/beatbox_world.h"
 #include "rhythm/patterns.h"
 
 namespace {
@@ -28,28 +26,16 @@ struct Shot {
     const char* file;
 };
 
-bool take(const Shot& s, const std::string& resources, const std::string& out) {
-    hm::HarnessOptions o;
-    o.firstScene = "";
-    o.resourceDir = resources;
-    o.windowWidth = s.pixelsW;
-    o.windowHeight = s.pixelsH;
-    o.checkInvariants = false;
-    o.registerScenes = [](hm::SceneManager& m) {
-        m.registerScene(hm::test::OpenerScene::kId, [] { return std::make_unique<hm::test::OpenerScene>(); });
-    };
-    hm::Harness h(o);
+bool take(const Shot& s, const std::string& out) {
+    hm::test::BeatBoxWorld w(s.pixelsW, s.pixelsH);
+    hm::Harness& h = w.h;
     if (!h.ok()) {
         std::fprintf(stderr, "the app did not start: %s\n", h.error().c_str());
         return false;
     }
-    h.scenes().gotoScene(hm::test::OpenerScene::kId, hm::Transition::None, 0);
-    h.step(2);
-    auto* opener = dynamic_cast<hm::test::OpenerScene*>(h.scenes().current());
-    opener->openBeatBox();
-    h.stepMs(500);
-    auto* box = dynamic_cast<hm::BeatBoxScene*>(h.scenes().current());
-    if (!box) return false;
+    w.openBeatBox();
+    hm::BeatBoxScene* box = w.box();
+    if (w.current() != hm::BeatBoxScene::kId) return false;
     if (const int n = firstPatternOf(s.timeSign); n > 1) box->choosePattern(n);
     box->chooseSignature(s.timeSign);
     if (s.playing) {
@@ -66,17 +52,13 @@ bool take(const Shot& s, const std::string& resources, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, resources;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--out") && i + 1 < argc) out = argv[++i];
-        else if (!std::strcmp(argv[i], "--resources") && i + 1 < argc) resources = argv[++i];
-    }
+    std::string out;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
     if (out.empty()) {
-        std::fprintf(stderr, "usage: bench_beatbox_shots --out DIR [--resources DIR]\n");
+        std::fprintf(stderr, "usage: bench_beatbox_shots --out DIR\n");
         return 2;
     }
-    if (resources.empty())
-        if (const char* r = std::getenv("HARMOLIN_RESOURCES")) resources = r;
     std::filesystem::create_directories(out);
     const Shot shots[] = {
         {1280, 800, 3, false, "beatbox_4-4_stopped.png"},  {1280, 800, 3, true, "beatbox_4-4_playing.png"},
@@ -88,7 +70,7 @@ int main(int argc, char** argv) {
     };
     int failed = 0;
     for (const Shot& s : shots)
-        if (!take(s, resources, out)) {
+        if (!take(s, out)) {
             std::fprintf(stderr, "no screenshot %s\n", s.file);
             ++failed;
         }

@@ -26,9 +26,7 @@ struct BeatBoxWorld {
         o.windowWidth = pixelsW;
         o.windowHeight = pixelsH;
         o.device = device;
-        o.registerScenes = [](SceneManager& s) {
-            s.registerScene(OpenerScene::kId, [] { return std::make_unique<OpenerScene>(); });
-        };
+        o.registerScenes = registerOpener;
         return o;
     }
     explicit BeatBoxWorld(int pixelsW = 1280, int pixelsH = 800, const std::string& device = "PC")

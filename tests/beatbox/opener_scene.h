@@ -77,4 +77,9 @@ private:
     int listener_ = 0;
 };
 
+// Registers the stand-in, for a harness's registerScenes.
+inline void registerOpener(SceneManager& scenes) {
+    scenes.registerScene(OpenerScene::kId, [] { return std::make_unique<OpenerScene>(); });
+}
+
 }  // namespace hm::test
