@@ -23,6 +23,7 @@ class Clock;
 class AudioOut;
 class Services;
 class PreferenceStore;
+class MidiService;
 
 struct AppOptions {
     bool headless = false;   // offscreen video driver, offline audio engine
@@ -39,12 +40,20 @@ struct AppOptions {
     std::string script;        // a script of input to run (src/app/script.h)
     std::string audioOut;      // headless scripts: a WAV of what the engine played
     std::string language;      // answer this instead of the locale's language ("en", "it")
+    // MIDI. A port given here is remembered in the store; one not given comes from there.
+    std::optional<std::string> midiIn;   // --midi-in NAME; "all" = every input port
+    std::optional<std::string> midiOut;  // --midi-out NAME; "none" = send nowhere
+    std::optional<bool> midiDrums;       // --midi-drums / --no-midi-drums
+    // Whether to use MIDI at all. Unset: yes, except in --headless runs with no MIDI option
+    // (scripts and screenshots stay alike on every machine). --no-midi: no.
+    std::optional<bool> midi;
 
     // For tests: use these instead of building the real ones (not owned; may be null).
     Clock* clock = nullptr;
     AudioOut* audio = nullptr;
     Services* services = nullptr;
     PreferenceStore* store = nullptr;
+    MidiService* midiService = nullptr;  // with midi on: this instead of the real ports
     bool runStartUp = true;     // call hm::startUp before the first scene
     bool openFirstScene = true;
     // Registers the scenes (main passes registerAllScenes; a test adds its own after it).

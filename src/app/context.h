@@ -12,6 +12,9 @@ class Clock;
 class SceneManager;
 class FrameLoop;
 class Services;
+class MidiService;
+class MidiInputHub;
+class MidiEcho;
 
 struct AppContext {
     AppState* myapp = nullptr;
@@ -23,6 +26,11 @@ struct AppContext {
     SceneManager* scenes = nullptr;
     FrameLoop* frames = nullptr;
     Services* services = nullptr;
+    // MIDI: the ports, the controllers' messages for the screen that plays, and what sounds
+    // sent on as notes (audio is then this echo in front of the engine). Null without MIDI.
+    MidiService* midi = nullptr;
+    MidiInputHub* midiIn = nullptr;
+    MidiEcho* midiEcho = nullptr;
 };
 
 }  // namespace hm

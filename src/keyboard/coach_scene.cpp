@@ -90,6 +90,9 @@ void CoachScene::create(const SceneParams&) {
                             kSocialSize, [this](Button&) { pressShare(2); });
 
     panel_->setPickerButtons(pickerBtns_);
+    PlaySourceHooks hooks;
+    hooks.pedal = [this](bool down) { pedalHold(down); };
+    sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
     syncSwitches();
     pushInputs();
 }
@@ -97,6 +100,7 @@ void CoachScene::create(const SceneParams&) {
 void CoachScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
+        sources_->start();
         return;
     }
     scenes().removeScene("menu");
@@ -105,10 +109,14 @@ void CoachScene::show(ScenePhase phase, const SceneParams&) {
 }
 
 void CoachScene::hide(ScenePhase phase) {
-    if (phase == ScenePhase::Will) panel_->stopListening();
+    if (phase == ScenePhase::Will) {
+        panel_->stopListening();
+        sources_->stop();
+    }
 }
 
 void CoachScene::destroy() {
+    sources_.reset();
     if (panel_) panel_->dispose();
 }
 
@@ -146,16 +154,25 @@ void CoachScene::syncSwitches() {
 
 const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }
 
-void CoachScene::pressHold() {
-    hold_ = !hold_;
+void CoachScene::pressHold() { setHold(!hold_, true, true); }
+
+void CoachScene::pedalHold(bool down) {
+    if (down == hold_) return;
+    // A pedal lifted while a key is still down leaves that chord to its note-off.
+    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
+    setHold(down, false, !held);
+}
+
+void CoachScene::setHold(bool on, bool store, bool clear) {
+    hold_ = on;
     syncSwitches();
     pushInputs();
-    if (!hold_) {
+    if (!hold_ && clear) {
         KeyboardController& k = panel_->keyboard();
         k.clearLit(k.currentBar());
         k.clearLines();
     }
-    if (ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
+    if (store && ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
 }
 
 void CoachScene::pressMallets() {

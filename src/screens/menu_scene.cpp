@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/button_styles.h"
 #include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
@@ -74,6 +75,7 @@ void MenuScene::buildGrid(float w) {
         o.height = kButtonHeight;
         o.defaultFile = app.defButtonRedFileName;
         o.overFile = app.overButtonRedFileName;
+        o.faceCapInset = kLargeFaceCorner;
         o.label = label;
         o.fontSize = 24;
         o.labelDefault = kLabelNormal;
@@ -137,6 +139,7 @@ void MenuScene::buildBand(float w, float h) {
     rate.height = kButtonHeight;
     rate.defaultFile = kBlueFace;
     rate.overFile = kBlueFaceOver;
+    rate.faceCapInset = kLargeFaceCorner;
     rate.label = text(rateTextKey(app.appStore), app.language);
     rate.fontSize = 24;
     rate.labelDefault = kLabelNormal;

@@ -26,7 +26,10 @@ std::string makeTempDir() {
 }  // namespace
 
 Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (opts_.window)
+        unsetenv("SDL_VIDEODRIVER");  // SDL picks the desktop's driver
+    else
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     documents_ = makeTempDir();
     if (documents_.empty()) {
@@ -41,7 +44,8 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     services_.device = opts_.device;
 
     AppOptions ao;
-    ao.headless = true;
+    ao.headless = !opts_.window;
+    ao.windowed = opts_.window;
     ao.documentsDir = documents_;
     ao.resourceDir = opts_.resourceDir.empty() ? std::string(HARMOLIN_HARNESS_RESOURCES) : opts_.resourceDir;
     ao.windowWidth = opts_.windowWidth;
@@ -49,6 +53,10 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     ao.clock = &clock_;
     ao.audio = audio_.get();
     ao.services = &services_;
+    ao.midi = opts_.midi;
+    ao.midiIn = opts_.midiIn;
+    ao.midiOut = opts_.midiOut;
+    ao.midiService = opts_.midiService;
     ao.runStartUp = opts_.runStartUp;
     ao.openFirstScene = !opts_.firstScene.empty();
     ao.firstScene = opts_.firstScene;
@@ -233,8 +241,8 @@ std::optional<Color> Harness::colorOf(const std::string& name) {
     switch (o->kind()) {
     case ObjectKind::Text: return static_cast<Text*>(o)->color();
     case ObjectKind::Rect:
-    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill;
-    case ObjectKind::Line: return static_cast<Line*>(o)->color;
+    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill();
+    case ObjectKind::Line: return static_cast<Line*>(o)->color();
     default: return std::nullopt;
     }
 }

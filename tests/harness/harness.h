@@ -33,8 +33,16 @@ struct HarnessOptions {
     std::string device = "PC";
     int windowWidth = 1280, windowHeight = 800;  // pixels
     std::string resourceDir;            // empty: the build's resource folder
+    // MIDI through the app's own setup: off, or on with these ports (the real ones unless a
+    // service is given).
+    bool midi = false;
+    std::optional<std::string> midiIn, midiOut;
+    MidiService* midiService = nullptr;
     // After every frame, myapp's relations are checked and a broken one fails the test.
     bool checkInvariants = true;
+    // A real window on the desktop (the benchmarks run one under Xvfb) with the renderer the
+    // app picks for a window, instead of the offscreen one. Clock and audio stay as they are.
+    bool window = false;
 };
 
 class Harness {
