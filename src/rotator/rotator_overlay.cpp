@@ -22,7 +22,7 @@ constexpr Color kValueRed{1, 0, 0, 1};
 constexpr Color kPreviewGreen{0, 1, 0, 1};
 constexpr Color kPanelGrey{0.274f, 0.274f, 0.274f, 1};
 constexpr Color kPanelBorder{0.784f, 0.784f, 0.784f, 1};
-// The boxes are drawn as outlines: large filled rounded shapes are costly to draw.
+// The four boxes are outlines on the panel.
 constexpr Color kBoxFill{0, 0, 0, 0};
 constexpr Color kBoxBorder{0.62f, 0.62f, 0.64f, 1};
 
@@ -73,12 +73,11 @@ void RotatorOverlay::build() {
     panel->setBlocksTouches(true).setHitTestable(true);
     panel->setName("rotator.panel");
 
-    auto style = [&](float size, Color c, TextAlign align = TextAlign::Center) {
+    auto style = [&](float size, Color c) {
         TextStyle s;
         s.font = app.fontName;
         s.size = size;
         s.color = c;
-        s.align = align;
         return s;
     };
     auto label = [&](const std::string& name, const std::string& text, float x, float y, bool leftAligned) {
