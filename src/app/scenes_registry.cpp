@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "platform/ui/scene.h"
 #include "rhythm/beatbox_scene.h"
+#include "rotator/rotator_overlay.h"
 #include "screens/screens.h"
 
 namespace hm {
@@ -12,6 +13,7 @@ void registerAllScenes(SceneManager& scenes) {
     registerScreenScenes(scenes);
     registerKeyboardScenes(scenes);
     registerRhythmScenes(scenes);
+    registerRotatorScenes(scenes);
 }
 
 }  // namespace hm
