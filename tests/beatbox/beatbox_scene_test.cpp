@@ -6,6 +6,7 @@
 #include "beatbox/beatbox_world.h"
 #include "platform/ui/controls/toggle_button.h"
 #include "platform/ui/renderer.h"
+#include "rhythm/patterns.h"
 
 namespace hm {
 namespace {
@@ -467,26 +468,41 @@ TEST(BeatBoxScene, HeaderAndGridFitEveryDrawingArea) {
         EXPECT_LE(led.yMax, c.H);
         const float gridTop = pad.yMin;
 
-        const char* names[] = {"bb.close", "bb.title", "bb.kitName", "bb.kitStepper", "bb.kitLabel",
-                               "bb.pattName", "bb.pattStepper", "bb.pattLabel", "bb.tempoLabel", "bb.tempo",
-                               "bb.slider", "bb.sign", "bb.signStepper", "bb.signLabel", "bb.sound", "bb.play"};
-        std::vector<Bounds> boxes;
-        for (const char* n : names) {
-            DisplayObject* o = w.h.find(n);
-            ASSERT_NE(o, nullptr) << n;
-            Bounds b = o->stageBounds();
-            EXPECT_GE(b.xMin, 0) << n;
-            EXPECT_LE(b.xMax, c.W) << n;
-            EXPECT_GE(b.yMin, 0) << n;
-            EXPECT_LT(b.yMax, gridTop - 4) << n;
-            boxes.push_back(b);
-        }
-        for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j) {
-                const Bounds &a = boxes[i], &b = boxes[j];
-                const bool overlap = a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
-                EXPECT_FALSE(overlap) << names[i] << " and " << names[j];
+        // With room to spare: 3 units round every box.
+        auto checkHeader = [&](const std::string& state) {
+            SCOPED_TRACE(state);
+            const char* names[] = {"bb.close", "bb.title", "bb.kitName", "bb.kitStepper", "bb.kitLabel",
+                                   "bb.pattName", "bb.pattStepper", "bb.pattLabel", "bb.tempoLabel", "bb.tempo",
+                                   "bb.slider", "bb.sign", "bb.signStepper", "bb.signLabel", "bb.sound", "bb.play"};
+            std::vector<Bounds> boxes;
+            for (const char* n : names) {
+                DisplayObject* o = w.h.find(n);
+                ASSERT_NE(o, nullptr) << n;
+                Bounds b = o->stageBounds();
+                EXPECT_GE(b.xMin, 3) << n;
+                EXPECT_LE(b.xMax, c.W - 3) << n;
+                EXPECT_GE(b.yMin, 0) << n;
+                EXPECT_LT(b.yMax, gridTop - 4) << n;
+                boxes.push_back({b.xMin - 3, b.yMin, b.xMax + 3, b.yMax});
             }
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const Bounds &a = boxes[i], &b = boxes[j];
+                    const bool overlap = a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+                    EXPECT_FALSE(overlap) << names[i] << " and " << names[j];
+                }
+        };
+        checkHeader(w.text("bb.tempo"));
+        // The widest texts: the longest pattern name, the longest kit name, "200 bpm 12/ 8".
+        int longest = 1;
+        for (int n = 1; n <= factoryPatternCount(); ++n)
+            if (factoryPatternName(n).size() > factoryPatternName(longest).size()) longest = n;
+        w.box()->choosePattern(longest);
+        w.box()->setKit(1);
+        w.box()->chooseSignature(11);
+        w.h.step(1);
+        ASSERT_EQ(w.text("bb.tempo"), "200 bpm 12/ 8");
+        checkHeader(w.text("bb.pattName") + ", " + w.text("bb.kitName"));
     }
 }
 
