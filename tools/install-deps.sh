@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dseg
   xdg-utils
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   librtmidi-dev libjack-jackd2-dev jackd2
   python3 python3-mido
 )

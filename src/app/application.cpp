@@ -13,6 +13,9 @@
 #include "core/build_settings.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "platform/net/auth_store.h"
+#include "platform/net/facebook_client.h"
+#include "platform/net/twitter_client.h"
 #include "midi/midi_echo.h"
 #include "midi/midi_hub.h"
 #include "platform/midi/rtmidi_service.h"
@@ -26,6 +29,7 @@
 #include "platform/ui/notice_banner.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/scene.h"
+#include "screens/sharing/auth_panel.h"
 
 namespace hm {
 
@@ -165,6 +169,10 @@ struct Application::Impl : InputHandler {
     PreferenceStore* store = nullptr;
     std::unique_ptr<DesktopServices> ownServices;
     Services* services = nullptr;
+    std::unique_ptr<net::AuthStore> authStore;
+    std::unique_ptr<AuthPanel> authPanel;
+    std::unique_ptr<net::DesktopTwitterClient> ownTwitter;
+    std::unique_ptr<net::DesktopFacebookClient> ownFacebook;
     std::unique_ptr<RtMidiService> ownMidi;
     MidiService* midi = nullptr;
     MidiInputHub midiHub;
@@ -199,6 +207,10 @@ Application::~Application() {
     // The notes still sounding are let go; the ports' threads post onto the frame loop.
     if (m.echo) m.echo->setMidi(nullptr);
     m.ownMidi.reset();
+    // The clients before what they use: the panel, the services and the frame loop.
+    m.ownTwitter.reset();
+    m.ownFacebook.reset();
+    m.authPanel.reset();
     m.ownServices.reset();
     if (m.frames) m.frames->setWakeUp(nullptr);
     m.frames.reset();
@@ -276,6 +288,34 @@ bool Application::start(std::string* error) {
         m.services = m.ownServices.get();
     }
 
+    std::string settingsError;
+    m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
+    if (o.adjustSettings) o.adjustSettings(m.settings);
+
+    // The social clients; start-up gives the Twitter client its credentials.
+    m.authStore = std::make_unique<net::AuthStore>(o.configDir.empty() ? defaultConfigDir() : o.configDir);
+    m.authPanel = std::make_unique<AuthPanel>(*m.display);
+    net::SocialEnv env;
+    env.settings = &m.settings;
+    env.services = m.services;
+    env.ui = m.frames.get();
+    env.prompt = m.authPanel.get();
+    env.store = m.authStore.get();
+    env.resourceDir = m.folders.resourceDir;
+    env.timeouts = o.socialTimeouts;
+    if (o.twitter) {
+        m.ctx.twitter = o.twitter;
+    } else {
+        m.ownTwitter = std::make_unique<net::DesktopTwitterClient>(env);
+        m.ctx.twitter = m.ownTwitter.get();
+    }
+    if (o.facebook) {
+        m.ctx.facebook = o.facebook;
+    } else {
+        m.ownFacebook = std::make_unique<net::DesktopFacebookClient>(env);
+        m.ctx.facebook = m.ownFacebook.get();
+    }
+
     // MIDI: the controllers' notes for the screen that plays, and what sounds sent on as
     // notes through an echo in front of the engine.
     const bool midiOn = o.midi.value_or(!o.headless);
@@ -341,8 +381,6 @@ bool Application::start(std::string* error) {
         info.deviceModel = m.services->deviceModel();
         info.platformName = m.services->platformName();
         info.keepDebugOutput = o.debug;
-        std::string settingsError;
-        m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
         if (!settingsError.empty())
             tellPlayer("The app's settings could not be read (" + settingsError +
                        "); store pages and mails may not open.");

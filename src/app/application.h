@@ -12,6 +12,7 @@
 #include "app/context.h"
 #include "core/input.h"
 #include "core/result.h"
+#include "platform/services/social.h"
 
 namespace hm {
 
@@ -33,6 +34,7 @@ struct AppOptions {
     bool debug = false;      // keep diagnostic console output on (start-up turns it off)
     std::string documentsDir;  // empty = defaultDocumentsDir()
     std::string resourceDir;   // empty = defaultResourceDir()
+    std::string configDir;     // stored authorisations; empty = defaultConfigDir()
     std::string firstScene = "splash";
     int64_t frames = -1;       // run this many frames then exit (< 0 = until quit)
     std::string screenshot;    // PNG of the last frame, written on exit
@@ -54,6 +56,11 @@ struct AppOptions {
     Services* services = nullptr;
     PreferenceStore* store = nullptr;
     MidiService* midiService = nullptr;  // with midi on: this instead of the real ports
+    TwitterClient* twitter = nullptr;
+    FacebookClient* facebook = nullptr;
+    SocialTimeouts socialTimeouts;
+    // Applied to the build settings once they are read, before start-up uses them.
+    std::function<void(BuildSettings&)> adjustSettings;
     bool runStartUp = true;     // call hm::startUp before the first scene
     bool openFirstScene = true;
     // Registers the scenes (main passes registerAllScenes; a test adds its own after it).

@@ -12,6 +12,8 @@ class Clock;
 class SceneManager;
 class FrameLoop;
 class Services;
+class TwitterClient;
+class FacebookClient;
 class MidiService;
 class MidiInputHub;
 class MidiEcho;
@@ -31,6 +33,11 @@ struct AppContext {
     MidiService* midi = nullptr;
     MidiInputHub* midiIn = nullptr;
     MidiEcho* midiEcho = nullptr;
+    // The social clients. `twitter` is myapp.twitter: the Twitter client start-up initialises
+    // with the build's credentials. It lives here with the other services rather than in a
+    // slice of myapp, which holds plain data only.
+    TwitterClient* twitter = nullptr;
+    FacebookClient* facebook = nullptr;
 };
 
 }  // namespace hm

@@ -5,6 +5,8 @@
 #include "sequencer/scene/sequencer_scene.h"
 #include "app/application.h"
 #include "platform/ui/scene.h"
+#include "rhythm/beatbox_scene.h"
+#include "rotator/rotator_overlay.h"
 #include "screens/screens.h"
 
 namespace hm {
@@ -16,6 +18,8 @@ void registerAllScenes(SceneManager& scenes) {
     registerSequencerScene(scenes);
     registerMetronomeScene(scenes);
     registerLibraryScenes(scenes);
+    registerRhythmScenes(scenes);
+    registerRotatorScenes(scenes);
 }
 
 }  // namespace hm

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "keyboard/coach_settings.h"
 #include "rotator/presets.h"
+#include "screens/sharing/sharing.h"
 
 namespace hm {
 
@@ -197,12 +198,20 @@ void CoachScene::pressFlats() {
 void CoachScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
     panel_->keyboard().unlightAll();
-    // The settings overlay comes with its own scene; until it is registered nothing opens.
-    if (scenes().isRegistered("rotator")) scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
+    scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
 }
 
 void CoachScene::pressShare(int network) {
     panel_->closePicker(network == 1 ? kCauseTwitter : kCauseFacebook);
+    // The post reads the chord name label again after the login. Should the player have left
+    // the Coach by then, the name it showed at the press is posted.
+    Text* line = panel_->chordLine();
+    std::weak_ptr<DisplayObject> label = line ? line->weak_from_this() : std::weak_ptr<DisplayObject>{};
+    auto chordName = [label, shown = line ? line->text() : std::string()] {
+        if (auto o = label.lock()) return static_cast<Text&>(*o).text();
+        return shown;
+    };
+    postChord(ctx(), display(), network == 1 ? Network::Twitter : Network::Facebook, chordName);
 }
 
 bool CoachScene::onBack() {

@@ -9,6 +9,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/widgets.h"
 #include "screens/menu_actions.h"
+#include "screens/sharing/sharing.h"
 
 namespace hm {
 
@@ -159,10 +160,8 @@ void MenuScene::buildBand(float w, float h) {
 
     view().add<ImageButton>("menu.facebook", app.fbDef, app.fbOver, kSideColumnX, base, kSocialSize, kSocialSize,
                             [this](Button&) { gotoFBpage(ctx()); });
-    // Posting the app on Twitter comes with the sharing work; until then the button only shows
-    // its pressed face.
     view().add<ImageButton>("menu.twitter", app.twDef, app.twOver, w - kSideColumnX, base, kSocialSize,
-                            kSocialSize, [](Button&) {});
+                            kSocialSize, [this](Button&) { postApp(ctx(), display()); });
 }
 
 void MenuScene::show(ScenePhase phase, const SceneParams&) {

@@ -32,8 +32,9 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     documents_ = makeTempDir();
-    if (documents_.empty()) {
-        error_ = "no temporary documents folder";
+    config_ = makeTempDir();
+    if (documents_.empty() || config_.empty()) {
+        error_ = "no temporary documents or config folder";
         return;
     }
     AudioEngine::Config cfg;
@@ -47,6 +48,9 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     ao.headless = !opts_.window;
     ao.windowed = opts_.window;
     ao.documentsDir = documents_;
+    ao.configDir = config_ + "/harmolin";
+    ao.adjustSettings = opts_.settings;
+    ao.socialTimeouts = opts_.socialTimeouts;
     ao.resourceDir = opts_.resourceDir.empty() ? std::string(HARMOLIN_HARNESS_RESOURCES) : opts_.resourceDir;
     ao.windowWidth = opts_.windowWidth;
     ao.windowHeight = opts_.windowHeight;
@@ -77,9 +81,10 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
 Harness::~Harness() {
     app_.reset();
     audio_.reset();
-    if (!documents_.empty()) {
+    for (const std::string& dir : {documents_, config_}) {
+        if (dir.empty()) continue;
         std::error_code ec;
-        fs::remove_all(documents_, ec);
+        fs::remove_all(dir, ec);
     }
 }
 

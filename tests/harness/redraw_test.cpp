@@ -236,3 +236,68 @@ TEST(ButtonFaces, ANarrowButtonKeepsTheCornersOfAWideOne) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// On a screen whose scale is not whole (1920 x 1080 shows 1423 x 800 units at 1.35 pixels a
+// unit), the keyboard kept as a picture and the nine-part faces show no gap where their
+// pieces meet: down the length of a bar, every pixel is bar, none the black beneath.
+TEST(ScaledScreen, PiecesMeetWithoutAGap) {
+    HarnessOptions o;
+    o.firstScene = "vibe";
+    o.windowWidth = 1920;
+    o.windowHeight = 1080;
+    Harness h(o);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.stepUntil([&] { return !h.scenes().inTransition(); });
+    h.step(10);  // long enough for the keyboard to be kept as a picture
+    Shot s = shot(h, "scaled");
+    ASSERT_GT(s.w, 0);
+    const float scale = static_cast<float>(s.w) / static_cast<float>(h.display().contentWidth());
+    auto brightness = [&](int x, int y) {
+        uint32_t p = s.px[static_cast<size_t>(y * s.w + x)];
+        return std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF});
+    };
+    for (int bar : {2, 8, 20, 35}) {
+        Bounds b = h.find("bar." + std::to_string(bar) + ".image")->stageBounds();
+        const int x = static_cast<int>((b.xMin + 6) * scale);
+        int darkest = 255, at = -1;
+        for (int y = static_cast<int>((b.yMin + 12) * scale); y < static_cast<int>((b.yMax - 12) * scale); ++y)
+            if (static_cast<int>(brightness(x, y)) < darkest) {
+                darkest = static_cast<int>(brightness(x, y));
+                at = y;
+            }
+        EXPECT_GT(darkest, 60) << "bar " << bar << ": a dark row at y = " << at;
+    }
+    // A narrow face across its middle, between its corners.
+    Bounds f = h.find("coach.flats")->stageBounds();
+    const int y = static_cast<int>((f.yMin + f.yMax) / 2 * scale) - 8;
+    int darkest = 255;
+    for (int x = static_cast<int>((f.xMin + 4) * scale); x < static_cast<int>((f.xMax - 4) * scale); ++x)
+        darkest = std::min(darkest, static_cast<int>(brightness(x, y)));
+    EXPECT_GT(darkest, 12) << "a gap of black across the # button";
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// The segment font's own space is a sliver; words drawn in it keep a character's gap.
+TEST(DisplayFont, WordsKeepTheirGaps) {
+    Harness h;
+    ASSERT_TRUE(h.ok()) << h.error();
+    TextStyle st;
+    st.font = "Digitalism";
+    st.size = 30;
+    MediaInfo* m = mediaInfo();
+    ASSERT_NE(m, nullptr);
+    const float joined = m->measureText("ROTATOR", st).x, spaced = m->measureText("ROTA TOR", st).x;
+    const float oneLetter = m->measureText("R", st).x;
+    EXPECT_GT(spaced - joined, 0.8f * oneLetter);
+}
+
+}  // namespace
+}  // namespace hm

@@ -17,15 +17,22 @@ struct CoachWorld : KeyboardWorld {
     MemoryStore store;
     AppState& app;
 
-    static HarnessOptions options(const std::string& language, int pixelsW) {
+    static HarnessOptions options(const std::string& language, int pixelsW, int pixelsH) {
         HarnessOptions o;
         o.firstScene = "";  // the test opens the Coach itself
         o.language = language;
         o.windowWidth = pixelsW;
+        o.windowHeight = pixelsH;
         return o;
     }
-    explicit CoachWorld(bool realStore = false, const std::string& language = "en", int pixelsW = 1200)
-        : KeyboardWorld(options(language, pixelsW)), app(h.myapp()) {
+    explicit CoachWorld(bool realStore = false, const std::string& language = "en", int pixelsW = 1200,
+                        int pixelsH = 800)
+        : KeyboardWorld(options(language, pixelsW, pixelsH)), app(h.myapp()) {
+        if (!realStore) h.ctx().store = &store;
+    }
+    // With options of the test's own (build settings, time-outs); the Coach is opened by the test.
+    explicit CoachWorld(HarnessOptions o, bool realStore = false)
+        : KeyboardWorld((o.firstScene = "", std::move(o))), app(h.myapp()) {
         if (!realStore) h.ctx().store = &store;
     }
 

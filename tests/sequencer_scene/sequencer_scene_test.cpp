@@ -550,16 +550,30 @@ TEST(SequencerScene, TheBeatBoxIsHandedTheFiveValuesAndTheClockRunsOnWhileItShow
     EXPECT_EQ(w.state(), TransportState::Stopped);
 }
 
-TEST(SequencerScene, WithoutABeatBoxItsButtonOnlyClosesThePicker) {
+TEST(SequencerScene, TheBeatBoxButtonClosesThePickerAndItsPlayStopDrivesTheTransport) {
     SequencerWorld w;
     w.open();
     w.tap("button2");
     w.frames(30);
     w.tap("drumBtn");
-    w.frames(2);
+    w.ms(500);
     EXPECT_FALSE(w.seq()->panel()->picker().isOpen());
-    EXPECT_FALSE(w.app.isBBOn);
+    ASSERT_EQ(w.h.scenes().currentId(), beatbox::kSceneId);
+    EXPECT_TRUE(w.app.isBBOn);
+    EXPECT_EQ(w.buttonLabel("bb.play"), "Play");
+    w.tap("bb.play");
+    w.frames(2);
+    EXPECT_EQ(w.state(), TransportState::Playing);
+    EXPECT_EQ(w.transport().playSource(), "BeatBox");
+    EXPECT_EQ(w.buttonLabel("bb.play"), "Stop");
+    ASSERT_TRUE(w.h.stepUntil([&] { return !w.app.ledsOn.empty(); }, 120)) << "the clock lights its steps";
+    w.tap("bb.close");
+    w.ms(500);
     EXPECT_EQ(w.h.scenes().currentId(), "vibe_midi");
+    EXPECT_FALSE(w.app.isBBOn);
+    EXPECT_EQ(w.textOf("holdText"), "PLAY");
+    w.tap("PLAYbtn");
+    EXPECT_EQ(w.state(), TransportState::Stopped);
 }
 
 TEST(SequencerScene, TheTempoReadoutWhilePlayingOpensTheSettingsAndANewTempoTakesTheNextTick) {

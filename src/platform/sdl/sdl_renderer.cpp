@@ -71,6 +71,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Folders& folders, int log
     ppu_ = std::min(static_cast<float>(pw) / static_cast<float>(lw_), static_cast<float>(ph) / static_cast<float>(lh_));
     if (!(ppu_ > 0)) ppu_ = 1;
     targets_ = SDL_RenderTargetSupported(r_) == SDL_TRUE;
+    truncates_ = driverName() == "software";
     verts_.reserve(256);
     idx_.reserve(512);
 }
@@ -145,8 +146,22 @@ TTF_Font* SdlRenderer::font(const std::string& name, int px) {
     return f;
 }
 
-SdlRenderer::Tex* SdlRenderer::text(const std::string& s, const TextStyle& style) {
-    if (s.empty()) return nullptr;
+namespace {
+// The display font (the segment font DSEG) draws its space as a sliver; its blank of a
+// character's full width is "!". Words drawn in it keep their gaps.
+bool isSegmentFont(const std::string& font) { return font == "Digitalism" || font == "Digitalism.ttf"; }
+std::string spacedForFont(const std::string& s, const std::string& font) {
+    if (!isSegmentFont(font) || s.find(' ') == std::string::npos) return s;
+    std::string out = s;
+    for (char& c : out)
+        if (c == ' ') c = '!';
+    return out;
+}
+}  // namespace
+
+SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& style) {
+    if (shown.empty()) return nullptr;
+    const std::string s = spacedForFont(shown, style.font);
     int px = std::max(1, static_cast<int>(std::lround(style.size * ppu_)));
     int wrapPx = style.wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(style.wrapWidth * ppu_))) : 0;
     TextKey key{style.font, px, s, wrapPx, static_cast<int>(style.align)};
@@ -360,8 +375,7 @@ void SdlRenderer::drawTexturePart(const Tex& t, const Affine& m, float x, float 
         const int y0 = static_cast<int>(std::lround(v0 * static_cast<float>(t.h)));
         const int y1 = static_cast<int>(std::lround(v1 * static_cast<float>(t.h)));
         SDL_Rect src{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-        SDL_FRect dst{m.tx + x * m.a, m.ty + y * m.d, w * m.a, h * m.d};
-        SDL_RenderCopyF(r_, t.tex, &src, &dst);
+        snappedCopy(t.tex, src, m.tx + x * m.a, m.ty + y * m.d, w * m.a, h * m.d);
         return;
     }
     Point p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
@@ -371,6 +385,22 @@ void SdlRenderer::drawTexturePart(const Tex& t, const Affine& m, float x, float 
                        {{p[3].x, p[3].y}, col, {u0, v1}}};
     const int id[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r_, t.tex, v, 4, id, 6);
+}
+
+void SdlRenderer::snappedCopy(SDL_Texture* t, const SDL_Rect& src, float x, float y, float w, float h) {
+    // In a group's picture the units are already pixels.
+    const float sx = building_ ? 1.0f : scaleX_, sy = building_ ? 1.0f : scaleY_;
+    if (!truncates_ || sx <= 0 || sy <= 0) {
+        SDL_FRect dst{x, y, w, h};
+        SDL_RenderCopyF(r_, t, &src, &dst);
+        return;
+    }
+    // Whole pixels from the rounded edges, each nudged half a pixel in so that cutting keeps it.
+    const float x0 = std::round(x * sx), x1 = std::round((x + w) * sx);
+    const float y0 = std::round(y * sy), y1 = std::round((y + h) * sy);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_FRect dst{(x0 + 0.5f) / sx, (y0 + 0.5f) / sy, (x1 - x0 + 0.5f) / sx, (y1 - y0 + 0.5f) / sy};
+    SDL_RenderCopyF(r_, t, &src, &dst);
 }
 
 void SdlRenderer::drawNineSlice(const Tex& t, const Affine& m, float w, float h, float u0, float u1, float inset,
@@ -391,8 +421,9 @@ void SdlRenderer::drawNineSlice(const Tex& t, const Affine& m, float w, float h,
         auto snap = [](float local, float scale, float off, float unit) {
             return (std::round((off + local * unit) * scale) / scale - off) / unit;
         };
-        for (float& x : xs) x = snap(x, scaleX_, m.tx, m.a);
-        for (float& y : ys) y = snap(y, scaleY_, m.ty, m.d);
+        const float sx = building_ ? 1.0f : scaleX_, sy = building_ ? 1.0f : scaleY_;
+        for (float& x : xs) x = snap(x, sx, m.tx, m.a);
+        for (float& y : ys) y = snap(y, sy, m.ty, m.d);
     }
     const float us[4] = {u0, u0 + bu, u1 - bu, u1}, vs[4] = {0, bv, 1 - bv, 1};
     for (int r = 0; r < 3; ++r)
@@ -492,9 +523,8 @@ void SdlRenderer::drawPicture(const GroupPicture& p, float alpha) {
     if (t == p.tex) SDL_SetTextureAlphaMod(t, a);
     const float sx = p.dst.w / static_cast<float>(p.w), sy = p.dst.h / static_cast<float>(p.h);
     for (const SDL_Rect& rc : p.parts) {
-        SDL_FRect dst{p.dst.x + static_cast<float>(rc.x) * sx, p.dst.y + static_cast<float>(rc.y) * sy,
-                      static_cast<float>(rc.w) * sx, static_cast<float>(rc.h) * sy};
-        SDL_RenderCopyF(r_, t, &rc, &dst);
+        snappedCopy(t, rc, p.dst.x + static_cast<float>(rc.x) * sx, p.dst.y + static_cast<float>(rc.y) * sy,
+                    static_cast<float>(rc.w) * sx, static_cast<float>(rc.h) * sy);
     }
     blank_ = false;
 }

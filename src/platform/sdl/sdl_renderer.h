@@ -92,6 +92,9 @@ private:
     void drawTexturePart(const Tex& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
                          float u1, float v1, Color c, float alpha);
     // A picture in nine parts: corners at their own size, edges stretched along, the middle both ways.
+    // An upright copy into the box (x, y, w, h) of stage units, on whole screen pixels where the
+    // renderer would otherwise cut them.
+    void snappedCopy(SDL_Texture* t, const SDL_Rect& src, float x, float y, float w, float h);
     void drawNineSlice(const Tex& t, const Affine& m, float w, float h, float u0, float u1, float inset, float alpha);
     void drawSegment(Point a, Point b, const Affine& m, Color c, float width, float alpha);
     bool clearWith(const Affine& m, float w, float h, Color c, float alpha);
@@ -114,6 +117,10 @@ private:
     uint64_t drawnChange_ = 0;  // the stage's change number of the frame last shown
     bool invalid_ = true;
     bool building_ = false;  // drawing into a group's picture
+    // SDL's software renderer cuts a copy's position and size to whole pixels each on its own,
+    // which leaves a pixel's gap between pieces that meet at a fraction; such copies are laid on
+    // whole pixels first (snappedCopy).
+    bool truncates_ = false;
     bool blank_ = false;     // nothing drawn yet since the frame's clear
     bool capturing_ = false; // drawing again for a screenshot
     uint64_t frame_ = 0;
