@@ -501,6 +501,28 @@ TEST(SequencerScene, TheRotatorOverlayOpensFromRAndItsEndStoresThePresets) {
     EXPECT_EQ(StandIn::shows, 2);
 }
 
+TEST(SequencerScene, TheRealRotatorOverlayPreviewsOnThisKeyboardAndItsEndIsHandled) {
+    SequencerWorld w;
+    w.open();
+    w.tap("rotBtn");
+    w.ms(500);
+    ASSERT_EQ(w.overlay(), "rotator");
+    w.h.clearSounds();
+    Point p = w.centre("rotator.play");
+    w.touch(TouchPhase::Began, p.x, p.y);
+    w.frames(3);
+    EXPECT_FALSE(w.h.sounded().empty()) << "the preview sounds on the Sequencer's keyboard";
+    EXPECT_FALSE(w.seq()->keyboard()->litBars().empty());
+    w.touch(TouchPhase::Ended, p.x, p.y);
+    w.store.forget();
+    w.h.pressKey("Escape");
+    w.ms(500);
+    EXPECT_EQ(w.overlay(), "");
+    EXPECT_EQ(w.textOf("pageText"), "ROTATOR Factory Preset: Rotator 1");
+    EXPECT_EQ(w.store.values["isFactory"], Value(true));
+    EXPECT_EQ(w.app.rotorCnt, 0);
+}
+
 TEST(SequencerScene, TheBeatBoxIsHandedTheFiveValuesAndTheClockRunsOnWhileItShows) {
     struct FakeBeatBox : StandIn {
         void hide(ScenePhase phase) override {
