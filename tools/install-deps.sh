@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dseg
   xdg-utils
+  ffmpeg libmpv-dev
 )
 # Only for the benchmarks' side-by-side comparison.
 if [[ "${HARMOLIN_BENCH:-0}" == 1 ]]; then PACKAGES+=(libsdl2-mixer-dev); fi

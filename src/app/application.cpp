@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "platform/sdl/audio_engine.h"
 #include "platform/sdl/desktop_services.h"
+#include "platform/sdl/mpv_video.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/store/build_settings_file.h"
 #include "platform/store/sqlite_store.h"
@@ -142,6 +143,8 @@ struct Application::Impl : InputHandler {
     PreferenceStore* store = nullptr;
     std::unique_ptr<DesktopServices> ownServices;
     Services* services = nullptr;
+    std::unique_ptr<MpvVideo> ownVideo;
+    VideoOut* video = nullptr;
     AppState myapp;
     BuildSettings settings;
     std::unique_ptr<Display> display;
@@ -170,6 +173,7 @@ Application::~Application() {
     // loop: their workers post onto it.
     m.scenes.reset();
     m.ownServices.reset();
+    m.ownVideo.reset();
     if (m.frames) m.frames->setWakeUp(nullptr);
     m.frames.reset();
     m.display.reset();
@@ -243,6 +247,17 @@ bool Application::start(std::string* error) {
         m.services = m.ownServices.get();
     }
 
+    if (o.video) {
+        m.video = o.video;
+    } else {
+        MpvVideo::Config vc;
+        // Headless or with the dummy audio driver there is no device: the sound is dropped.
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        vc.audio = !o.headless && !(driver && std::string(driver) == "dummy");
+        m.ownVideo = std::make_unique<MpvVideo>(*m.frames, vc);
+        m.video = m.ownVideo.get();
+    }
+
     m.ctx.myapp = &m.myapp;
     m.ctx.store = m.store;
     m.ctx.audio = m.audio;
@@ -251,6 +266,7 @@ bool Application::start(std::string* error) {
     m.ctx.settings = &m.settings;
     m.ctx.frames = m.frames.get();
     m.ctx.services = m.services;
+    m.ctx.video = m.video;
     m.scenes = std::make_unique<SceneManager>(*m.display, m.ctx);
     m.ctx.scenes = m.scenes.get();
 

@@ -23,6 +23,7 @@ class Clock;
 class AudioOut;
 class Services;
 class PreferenceStore;
+class VideoOut;
 
 struct AppOptions {
     bool headless = false;   // offscreen video driver, offline audio engine
@@ -45,6 +46,7 @@ struct AppOptions {
     AudioOut* audio = nullptr;
     Services* services = nullptr;
     PreferenceStore* store = nullptr;
+    VideoOut* video = nullptr;
     bool runStartUp = true;     // call hm::startUp before the first scene
     bool openFirstScene = true;
     // Registers the scenes (main passes registerAllScenes; a test adds its own after it).

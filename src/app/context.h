@@ -12,6 +12,7 @@ class Clock;
 class SceneManager;
 class FrameLoop;
 class Services;
+class VideoOut;
 
 struct AppContext {
     AppState* myapp = nullptr;
@@ -23,6 +24,7 @@ struct AppContext {
     SceneManager* scenes = nullptr;
     FrameLoop* frames = nullptr;
     Services* services = nullptr;
+    VideoOut* video = nullptr;  // video playback in the app's window
 };
 
 }  // namespace hm

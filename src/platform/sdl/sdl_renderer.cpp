@@ -82,6 +82,8 @@ SdlRenderer::~SdlRenderer() {
         if (t.tex) SDL_DestroyTexture(t.tex);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
+    for (auto& [k, t] : pixelTextures_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
 }
 
 int SdlRenderer::pixelWidth() const {
@@ -344,6 +346,12 @@ void SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float
         drawQuadTexture(tex->tex, m, im.width(), im.height(), u0, u1, Color{1, 1, 1, 1}, alpha);
         break;
     }
+    case ObjectKind::Pixels: {
+        const auto& px = static_cast<const PixelImage&>(o);
+        if (SDL_Texture* tex = pixelTexture(px))
+            drawQuadTexture(tex, m, px.width(), px.height(), 0, 1, Color{1, 1, 1, 1}, alpha);
+        break;
+    }
     }
 }
 
@@ -372,6 +380,7 @@ void SdlRenderer::draw(Display& display) {
     last_ = &display;
     drawTree(display);
     SDL_RenderPresent(r_);
+    dropUnusedPixelTextures();
     if (frame_ % 300 == 0) evict();
 }
 
@@ -451,6 +460,75 @@ ServiceResult SdlRenderer::saveJpeg(const std::string& path, int quality) {
     int rc = IMG_SaveJPG(s, tmp.c_str(), quality);
     SDL_FreeSurface(s);
     return finishFile(rc, tmp, path);
+}
+
+// ---- pictures made by code, and capture for recordings ----
+
+namespace {
+// PixelFrame's byte order (blue, green, red, unused) as an SDL format.
+constexpr Uint32 kPixelFrameFormat =
+    SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGRX8888;
+}  // namespace
+
+SDL_Texture* SdlRenderer::pixelTexture(const PixelImage& image) {
+    const std::shared_ptr<const PixelFrame>& f = image.frame();
+    if (!f || f->empty()) return nullptr;
+    PixelTex& t = pixelTextures_[&image];
+    t.lastUsed = frame_;
+    if (t.tex && (t.w != f->width || t.h != f->height)) {
+        SDL_DestroyTexture(t.tex);
+        t.tex = nullptr;
+    }
+    if (!t.tex) {
+        t.tex = SDL_CreateTexture(r_, kPixelFrameFormat, SDL_TEXTUREACCESS_STREAMING, f->width, f->height);
+        if (!t.tex) {
+            warnOnce(std::string("a video picture could not be made: ") + SDL_GetError());
+            return nullptr;
+        }
+        t.w = f->width;
+        t.h = f->height;
+        t.serial = 0;
+    }
+    if (t.serial != image.serial()) {
+        SDL_UpdateTexture(t.tex, nullptr, f->bytes.data(), static_cast<int>(f->stride));
+        t.serial = image.serial();
+    }
+    return t.tex;
+}
+
+void SdlRenderer::dropUnusedPixelTextures() {
+    for (auto it = pixelTextures_.begin(); it != pixelTextures_.end();) {
+        if (it->second.lastUsed != frame_) {
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            it = pixelTextures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+ServiceResult SdlRenderer::capture(Display& display, PixelFrame& frame) {
+    ++frame_;
+    last_ = &display;
+    drawTree(display);
+    dropUnusedPixelTextures();
+    int w = pixelWidth(), h = pixelHeight();
+    if (w <= 0 || h <= 0) return ServiceResult::failure("the screen has no size");
+    SDL_Rect vp;
+    SDL_RenderGetViewport(r_, &vp);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r_, &sx, &sy);
+    const int pw = std::clamp(static_cast<int>(std::lround(vp.w * sx)), 1, w);
+    const int ph = std::clamp(static_cast<int>(std::lround(vp.h * sy)), 1, h);
+    // SDL reads the viewport at its own rounding of the scaled size, so the whole output is
+    // read and the picture is its top-left corner (as for screenshots).
+    if (frame.width != w || frame.height != h) frame.resize(w, h);
+    if (SDL_RenderReadPixels(r_, nullptr, kPixelFrameFormat, frame.bytes.data(), static_cast<int>(frame.stride)) != 0)
+        return ServiceResult::failure(std::string("the screen could not be read: ") + SDL_GetError());
+    frame.width = pw;
+    frame.height = ph;
+    if (frame_ % 300 == 0) evict();
+    return ServiceResult::success();
 }
 
 }  // namespace hm
