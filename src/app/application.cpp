@@ -41,6 +41,7 @@ std::string usageText() {
            "  --screenshot FILE   write a PNG of the last frame on exit\n"
            "  --script FILE       run a script of input (headless: on a virtual clock)\n"
            "  --audio-out FILE    with --headless --script: write what was played as WAV\n"
+           "  --video-out FILE    with --headless --script: record the run as an MP4 video\n"
            "  --size WxH          the window's size in pixels (default 1280x800)\n"
            "  --language CODE     speak this language (\"en\", \"it\") instead of the locale's\n"
            "  --debug             print diagnostic output on the console\n"
@@ -89,6 +90,7 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         {"--documents", &AppOptions::documentsDir, "a folder"}, {"--resources", &AppOptions::resourceDir, "a folder"},
         {"--scene", &AppOptions::firstScene, "a scene id"},     {"--screenshot", &AppOptions::screenshot, "a file name"},
         {"--script", &AppOptions::script, "a file name"},       {"--audio-out", &AppOptions::audioOut, "a file name"},
+        {"--video-out", &AppOptions::videoOut, "a file name"},
         {"--language", &AppOptions::language, "a language code"}};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] ? argv[i] : "";
@@ -125,6 +127,13 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
     }
     if (!o.audioOut.empty() && (!o.headless || o.script.empty()))
         return fail("--audio-out needs --headless and --script");
+    if (!o.videoOut.empty() && (!o.headless || o.script.empty()))
+        return fail("--video-out needs --headless and --script");
+    if (!o.videoOut.empty()) {
+        std::string ext = fs::path(o.videoOut).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext != ".mp4") return fail("--video-out needs a file name ending in .mp4, not \"" + o.videoOut + "\"");
+    }
     if (!o.script.empty() && o.frames >= 0) return fail("--frames and --script do not go together");
     return o;
 }
@@ -152,6 +161,7 @@ struct Application::Impl : InputHandler {
     std::unique_ptr<SceneManager> scenes;
     AppContext ctx;
     TouchEvent touch;  // the one touch, for its start point
+    bool drawFrames = true;
     std::function<double(double)> inputSource;
 
     void feed(TouchPhase phase, float x, float y, double timeMs);
@@ -286,7 +296,7 @@ bool Application::start(std::string* error) {
     m.frames->setDrawStep([this] {
         Impl& i = *impl_;
         i.host->setTextInput(i.display->textInputWanted());
-        i.renderer->draw(*i.display);
+        if (i.drawFrames) i.renderer->draw(*i.display);
     });
 
     if (o.runStartUp) {
@@ -350,6 +360,7 @@ int Application::run() {
 void Application::runFrame() { impl_->frames->runFrame(); }
 void Application::setInputSource(std::function<double(double)> source) { impl_->inputSource = std::move(source); }
 void Application::quit() { impl_->frames->quit(); }
+void Application::setDrawsFrames(bool on) { impl_->drawFrames = on; }
 
 void Application::injectTouch(const TouchEvent& e) {
     Impl& m = *impl_;

@@ -39,6 +39,7 @@ struct AppOptions {
     int windowWidth = 1280, windowHeight = 800;  // pixel size when windowed or headless
     std::string script;        // a script of input to run (src/app/script.h)
     std::string audioOut;      // headless scripts: a WAV of what the engine played
+    std::string videoOut;      // headless scripts: an MP4 of the screen and the sound
     std::string language;      // answer this instead of the locale's language ("en", "it")
 
     // For tests: use these instead of building the real ones (not owned; may be null).
@@ -77,6 +78,9 @@ public:
     // One frame: events, timers and transitions, per-frame listeners, audio pump, drawing.
     void runFrame();
     void quit();
+    // Whether a frame ends by drawing the screen (on by default). A recording draws the
+    // frames it keeps itself.
+    void setDrawsFrames(bool on);
 
     // Real-time input besides the window's (a script run in a window): between frames the loop
     // calls it with the clock's time; it feeds what is due and returns when it next wants to be
