@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "core/folders.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/captions.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/video_player.h"
 #include "platform/ui/widgets.h"
 
 namespace hm {
@@ -696,10 +698,26 @@ ScriptOutcome runHeadless(AppOptions opts, std::vector<ScriptCommand> commands) 
 
         ScriptPlayer player(std::move(commands), app, opts.script);
         const double start = clock.nowMs();
+        // A video plays on the wall clock: while one shows, frames keep to real time, so that
+        // a script's waits and shots see it play.
+        SteadyClock wall;
+        double lastWall = -1;
+        auto keepPace = [&] {
+            if (!currentVideoPlayer(app.display())) {
+                lastWall = -1;
+                return;
+            }
+            if (lastWall >= 0) {
+                double left = lastWall + FrameLoop::kFrameMs - wall.nowMs();
+                if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+            }
+            lastWall = wall.nowMs();
+        };
         for (;;) {
             double next = player.advance(clock.nowMs() - start, 1e-6);
             if (player.finished() || app.frames().quitRequested()) break;
             while (clock.nowMs() - start < next - 1e-6 && !app.frames().quitRequested()) {
+                keepPace();
                 clock.advance(FrameLoop::kFrameMs);
                 engine.renderUntilMs(clock.nowMs());
                 app.runFrame();

@@ -1,5 +1,7 @@
 #include "app/script_video.h"
 
+#include <filesystem>
+
 #include "app/application.h"
 #include "core/log.h"
 #include "core/pixel_frame.h"
@@ -10,11 +12,20 @@
 
 namespace hm {
 
+namespace fs = std::filesystem;
+
 std::unique_ptr<ScriptRecording> ScriptRecording::start(Application& app, const std::string& target,
                                                         std::string* why) {
     Renderer* r = app.renderer();
     if (!r) {
         *why = "there is no screen to record";
+        return nullptr;
+    }
+    // Found out now, not after the whole run.
+    std::error_code ec;
+    const fs::path folder = fs::absolute(target, ec).parent_path();
+    if (!fs::is_directory(folder, ec)) {
+        *why = "the folder " + folder.string() + " does not exist";
         return nullptr;
     }
     std::unique_ptr<ScriptRecording> rec(new ScriptRecording(app));

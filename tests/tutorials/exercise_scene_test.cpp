@@ -114,6 +114,47 @@ std::array<int, 3> drawnMiddle(Harness& h) {
     return {p[2], p[1], p[0]};
 }
 
+TEST(PixelImage, TheRendererDrawsEachNewPictureStretchedOverItsBox) {
+    HarnessOptions o;
+    o.firstScene = "";
+    Harness h(o);
+    ASSERT_TRUE(h.ok()) << h.error();
+    auto picture = [](std::array<uint8_t, 3> left, std::array<uint8_t, 3> right) {
+        auto f = std::make_shared<PixelFrame>();
+        f->resize(4, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const auto& c = x < 2 ? left : right;
+                uint8_t* p = f->row(y) + x * 4;
+                p[0] = c[2];
+                p[1] = c[1];
+                p[2] = c[0];
+                p[3] = 0;  // unused: the picture is opaque whatever it holds
+            }
+        return f;
+    };
+    auto* img = h.display().popupLayer().add<PixelImage>(640, 400);
+    img->setPosition(640, 400);
+    img->setFrame(picture({255, 0, 0}, {0, 0, 255}));
+    auto at = [&](int x, int y) {
+        PixelFrame f;
+        EXPECT_TRUE(h.app().renderer()->capture(h.display(), f));
+        const uint8_t* p = f.row(y) + static_cast<size_t>(x) * 4;
+        return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    EXPECT_EQ(at(400, 400), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(at(880, 400), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(at(100, 100), (std::array<int, 3>{0, 0, 0})) << "outside its box";
+    // The same buffer filled anew and handed over again is drawn anew.
+    auto next = picture({0, 255, 0}, {0, 255, 0});
+    img->setFrame(next);
+    EXPECT_EQ(at(400, 400), (std::array<int, 3>{0, 255, 0}));
+    img->setOpacity(0.5f);
+    EXPECT_NEAR(at(400, 400)[1], 128, 2);
+    img->removeSelf();
+    EXPECT_EQ(at(400, 400), (std::array<int, 3>{0, 0, 0}));
+}
+
 TEST(Tutorials, TheScreenHasItsBackgroundTitleFourRedButtonsAndBack) {
     for (const char* lang : {"en", "it"}) {
         SCOPED_TRACE(lang);

@@ -485,6 +485,8 @@ SDL_Texture* SdlRenderer::pixelTexture(const PixelImage& image) {
             warnOnce(std::string("a video picture could not be made: ") + SDL_GetError());
             return nullptr;
         }
+        // The picture has no alpha of its own; blending lets its object's opacity through.
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         t.w = f->width;
         t.h = f->height;
         t.serial = 0;
