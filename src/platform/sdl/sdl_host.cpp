@@ -60,7 +60,12 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& o, std::string* erro
     };
     std::unique_ptr<SdlHost> host(new SdlHost());
     Impl& m = *host->impl_;
-    if (o.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (o.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Nobody looks at a headless window: its frames stay in memory rather than being
+        // handed through a software OpenGL each frame.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         return fail(std::string("SDL could not start: ") + SDL_GetError());
     m.sdlUp = true;

@@ -348,8 +348,22 @@ void SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float
     }
     case ObjectKind::Pixels: {
         const auto& px = static_cast<const PixelImage&>(o);
-        if (SDL_Texture* tex = pixelTexture(px))
+        SDL_Texture* tex = pixelTexture(px);
+        if (!tex) break;
+        // Upright and unturned (a video): a plain scaled copy, far quicker than triangles on a
+        // software renderer.
+        if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+            SDL_FRect dst{m.tx, m.ty, px.width() * m.a, px.height() * m.d};
+            const Uint8 a = static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+            // Opaque, it is copied rather than blended.
+            SDL_SetTextureBlendMode(tex, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(tex, a);
+            SDL_RenderCopyF(r_, tex, nullptr, &dst);
+        } else {
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(tex, 255);
             drawQuadTexture(tex, m, px.width(), px.height(), 0, 1, Color{1, 1, 1, 1}, alpha);
+        }
         break;
     }
     }

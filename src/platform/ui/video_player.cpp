@@ -94,8 +94,11 @@ void VideoPlayer::build() {
 
     // The black screen takes every touch that the controls do not: a touch brings the
     // controls back.
-    Rect* back = addRect(W / 2, H / 2, W, H, Color{0, 0, 0, 1});
-    back->setName("video.background");
+    back_ = addRect(W / 2, H / 2, W, H, Color{0, 0, 0, 1});
+    back_->setName("video.background");
+    // Still there for touches when the picture covers it.
+    back_->setHitTestable(true);
+    Rect* back = back_;
     back->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
         if (e.phase == TouchPhase::Began) showControls();
         return true;
@@ -203,7 +206,10 @@ void VideoPlayer::fitPicture() {
     const float W = static_cast<float>(display_.contentWidth());
     const float H = static_cast<float>(display_.contentHeight());
     float scale = std::min(W / static_cast<float>(f->width), H / static_cast<float>(f->height));
-    picture_->setSize(static_cast<float>(f->width) * scale, static_cast<float>(f->height) * scale);
+    const float w = static_cast<float>(f->width) * scale, h = static_cast<float>(f->height) * scale;
+    picture_->setSize(w, h);
+    // A picture over the whole screen hides the black beneath it, which then costs no drawing.
+    back_->setOpacity(w >= W - 0.5f && h >= H - 0.5f ? 0.0f : 1.0f);
 }
 
 bool VideoPlayer::hasPicture() const { return picture() != nullptr; }

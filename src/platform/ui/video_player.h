@@ -75,6 +75,7 @@ private:
     Display& display_;
     VideoPlayerOptions opts_;
     std::unique_ptr<VideoSession> session_;
+    Rect* back_ = nullptr;
     PixelImage* picture_ = nullptr;
     Group* controls_ = nullptr;
     Button* play_ = nullptr;
