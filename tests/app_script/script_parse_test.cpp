@@ -1,7 +1,10 @@
 // The script parser: every command, comments, quoting, bad lines and the one-finger rule.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/script.h"
+#include "core/atomic_file.h"
 
 namespace hm {
 namespace {
@@ -244,6 +247,20 @@ TEST(ScriptParse, OneFingerATouchIsLiftedBeforeTheNextBegins) {
         EXPECT_EQ(p.errors[0].line, c.badLine);
         EXPECT_NE(p.errors[0].message.find(c.reason), std::string::npos) << p.errors[0].message;
     }
+}
+
+TEST(ScriptParse, EveryExampleAndTutorialScriptReads) {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(HARMOLIN_EXAMPLE_SCRIPTS)) {
+        if (e.path().extension() != ".txt") continue;
+        SCOPED_TRACE(e.path().string());
+        ParsedScript p = parseScript(readWholeFile(e.path().string()).value_or(""));
+        EXPECT_TRUE(p.ok()) << (p.ok() ? "" : describeLine(e.path().string(), p.errors[0].line, p.errors[0].source,
+                                                          p.errors[0].message));
+        EXPECT_FALSE(p.commands.empty());
+        ++n;
+    }
+    EXPECT_GE(n, 6) << "the examples and the four tutorials";
 }
 
 TEST(ScriptCommandLine, TheScriptOptions) {

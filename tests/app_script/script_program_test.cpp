@@ -303,6 +303,21 @@ TEST(ScriptProgram, AVideoOfTheRunHasItsPicturesItsCaptionAndItsSoundInTime) {
     EXPECT_GT(bright(after), 500);
 }
 
+TEST(ScriptProgram, TheProgressionExampleWritesAScreenshotOfEachChordAndAVideo) {
+    const std::string script = std::string(HARMOLIN_EXAMPLE_SCRIPTS) + "/progression.txt";
+    Folder cwd;
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", script, "--video-out", "ii-V-I.mp4"});
+    ASSERT_EQ(e.code, 0) << e.err;
+    for (const char* shot : {"ii.png", "V.png", "I.png"})
+        EXPECT_EQ(readWholeFile(cwd.file(shot)).value_or("").substr(0, 8), "\x89PNG\r\n\x1a\n") << shot;
+    // The last chord, held with its four marks, ends the video.
+    std::string last = pictureAt(cwd.path, "ii-V-I.mp4", 14.5);
+    ASSERT_EQ(last.size(), 1280u * 800 * 4);
+    auto c = pixelOf(last, 1280, 250, 620);  // the C bar, lit red-orange (its mallet stands higher)
+    EXPECT_GT(c[0], 200);
+    EXPECT_LT(c[2], 80);
+}
+
 TEST(ScriptProgram, AVideoIsWrittenWholeOrNotAtAll) {
     Folder cwd;
     cwd.write("ok.txt", "wait 200\n");
