@@ -3,6 +3,7 @@
 // argument list, never through a shell). Frames go to ffmpeg's standard input as raw 4:2:0
 // pictures, converted here, so a frame that repeats the one before costs only its bytes.
 // The MP4 is written through AtomicFile: it appears complete or not at all.
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ private:
     int pipe_ = -1;
     std::vector<uint8_t> yuv_;
     int frames_ = 0;
-    void (*oldPipeHandler_)(int) = nullptr;
+    void (*oldPipeHandler_)(int) = SIG_ERR;  // SIG_ERR: not changed
 };
 
 // BT.709, studio range, 4:2:0: w x h luma then (w/2) x (h/2) Cb and Cr (w and h even).
