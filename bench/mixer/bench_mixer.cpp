@@ -5,7 +5,13 @@
 //                       /dev/null): the callback path, SDL's audio thread included.
 //  SDLMixer/DiskDevice  SDL2_mixer on the same driver, same samples, same format and buffer.
 // The device variants are measured alike: process CPU time over a stretch of mixed frames
-// while the benchmark thread sleeps.
+// while the benchmark thread sleeps. Every benchmark runs five times (unless
+// --benchmark_repetitions says otherwise); the summary gives medians and spread and judges the
+// goal: our engine at least 3 times SDL2_mixer's throughput at 64 voices, on the same device
+// path, same samples, format and buffer.
+//
+//   bench_mixer [--burn-us X] [Google Benchmark flags]
+// --burn-us X spends X microseconds more in each of our callbacks: to see the goal fail.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -13,8 +19,10 @@
 #include <SDL.h>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <numbers>
@@ -25,8 +33,10 @@
 #include <SDL_mixer.h>
 #endif
 
+#include "common/bench_util.h"
 #include "core/log.h"
 #include "platform/sdl/audio_engine.h"
+#include "platform/sdl/sdl_device.h"
 
 namespace {
 
@@ -134,13 +144,19 @@ std::pair<int64_t, double> measureDevice(F frameNow) {
     return {frameNow() - f0, c1 - c0};
 }
 
+double g_burnUs = 0;
+void burn(void*, const float*, int, double) { hm::bench::burnUs(g_burnUs); }
+
 void Harmolin_DiskDevice(benchmark::State& state) {
     const int voices = static_cast<int>(state.range(0));
     const int channels = static_cast<int>(state.range(1));
     useDiskDriver();
+    hm::audio::SdlDevice sdl;
+    hm::bench::WatchedDevice device(sdl, g_burnUs > 0 ? &burn : nullptr, nullptr);
     hm::AudioEngine::Config cfg;
     cfg.channels = voices;
     cfg.bufferFrames = kBuffer;
+    cfg.device = &device;
     hm::AudioEngine eng(cfg);
     if (!eng.hasDevice()) {
         state.SkipWithError("no disk audio device");
@@ -148,6 +164,8 @@ void Harmolin_DiskDevice(benchmark::State& state) {
     }
     Voices v{eng, {}, {}};
     for (const auto& f : sampleFiles(channels)) v.ids.push_back(eng.load(f));
+    for (hm::SampleId id : v.ids)
+        while (!eng.sampleReady(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Tally tally;
     for (auto _ : state) {
         v.fill(voices);
@@ -201,14 +219,77 @@ BENCHMARK(Harmolin_DiskDevice)->Apply(voiceCounts);
 BENCHMARK(SDLMixer_DiskDevice)->Apply(voiceCounts);
 #endif
 
+
+// Keeps every repetition's throughput, by benchmark family and arguments.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    Collector() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            auto it = r.counters.find("voice_ms_per_cpu_ms");
+            if (it != r.counters.end()) results[r.benchmark_name()].push_back(it->second.value);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::vector<double>> results;
+};
+
+std::string nameOf(const char* family, int voices, int srcCh) {
+    return std::string(family) + "/voices:" + std::to_string(voices) + "/src_ch:" + std::to_string(srcCh) +
+           "/min_time:0.500/manual_time";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     hm::setDebugOutput(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    std::vector<char*> args;
+    bool repetitions = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--burn-us") == 0 && i + 1 < argc) {
+            g_burnUs = std::atof(argv[++i]);
+            continue;
+        }
+        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitions = true;
+        args.push_back(argv[i]);
+    }
+    std::string reps = "--benchmark_repetitions=5";
+    if (!repetitions) args.push_back(reps.data());
+    int n = static_cast<int>(args.size());
+#ifndef HARMOLIN_HAVE_SDL_MIXER
+    std::printf("SDL2_mixer was not found when this was built: there is nothing to compare against. Install it "
+                "(HARMOLIN_BENCH=1 ./tools/install-deps.sh) and build again.\n");
+#endif
+    if (g_burnUs > 0) std::printf("Each of our callbacks spends %.0f us more, on purpose.\n", g_burnUs);
+    benchmark::Initialize(&n, args.data());
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     std::filesystem::remove_all(std::filesystem::temp_directory_path() /
                                 ("hm_bench_mixer_" + std::to_string(getpid())));
-    return 0;
+
+    std::printf("\nThroughput, voice-ms of audio mixed per CPU-ms (median, min..max over the repetitions):\n");
+    for (const auto& [name, values] : collector.results) {
+        const auto s = hm::bench::summarise(values);
+        std::printf("  %-58s %9.0f  (%.0f..%.0f)\n", name.c_str(), s.median, s.min, s.max);
+    }
+    int rc = 0;
+    for (int srcCh : {1, 2}) {
+        const auto ours = collector.results.find(nameOf("Harmolin_DiskDevice", 64, srcCh));
+        const auto theirs = collector.results.find(nameOf("SDLMixer_DiskDevice", 64, srcCh));
+        if (ours == collector.results.end() || theirs == collector.results.end()) {
+            std::printf("64 voices, %d-channel samples: CANNOT JUDGE, %s missing\n", srcCh,
+                        theirs == collector.results.end() ? "SDL2_mixer's run is" : "our run is");
+            rc = 2;
+            continue;
+        }
+        const auto a = hm::bench::summarise(ours->second), b = hm::bench::summarise(theirs->second);
+        const double ratio = a.median / b.median;
+        const bool ok = ratio >= 3.0;
+        std::printf("64 voices, %d-channel samples: ours / SDL2_mixer = %.2f (spread %.2f..%.2f), goal 3  ->  %s\n",
+                    srcCh, ratio, a.min / b.max, a.max / b.min, ok ? "PASS" : "FAIL");
+        if (!ok && rc == 0) rc = 1;
+    }
+    return rc;
 }

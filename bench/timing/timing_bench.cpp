@@ -1,230 +1,215 @@
-// How exactly the Sequencer's click and drums sound against the ideal grid.
+// Sequencer onsets on the real-time engine.
 //
-// Simulates 60 s of 120 bpm 4/4 playback (click on, a rim shot on every sixteenth) with video
-// frames at 60 Hz plus random jitter of 0..8 ms and one 200 ms stall, renders it with the
-// offline engine, finds the onsets in the rendered audio and compares them with the ideal grid
-// after removing the constant offset (the engine's lookahead). Two runs in the same process:
-//   scheduled: every sound carries its tick's due time (what the transport does);
-//   per frame: every sound starts at the frame in which its tick was processed.
+// 60 s of 120 bpm 4/4 from the real transport (click on, hi-hat and rim shot on every
+// sixteenth), its ticks run by a UI loop in real time at 60 frames a second, each frame up to
+// 8 ms late, with one 200 ms stall at 30 s. The engine mixes in its real callback, with its
+// real clock mapping, for a device simulated in real time (sim_device.h) that pulls one, two
+// or four buffers at a time; the three runs go side by side.
 //
-//   bench_timing [RESOURCE_DIR]
+// Every onset in what the device was handed is judged against its due time plus the
+// lookahead the engine reports, on the device's own clock, with nothing fitted: it must be
+// heard within one audio frame of it, outside the stall and its catch-up.
+//
+//   bench_timing [RESOURCE_DIR] [--seconds S] [--late-ms X]
+// --late-ms X makes every UI frame up to X ms later still, beyond what the lookahead allows
+// for: to see the benchmark fail.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <sndfile.h>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/log.h"
 #include "app/myapp.h"
-#include "platform/sdl/audio_engine.h"
+#include "common/bench_util.h"
 #include "core/clock.h"
 #include "core/folders.h"
+#include "platform/sdl/audio_engine.h"
 #include "rhythm/patterns.h"
 #include "sequencer/transport.h"
+#include "timing/sim_device.h"
 
 namespace hm {
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-constexpr double kSeconds = 60;
-constexpr double kStallStartMs = 30000, kStallMs = 200;
-constexpr int kRate = AudioEngine::kSampleRate;
+constexpr double kStallAtMs = 30000, kStallMs = 200;
 
-class VirtualClock : public Clock {
+// Hands everything to the engine and notes when each scheduled play was handed over.
+class LoggingAudio : public bench::ForwardingAudio {
 public:
-    double now = 0;
-    double nowMs() const override { return now; }
-};
-
-// Sounds every play at the frame it is asked in: the due time is replaced by "now".
-class PerFrameAudio : public AudioOut {
-public:
-    PerFrameAudio(AudioEngine& e, const VirtualClock& c) : e_(e), c_(c) {}
-    SampleId load(const std::string& p) override { return e_.load(p); }
-    void release(SampleId id) override { e_.release(id); }
-    VoiceId play(SampleId id, const PlayOptions& o) override {
-        PlayOptions late = o;
-        late.dueMs = c_.now;
-        return e_.play(id, late);
+    struct Play {
+        double dueMs, handedMs;
+        SampleId id;
+    };
+    LoggingAudio(AudioEngine& e, const Clock& c) : ForwardingAudio(e), c_(c) {}
+    SampleId load(const std::string& p) override {
+        const SampleId id = ForwardingAudio::load(p);
+        paths[id] = p;
+        return id;
     }
-    void setChannelVolume(int ch, float v) override { e_.setChannelVolume(ch, v); }
-    void reserveChannels(int n) override { e_.reserveChannels(n); }
-    void stopAll() override { e_.stopAll(); }
-    void stopChannel(int ch) override { e_.stopChannel(ch); }
-    bool isPlaying(VoiceId v) const override { return e_.isPlaying(v); }
-    void pump() override { e_.pump(); }
-    bool hasDevice() const override { return false; }
-    int sampleRate() const override { return kRate; }
+    VoiceId play(SampleId id, const PlayOptions& o) override {
+        if (o.dueMs >= 0) plays.push_back({o.dueMs, c_.nowMs(), id});
+        return ForwardingAudio::play(id, o);
+    }
+    std::vector<Play> plays;
+    std::map<SampleId, std::string> paths;
 
 private:
-    AudioEngine& e_;
-    const VirtualClock& c_;
+    const Clock& c_;
 };
 
 struct Result {
-    std::vector<int64_t> onsets;  // frames
-    std::vector<int64_t> starts;  // the engine's log of start frames
-    double startMs = 0;           // when PLAY was pressed
-    int64_t ticks = 0;
+    int pull = 0;
     bool ok = false;
+    std::string error;
+    double lookaheadMs = 0, outputLatencyMs = 0;
+    bench::Summary errorFrames;   // onset minus due + lookahead, outside the stall
+    bench::Summary lateness;      // handed over minus due, outside the stall (ms)
+    size_t judged = 0, off = 0, missing = 0, logMismatch = 0;
+    int64_t lateStarts = 0;
 };
 
-Result simulate(const Folders& folders, bool scheduled, unsigned seed) {
+// The first frames of a sample file, as the engine decodes them.
+std::vector<double> head(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<double> out(32, 0.0);
+    if (!f) return out;
+    std::vector<float> x(static_cast<size_t>(32 * info.channels));
+    const sf_count_t got = sf_readf_float(f, x.data(), 32);
+    sf_close(f);
+    for (sf_count_t i = 0; i < got; ++i) out[static_cast<size_t>(i)] = x[static_cast<size_t>(i * info.channels)];
+    return out;
+}
+
+void sleepUntil(double ms) {
+    const double wait = ms - bench::steadyMs();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(wait * 1000)));
+}
+
+bool inStall(double relMs) { return relMs >= kStallAtMs - 30 && relMs <= kStallAtMs + kStallMs + 450; }
+
+Result run(const Folders& folders, int pull, double seconds, double lateMs) {
     Result r;
+    r.pull = pull;
+    SteadyClock clock(0);  // on the monotonic clock's own base, as steadyMs()
+    bench::SimDevice::Params dp;
+    dp.pull = pull;
+    dp.seconds = seconds + 20;
+    dp.seed = static_cast<unsigned>(pull);
+    bench::SimDevice device(dp);
     AudioEngine::Config cfg;
-    cfg.offline = true;
+    cfg.clock = &clock;
+    cfg.device = &device;
+    cfg.logStarts = true;
     AudioEngine engine(cfg);
-    VirtualClock clock;
-    PerFrameAudio perFrame(engine, clock);
-    AudioOut& out = scheduled ? static_cast<AudioOut&>(engine) : perFrame;
+    LoggingAudio out(engine, clock);
 
     AppState app;
     app.playBB = true;
     app.drumSetIdx = 1;
-    app.beat = DrumGrid(16, DrumStep{{0, 0, 1, 0, 0, 0, 0, 0}});  // rim on every step
+    app.beat = DrumGrid(16, DrumStep{{1, 0, 1, 0, 0, 0, 0, 0}});  // hi-hat and rim on every step
     for (size_t d = 0; d < app.drumSources.size(); ++d)
         app.drumSetSounds[0][d] = out.load(folders.resource(app.bbPath + app.drumSets[0] + "/" + app.drumSources[d]));
     if (app.drumSetSounds[0][2] == 0) {
-        std::fprintf(stderr, "missing drum samples under %s\n", folders.resourceDir.c_str());
+        r.error = "missing drum samples under " + folders.resourceDir;
         return r;
     }
     Transport t(app, clock, &out, nullptr);
     if (std::string e = t.loadClick(folders); !e.empty()) {
-        std::fprintf(stderr, "%s\n", e.c_str());
+        r.error = e;
         return r;
     }
     t.setClick(true, false);
-
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> jitter(0, 8);
-    clock.now = 1000;  // a second of silence first
-    engine.renderUntilMs(clock.now);
-    r.startMs = clock.now;
-    t.onStartPlay(kSourceBeatBox);
-    const double endMs = r.startMs + kSeconds * 1000;
-    for (int64_t k = 1;; ++k) {
-        const double at = r.startMs + k * kFrameMs + jitter(rng);
-        if (at > endMs) break;
-        if (at > r.startMs + kStallStartMs && at < r.startMs + kStallStartMs + kStallMs) continue;
-        clock.now = std::max(clock.now, at);
-        t.tick(clock.now);
-        engine.renderUntilMs(clock.now);
+    // The app opens its device at start-up, seconds before anything is scheduled.
+    const double opened = clock.nowMs();
+    while (engine.pendingLoads() > 0 || !engine.lookaheadSettled() || clock.nowMs() < opened + 3000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         engine.pump();
     }
-    r.ticks = t.mTick();
-    for (const auto& st : engine.starts()) r.starts.push_back(st.frame);
+    r.lookaheadMs = engine.lookaheadMs();
+    r.outputLatencyMs = engine.outputLatencyMs();
+
+    std::mt19937 rng(static_cast<unsigned>(7 + pull));
+    std::uniform_real_distribution<double> jitter(0, 8), extra(0, std::max(lateMs, 0.0));
+    const double start = clock.nowMs();
+    t.onStartPlay(kSourceBeatBox);
+    for (int64_t k = 1;; ++k) {
+        const double at = start + static_cast<double>(k) * kFrameMs + jitter(rng);
+        if (at > start + seconds * 1000) break;
+        if (at > start + kStallAtMs && at < start + kStallAtMs + kStallMs) continue;
+        sleepUntil(at + (lateMs > 0 ? extra(rng) : 0));
+        t.tick(clock.nowMs());
+        engine.pump();
+    }
     t.onStartPlay(kSourceStop);
-    engine.renderUntilMs(clock.now + 500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    device.close();
+    engine.pump();
+    r.lateStarts = engine.lateStarts();
+    if (engine.lookaheadMs() != r.lookaheadMs) {
+        r.error = "the lookahead changed during the run";
+        return r;
+    }
 
-    // Onsets: the first sample above the threshold after at least 40 ms below it.
-    const auto& pcm = engine.output();
-    const int64_t first = engine.outputStart();
-    const float threshold = 0.004f;
-    const int64_t quiet = kRate * 40 / 1000;
-    int64_t lastLoud = -quiet - 1;
-    for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
-        const float a = std::max(std::fabs(pcm[i]), std::fabs(pcm[i + 1]));
-        const int64_t frame = first + static_cast<int64_t>(i / 2);
-        if (a >= threshold) {
-            if (frame - lastLoud > quiet) r.onsets.push_back(frame);
-            lastLoud = frame;
+    // Onsets: the first non-zero frame after at least 20 ms of silence.
+    const auto& pcm = device.kept();
+    const int64_t frames = device.framesKept();
+    std::vector<int64_t> onsets;
+    int64_t lastSound = -100000;
+    for (int64_t f = 0; f < frames; ++f) {
+        if (pcm[static_cast<size_t>(2 * f)] == 0.0f && pcm[static_cast<size_t>(2 * f + 1)] == 0.0f) continue;
+        if (f - lastSound > 960) onsets.push_back(f);
+        lastSound = f;
+    }
+    std::vector<int64_t> logged;
+    for (const auto& s : engine.starts()) logged.push_back(s.frame);
+    std::sort(logged.begin(), logged.end());
+
+    // What sounds at each due time, and so at which frame after its start the mix of those
+    // sounds is first not zero (two first samples of opposite sign cancel).
+    std::map<SampleId, std::vector<double>> heads;
+    std::vector<double> dues;
+    std::vector<std::vector<double>> mixes;
+    std::vector<double> late;
+    for (const auto& p : out.plays) {
+        if (dues.empty() || p.dueMs != dues.back()) {
+            dues.push_back(p.dueMs);
+            mixes.emplace_back(32, 0.0);
         }
+        if (!heads.count(p.id)) heads[p.id] = head(out.paths[p.id]);
+        for (size_t i = 0; i < 32; ++i) mixes.back()[i] += heads[p.id][i];
+        if (!inStall(p.dueMs - start)) late.push_back(p.handedMs - p.dueMs);
     }
-    r.ok = true;
+    r.lateness = bench::summarise(late);
+    std::vector<double> errs;
+    for (size_t k = 0; k < dues.size(); ++k) {
+        const double due = dues[k];
+        if (inStall(due - start)) continue;
+        size_t firstSound = 0;
+        while (firstSound + 1 < mixes[k].size() && std::fabs(mixes[k][firstSound]) < 1e-9) ++firstSound;
+        const double heardAt = (due + r.lookaheadMs - device.heardMs(0)) * device.framesPerMs();
+        const double expected = heardAt + static_cast<double>(firstSound);
+        auto it = std::lower_bound(onsets.begin(), onsets.end(), static_cast<int64_t>(expected) - 960);
+        ++r.judged;
+        if (it == onsets.end() || std::fabs(static_cast<double>(*it) - expected) > 960) {
+            ++r.missing;
+            continue;
+        }
+        const double e = static_cast<double>(*it) - expected;
+        errs.push_back(e);
+        if (std::fabs(e) > 1.0) ++r.off;
+        if (!std::binary_search(logged.begin(), logged.end(), *it - static_cast<int64_t>(firstSound))) ++r.logMismatch;
+    }
+    r.errorFrames = bench::summarise(errs);
+    r.ok = static_cast<double>(r.judged) > seconds * 6 && r.off == 0 && r.missing == 0;
     return r;
-}
-
-struct Stats {
-    size_t expected = 0, found = 0;
-    double offsetFrames = 0;  // the constant removed (median)
-    double maxOut = 0, rmsOut = 0;  // outside the stall's catch-up
-    double maxAll = 0;
-    double drift = 0;  // mean deviation of the last ten onsets
-    size_t late = 0;   // onsets more than one frame off the grid, outside the stall
-};
-
-Stats analyse(const Result& r) {
-    Stats s;
-    const double tickMs = tempoMsFor(120);
-    const size_t steps = static_cast<size_t>((r.ticks + 3) / 4);
-    s.expected = steps;
-    s.found = r.onsets.size();
-    if (r.onsets.empty()) return s;
-    // The constant offset, from the first onsets (well before the stall), matched in order.
-    std::vector<double> head;
-    for (size_t k = 0; k < std::min<size_t>(20, r.onsets.size()); ++k)
-        head.push_back(static_cast<double>(r.onsets[k]) -
-                       (r.startMs + tickMs * (4.0 * static_cast<double>(k) + 1)) * kRate / 1000.0);
-    std::sort(head.begin(), head.end());
-    const double guess = head[head.size() / 2];
-    // Each grid point takes the nearest onset (late sounds of the catch-up may merge).
-    std::vector<double> dev;
-    std::vector<bool> inStall;
-    size_t j = 0;
-    for (size_t k = 0; k < steps; ++k) {
-        const double dueMs = r.startMs + tickMs * (4.0 * static_cast<double>(k) + 1);
-        const double ideal = dueMs * kRate / 1000.0 + guess;
-        while (j + 1 < r.onsets.size() &&
-               std::fabs(static_cast<double>(r.onsets[j + 1]) - ideal) <= std::fabs(static_cast<double>(r.onsets[j]) - ideal))
-            ++j;
-        dev.push_back(static_cast<double>(r.onsets[j]) - dueMs * kRate / 1000.0);
-        // Ticks due from the stall's start until the clock has caught up (about 400 ms).
-        const double rel = dueMs - r.startMs;
-        inStall.push_back(rel >= kStallStartMs - 30 && rel <= kStallStartMs + kStallMs + 450);
-    }
-    // Beats sound the click on top of the step, and the summed attack crosses the detector's
-    // threshold a little earlier: each kind of onset keeps its own constant.
-    auto median = [&](bool beats) {
-        std::vector<double> v;
-        for (size_t k = 0; k < dev.size(); ++k)
-            if ((k % 4 == 0) == beats && !inStall[k]) v.push_back(dev[k]);
-        if (v.empty()) return 0.0;
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double offBeat = median(true), offStep = median(false);
-    s.offsetFrames = offStep;
-    double sq = 0;
-    size_t n = 0;
-    for (size_t k = 0; k < dev.size(); ++k) {
-        const double d = dev[k] - (k % 4 == 0 ? offBeat : offStep);
-        s.maxAll = std::max(s.maxAll, std::fabs(d));
-        if (inStall[k]) continue;
-        s.maxOut = std::max(s.maxOut, std::fabs(d));
-        sq += d * d;
-        ++n;
-        if (std::fabs(d) > 1) ++s.late;
-    }
-    s.rmsOut = n ? std::sqrt(sq / static_cast<double>(n)) : 0;
-    const size_t tail = std::min<size_t>(10, dev.size());
-    for (size_t k = dev.size() - tail; k < dev.size(); ++k)
-        s.drift += (dev[k] - (k % 4 == 0 ? offBeat : offStep)) / static_cast<double>(tail);
-    return s;
-}
-
-// The engine's own start log against the exact frames the ticks were due on (lookahead
-// included): what the mixer did, free of the onset detector.
-double startLogMaxDeviation(const Result& r) {
-    const double tickMs = tempoMsFor(120);
-    const double lookahead = AudioEngine::kLookaheadMs;
-    double worst = 0;
-    for (int64_t f : r.starts) {
-        const double rel = static_cast<double>(f) / (kRate / 1000.0) - lookahead - r.startMs;
-        const double tick = std::round(rel / tickMs);
-        if (tick * tickMs >= kStallStartMs - 30 && tick * tickMs <= kStallStartMs + kStallMs + 450) continue;
-        const double ideal = std::round((r.startMs + tick * tickMs) * kRate / 1000.0) +
-                             std::round(lookahead * kRate / 1000.0);
-        worst = std::max(worst, std::fabs(static_cast<double>(f) - ideal));
-    }
-    return worst;
-}
-
-void print(const char* name, const Stats& s) {
-    auto ms = [](double frames) { return frames * 1000.0 / kRate; };
-    std::printf("%-10s onsets %zu/%zu  offset %.0f fr (%.2f ms)  outside stall: max %.1f fr (%.3f ms), "
-                "rms %.2f fr (%.3f ms), >1 fr: %zu  |  with stall: max %.0f fr (%.1f ms)  drift %.1f fr\n",
-                name, s.found, s.expected, s.offsetFrames, ms(s.offsetFrames), s.maxOut, ms(s.maxOut), s.rmsOut,
-                ms(s.rmsOut), s.late, s.maxAll, ms(s.maxAll), s.drift);
 }
 
 }  // namespace
@@ -232,24 +217,38 @@ void print(const char* name, const Stats& s) {
 
 int main(int argc, char** argv) {
     using namespace hm;
-    Folders folders{argc > 1 ? argv[1] : defaultResourceDir(), "/tmp"};
-    std::printf("60 s at 120 bpm 4/4, click + rim on every 16th, 60 Hz frames + 0..8 ms jitter, one 200 ms "
-                "stall at 30 s; engine lookahead %.1f ms; 1 frame = %.4f ms\n",
-                AudioEngine::kLookaheadMs, 1000.0 / kRate);
-    int rc = 0;
-    for (unsigned seed : {1u, 2u, 3u}) {
-        Result a = simulate(folders, true, seed), b = simulate(folders, false, seed);
-        if (!a.ok || !b.ok) return 1;
-        Stats sa = analyse(a), sb = analyse(b);
-        std::printf("seed %u\n", seed);
-        print("scheduled", sa);
-        print("per frame", sb);
-        // A deviation under one frame is counted as one frame, so the ratio stays finite.
-        std::printf("%-10s rms ratio per-frame/scheduled >= %.0fx, max ratio >= %.0fx\n", "",
-                    sb.rmsOut / std::max(sa.rmsOut, 1.0), sb.maxOut / std::max(sa.maxOut, 1.0));
-        std::printf("%-10s engine start log, scheduled, outside stall: max %.0f fr from the due frame\n", "",
-                    startLogMaxDeviation(a));
-        if (sa.maxOut > 1) rc = 3;  // the goal: at most one audio frame outside the stall
+    setDebugOutput(false);
+    const std::string resources = bench::positional(argc, argv, defaultResourceDir());
+    const double seconds = bench::flag(argc, argv, "--seconds", 60);
+    const double lateMs = bench::flag(argc, argv, "--late-ms", 0);
+    Folders folders{resources, "/tmp"};
+    std::printf("Sequencer onsets on the real-time engine: %.0f s at 120 bpm 4/4, click + hi-hat and rim on every "
+                "16th, UI frames at 60 Hz + 0..8 ms jitter, one 200 ms stall at 30 s; simulated device: 256-frame "
+                "buffers, +50 ppm crystal, wake-ups up to 1 ms late; 1 frame = 0.0208 ms.\n"
+                "Goal: every onset outside the stall heard within 1 frame of due + the engine's lookahead.\n",
+                seconds);
+    if (lateMs > 0) std::printf("Every UI frame up to %.1f ms later still, on purpose.\n", lateMs);
+    std::vector<Result> results(3);
+    std::vector<std::thread> runs;
+    const int pulls[] = {1, 2, 4};
+    for (size_t i = 0; i < 3; ++i)
+        runs.emplace_back([&, i] { results[i] = run(folders, pulls[i], seconds, lateMs); });
+    for (auto& t : runs) t.join();
+    bool ok = true;
+    for (const Result& r : results) {
+        if (!r.error.empty()) {
+            std::printf("%d buffers a pull: %s\n", r.pull, r.error.c_str());
+            ok = false;
+            continue;
+        }
+        std::printf("\n%d buffer%s a pull: lookahead %.1f ms, output latency %.2f ms, late starts %lld\n", r.pull,
+                    r.pull > 1 ? "s" : "", r.lookaheadMs, r.outputLatencyMs, static_cast<long long>(r.lateStarts));
+        bench::print("  onset - (due + lookahead)", r.errorFrames, "fr");
+        bench::print("  tick handed over after due", r.lateness, "ms");
+        std::printf("  judged %zu onsets: %zu more than 1 frame off, %zu missing, %zu not at a logged start  ->  %s\n",
+                    r.judged, r.off, r.missing, r.logMismatch, r.ok ? "PASS" : "FAIL");
+        ok = ok && r.ok;
     }
-    return rc;
+    std::printf("\n%s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
 }

@@ -13,6 +13,11 @@ class SceneManager;
 class FrameLoop;
 class Services;
 class VideoOut;
+class TwitterClient;
+class FacebookClient;
+class MidiService;
+class MidiInputHub;
+class MidiEcho;
 
 struct AppContext {
     AppState* myapp = nullptr;
@@ -25,6 +30,16 @@ struct AppContext {
     FrameLoop* frames = nullptr;
     Services* services = nullptr;
     VideoOut* video = nullptr;  // video playback in the app's window
+    // MIDI: the ports, the controllers' messages for the screen that plays, and what sounds
+    // sent on as notes (audio is then this echo in front of the engine). Null without MIDI.
+    MidiService* midi = nullptr;
+    MidiInputHub* midiIn = nullptr;
+    MidiEcho* midiEcho = nullptr;
+    // The social clients. `twitter` is myapp.twitter: the Twitter client start-up initialises
+    // with the build's credentials. It lives here with the other services rather than in a
+    // slice of myapp, which holds plain data only.
+    TwitterClient* twitter = nullptr;
+    FacebookClient* facebook = nullptr;
 };
 
 }  // namespace hm

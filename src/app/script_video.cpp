@@ -7,7 +7,7 @@
 #include "core/pixel_frame.h"
 #include "platform/sdl/audio_engine.h"
 #include "platform/sdl/video_encoder.h"
-#include "platform/ui/appearance.h"
+#include "platform/ui/display.h"
 #include "platform/ui/renderer.h"
 
 namespace hm {
@@ -43,7 +43,7 @@ std::unique_ptr<ScriptRecording> ScriptRecording::start(Application& app, const 
     o.fps = kFps;
     rec->encoder_ = VideoEncoder::start(o, why);
     if (!rec->encoder_) return nullptr;
-    rec->shown_ = appearanceFingerprint(app.display());
+    rec->shown_ = app.display().changeNumber();
     rec->any_ = true;
     if (!rec->encoder_->add(*rec->frame_, why)) return nullptr;
     ++rec->drawn_;
@@ -56,8 +56,10 @@ ScriptRecording::ScriptRecording(Application& app) : app_(app) {}
 ScriptRecording::~ScriptRecording() { app_.setDrawsFrames(true); }
 
 bool ScriptRecording::capture(std::string* why) {
-    const uint64_t now = appearanceFingerprint(app_.display());
-    if (any_ && now == shown_) {
+    // As the renderer skips a frame: nothing on the stage changed, and nothing moves by itself.
+    Display& d = app_.display();
+    const uint64_t now = d.changeNumber();
+    if (any_ && now == shown_ && !d.animating()) {
         ++repeated_;
         return encoder_->repeat(why);
     }

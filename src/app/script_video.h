@@ -37,7 +37,7 @@ private:
     std::unique_ptr<VideoEncoder> encoder_;
     std::unique_ptr<PixelFrame> frame_;
     uint64_t appFrames_ = 0;
-    uint64_t shown_ = 0;  // the fingerprint of the last frame drawn
+    uint64_t shown_ = 0;  // the stage's change number when the last frame was drawn
     bool any_ = false;
     int drawn_ = 0, repeated_ = 0;
 };

@@ -13,10 +13,12 @@ public:
     virtual double nowMs() const = 0;
 };
 
-// Monotonic milliseconds since construction.
+// Monotonic milliseconds since construction, or since startNs on the monotonic clock (0: one
+// base for every clock of the process, as benchmarks timing several threads want).
 class SteadyClock : public Clock {
 public:
     SteadyClock();
+    explicit SteadyClock(int64_t startNs) : startNs_(startNs) {}
     double nowMs() const override;
     // Nanoseconds of the process-wide monotonic clock, for mapping other clocks onto this one.
     static int64_t monotonicNs();

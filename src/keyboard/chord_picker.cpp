@@ -98,6 +98,9 @@ void ChordPicker::apply() {
             type_ = 1;
             disposition_ = 1;
             lastFamily_ = label;
+            // The type was reset, so the type last applied no longer stands: choosing it again
+            // in the new family is a change.
+            lastType_.clear();
         }
         break;
     case 2:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/button_styles.h"
 #include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
@@ -11,13 +12,13 @@
 #include "app/settings.h"
 #include "keyboard/coach_settings.h"
 #include "rotator/presets.h"
+#include "screens/sharing/sharing.h"
 
 namespace hm {
 
 namespace {
 constexpr float kControlTop = 5, kControlH = 52, kBackLeft = 10;
 constexpr float kSocialSize = 52;
-constexpr float kLabelSize = 24;
 constexpr double kFadeMs = 400;
 const Color kHoldRed{1, 0, 0, 1};
 
@@ -35,21 +36,9 @@ CoachScene::~CoachScene() = default;
 
 Button* CoachScene::addControl(const std::string& name, const std::string& label, float left,
                                float width, std::function<void()> action) {
-    const AppState& app = *ctx().myapp;
-    ButtonOptions o;
-    o.name = name;
-    o.x = left + width / 2;
-    o.y = kControlTop + kControlH / 2;
-    o.width = width;
-    o.height = kControlH;
-    o.defaultFile = app.defButtonFileName;
-    o.overFile = app.overButtonFileName;
-    o.label = label;
-    o.fontSize = kLabelSize;
-    o.labelDefault = app.labelColorNormal;
-    o.labelOver = app.labelColorPressed;
-    o.onRelease = [action = std::move(action)](Button&) { action(); };
-    return view().add<Button>(std::move(o));
+    return view().add<Button>(buttonStyles(*ctx().myapp).black, name, label, left + width / 2,
+                              kControlTop + kControlH / 2, width, kControlH,
+                              [action = std::move(action)](Button&) { action(); });
 }
 
 void CoachScene::create(const SceneParams&) {
@@ -80,22 +69,8 @@ void CoachScene::create(const SceneParams&) {
         return left;
     };
 
-    {
-        ButtonOptions o;
-        o.name = "coach.back";
-        o.x = next(100) + 50;
-        o.y = kControlTop + kControlH / 2;
-        o.width = 100;
-        o.height = kControlH;
-        o.defaultFile = app.defButtonFileName;
-        o.overFile = app.defButtonRedFileName;
-        o.label = text("Back", lang);
-        o.fontSize = kLabelSize;
-        o.labelDefault = Color{1, 1, 1, 1};
-        o.labelOver = Color{1, 1, 1, 1};
-        o.onRelease = [this](Button&) { pressBack(); };
-        view().add<Button>(std::move(o));
-    }
+    view().add<Button>(buttonStyles(app).back, "coach.back", text("Back", lang), next(100) + 50,
+                       kControlTop + kControlH / 2, 100, kControlH, [this](Button&) { pressBack(); });
     malletsBtn_ = addControl("coach.mallets", "Mallets ON", next(150), 150, [this] { pressMallets(); });
     flatsBtn_ = addControl("coach.flats", "#", next(40), 40, [this] { pressFlats(); });
     static const char* pickerNames[] = {"coach.families", "coach.types", "coach.disp"};
@@ -116,6 +91,9 @@ void CoachScene::create(const SceneParams&) {
                             kSocialSize, [this](Button&) { pressShare(2); });
 
     panel_->setPickerButtons(pickerBtns_);
+    PlaySourceHooks hooks;
+    hooks.pedal = [this](bool down) { pedalHold(down); };
+    sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
     syncSwitches();
     pushInputs();
 }
@@ -123,6 +101,7 @@ void CoachScene::create(const SceneParams&) {
 void CoachScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
+        sources_->start();
         return;
     }
     scenes().removeScene("menu");
@@ -131,10 +110,14 @@ void CoachScene::show(ScenePhase phase, const SceneParams&) {
 }
 
 void CoachScene::hide(ScenePhase phase) {
-    if (phase == ScenePhase::Will) panel_->stopListening();
+    if (phase == ScenePhase::Will) {
+        panel_->stopListening();
+        sources_->stop();
+    }
 }
 
 void CoachScene::destroy() {
+    sources_.reset();
     if (panel_) panel_->dispose();
 }
 
@@ -172,16 +155,25 @@ void CoachScene::syncSwitches() {
 
 const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }
 
-void CoachScene::pressHold() {
-    hold_ = !hold_;
+void CoachScene::pressHold() { setHold(!hold_, true, true); }
+
+void CoachScene::pedalHold(bool down) {
+    if (down == hold_) return;
+    // A pedal lifted while a key is still down leaves that chord to its note-off.
+    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
+    setHold(down, false, !held);
+}
+
+void CoachScene::setHold(bool on, bool store, bool clear) {
+    hold_ = on;
     syncSwitches();
     pushInputs();
-    if (!hold_) {
+    if (!hold_ && clear) {
         KeyboardController& k = panel_->keyboard();
         k.clearLit(k.currentBar());
         k.clearLines();
     }
-    if (ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
+    if (store && ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
 }
 
 void CoachScene::pressMallets() {
@@ -206,12 +198,28 @@ void CoachScene::pressFlats() {
 void CoachScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
     panel_->keyboard().unlightAll();
-    // The settings overlay comes with its own scene; until it is registered nothing opens.
-    if (scenes().isRegistered("rotator")) scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
+    scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
 }
 
 void CoachScene::pressShare(int network) {
     panel_->closePicker(network == 1 ? kCauseTwitter : kCauseFacebook);
+    // The post reads the chord name label again after the login. Should the player have left
+    // the Coach by then, the name it showed at the press is posted.
+    Text* line = panel_->chordLine();
+    std::weak_ptr<DisplayObject> label = line ? line->weak_from_this() : std::weak_ptr<DisplayObject>{};
+    auto chordName = [label, shown = line ? line->text() : std::string()] {
+        if (auto o = label.lock()) return static_cast<Text&>(*o).text();
+        return shown;
+    };
+    postChord(ctx(), display(), network == 1 ? Network::Twitter : Network::Facebook, chordName);
+}
+
+bool CoachScene::onBack() {
+    if (panel_->picker().isOpen())
+        panel_->pressPicker(ChordPicker::kCloseImage);
+    else
+        pressBack();
+    return true;
 }
 
 void CoachScene::pressBack() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -25,11 +26,15 @@ std::string makeTempDir() {
 }  // namespace
 
 Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (opts_.window)
+        unsetenv("SDL_VIDEODRIVER");  // SDL picks the desktop's driver
+    else
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     documents_ = makeTempDir();
-    if (documents_.empty()) {
-        error_ = "no temporary documents folder";
+    config_ = makeTempDir();
+    if (documents_.empty() || config_.empty()) {
+        error_ = "no temporary documents or config folder";
         return;
     }
     AudioEngine::Config cfg;
@@ -40,14 +45,22 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     services_.device = opts_.device;
 
     AppOptions ao;
-    ao.headless = true;
+    ao.headless = !opts_.window;
+    ao.windowed = opts_.window;
     ao.documentsDir = documents_;
+    ao.configDir = config_ + "/harmolin";
+    ao.adjustSettings = opts_.settings;
+    ao.socialTimeouts = opts_.socialTimeouts;
     ao.resourceDir = opts_.resourceDir.empty() ? std::string(HARMOLIN_HARNESS_RESOURCES) : opts_.resourceDir;
     ao.windowWidth = opts_.windowWidth;
     ao.windowHeight = opts_.windowHeight;
     ao.clock = &clock_;
     ao.audio = audio_.get();
     ao.services = &services_;
+    ao.midi = opts_.midi;
+    ao.midiIn = opts_.midiIn;
+    ao.midiOut = opts_.midiOut;
+    ao.midiService = opts_.midiService;
     ao.runStartUp = opts_.runStartUp;
     ao.openFirstScene = !opts_.firstScene.empty();
     ao.firstScene = opts_.firstScene;
@@ -59,6 +72,8 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     };
     app_ = std::make_unique<Application>(ao);
     ok_ = app_->start(&error_);
+    if (ok_)
+        display().setClipboard({[this] { return clipboard_; }, [this](const std::string& t) { clipboard_ = t; }});
     services_.capture = [r = app_->renderer()](const std::string& path) { return r->saveJpeg(path); };
     services_.poster = &app_->frames();
 }
@@ -66,9 +81,10 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
 Harness::~Harness() {
     app_.reset();
     audio_.reset();
-    if (!documents_.empty()) {
+    for (const std::string& dir : {documents_, config_}) {
+        if (dir.empty()) continue;
         std::error_code ec;
-        fs::remove_all(documents_, ec);
+        fs::remove_all(dir, ec);
     }
 }
 
@@ -140,6 +156,82 @@ bool Harness::tapObject(const std::string& name) {
     return true;
 }
 
+void Harness::swipe(float x0, float y0, float x1, float y1, double ms) {
+    const int steps = std::max(1, static_cast<int>(std::ceil(ms / kFrameMs - 1e-9)));
+    touch(x0, y0, TouchPhase::Began);
+    step(1);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        touch(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, TouchPhase::Moved);
+        if (i < steps) step(1);
+    }
+    touch(x1, y1, TouchPhase::Ended);
+    step(1);
+}
+
+void Harness::scroll(float x, float y, float dy, float dx) {
+    if (!ok_) return;
+    WheelEvent w;
+    w.x = x;
+    w.y = y;
+    w.dx = dx;
+    w.dy = dy;
+    w.timeMs = clock_.nowMs();
+    app_->injectWheel(w);
+    step(1);
+}
+
+void Harness::keyDown(const std::string& key, unsigned mods, bool repeat) { sendKey(true, key, mods, repeat); }
+void Harness::keyUp(const std::string& key, unsigned mods) { sendKey(false, key, mods, false); }
+
+void Harness::sendKey(bool down, const std::string& key, unsigned mods, bool repeat) {
+    if (!ok_) return;
+    KeyEvent k;
+    k.down = down;
+    k.repeat = repeat;
+    k.key = key;
+    k.mods = mods;
+    k.timeMs = clock_.nowMs();
+    app_->injectKey(k);
+}
+
+void Harness::pressKey(const std::string& key, unsigned mods) {
+    keyDown(key, mods);
+    keyUp(key, mods);
+    step(1);
+}
+
+void Harness::typeText(const std::string& text) {
+    if (!ok_) return;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        TextEvent t;
+        t.kind = TextEvent::Kind::Commit;
+        t.text = text.substr(i, n);
+        t.timeMs = clock_.nowMs();
+        app_->injectText(t);
+        i += n;
+    }
+    step(1);
+}
+
+void Harness::compose(const std::string& text, int cursor) {
+    if (!ok_) return;
+    TextEvent t;
+    t.kind = TextEvent::Kind::Composition;
+    t.text = text;
+    t.cursor = cursor;
+    if (cursor < 0) {
+        t.cursor = 0;
+        for (unsigned char c : text)
+            if ((c & 0xC0) != 0x80) ++t.cursor;
+    }
+    t.timeMs = clock_.nowMs();
+    app_->injectText(t);
+    step(1);
+}
+
 DisplayObject* Harness::find(const std::string& name) { return ok_ ? display().find(name) : nullptr; }
 
 std::string Harness::textOf(const std::string& name) {
@@ -154,8 +246,8 @@ std::optional<Color> Harness::colorOf(const std::string& name) {
     switch (o->kind()) {
     case ObjectKind::Text: return static_cast<Text*>(o)->color();
     case ObjectKind::Rect:
-    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill;
-    case ObjectKind::Line: return static_cast<Line*>(o)->color;
+    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill();
+    case ObjectKind::Line: return static_cast<Line*>(o)->color();
     default: return std::nullopt;
     }
 }

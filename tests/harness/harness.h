@@ -33,8 +33,20 @@ struct HarnessOptions {
     std::string device = "PC";
     int windowWidth = 1280, windowHeight = 800;  // pixels
     std::string resourceDir;            // empty: the build's resource folder
+    // MIDI through the app's own setup: off, or on with these ports (the real ones unless a
+    // service is given).
+    bool midi = false;
+    std::optional<std::string> midiIn, midiOut;
+    MidiService* midiService = nullptr;
     // After every frame, myapp's relations are checked and a broken one fails the test.
     bool checkInvariants = true;
+    // Applied to the build settings before start-up uses them (addresses of a fake service,
+    // credentials of a made-up build).
+    std::function<void(BuildSettings&)> settings;
+    SocialTimeouts socialTimeouts;
+    // A real window on the desktop (the benchmarks run one under Xvfb) with the renderer the
+    // app picks for a window, instead of the offscreen one. Clock and audio stay as they are.
+    bool window = false;
 };
 
 class Harness {
@@ -63,6 +75,23 @@ public:
     void drag(const std::vector<Point>& path);
     // Taps the centre of a named object (false when there is none or it is not visible).
     bool tapObject(const std::string& name);
+    // A quick stroke from one point to another over `ms` (a frame per step), then the lift.
+    void swipe(float x0, float y0, float x1, float y1, double ms = 100);
+    // The mouse wheel at a point: lines up (dy > 0) or down, then a frame.
+    void scroll(float x, float y, float dy, float dx = 0);
+
+    // Keys and text go where the app's input goes: the key focus first. pressKey sends the
+    // key down and up (names as SDL spells them: "Return", "Left", "A"; mods from KeyMod),
+    // then steps a frame. typeText commits the text one character at a time, as typing
+    // does; compose shows an input method's composition (not yet part of the text).
+    void pressKey(const std::string& key, unsigned mods = 0);
+    void keyDown(const std::string& key, unsigned mods = 0, bool repeat = false);
+    void keyUp(const std::string& key, unsigned mods = 0);
+    void typeText(const std::string& text);
+    void compose(const std::string& text, int cursor = -1);
+    // The clipboard the app sees: the harness's own, never the system's.
+    std::string clipboard() const { return clipboard_; }
+    void setClipboard(const std::string& text) { clipboard_ = text; }
 
     // The display tree.
     DisplayObject* find(const std::string& name);
@@ -89,11 +118,14 @@ public:
     AudioEngine& audio() { return *audio_; }
     RecordingServices& services() { return services_; }
     const std::string& documentsDir() const { return documents_; }
+    // The temporary config folder (stored authorisations), removed at the end.
+    const std::string& configDir() const { return config_; }
     double nowMs() const { return clock_.nowMs(); }
 
 private:
+    void sendKey(bool down, const std::string& key, unsigned mods, bool repeat);
     HarnessOptions opts_;
-    std::string documents_;
+    std::string documents_, config_;
     VirtualClock clock_{0};
     std::unique_ptr<AudioEngine> audio_;
     RecordingServices services_;
@@ -103,6 +135,7 @@ private:
     size_t soundsFrom_ = 0;
     std::string lastBroken_;
     void checkState();
+    std::string clipboard_;
 };
 
 }  // namespace hm

@@ -123,6 +123,42 @@ TEST_F(PickerFixture, FirstCloseOfAColumnInAVisitAlwaysCountsAsAChange) {
     EXPECT_EQ(picker->lastTypeLabel(), "Major 7");
 }
 
+// Major 7 chosen, the family switched to Minor and back to Major, then Major 7 chosen again:
+// the player's choice is applied, although it was the type last applied before.
+TEST_F(PickerFixture, ATypeChosenAgainAfterTheFamilyChangedIsApplied) {
+    picker->set(3, 1, 1);
+    picker->press(2);
+    popup.turn(3);  // Major 7
+    picker->press(2);
+    ASSERT_EQ(sel(), (std::array<int, 3>{3, 3, 1}));
+    for (int family : {4, 3}) {
+        picker->press(1);
+        popup.turn(family);
+        picker->press(1);
+    }
+    ASSERT_EQ(sel(), (std::array<int, 3>{3, 1, 1})) << "the family change reset the type";
+    EXPECT_EQ(picker->lastTypeLabel(), "");
+    picker->press(2);
+    popup.turn(3);
+    picker->press(2);
+    EXPECT_EQ(sel(), (std::array<int, 3>{3, 3, 1}));
+    EXPECT_EQ(stored(), (std::array<int64_t, 3>{3, 3, 1}));
+}
+
+// A new chord type starts at its first disposition.
+TEST_F(PickerFixture, AChordTypeChangeResetsTheDisposition) {
+    picker->set(3, 3, 1);  // Major 7, six dispositions
+    picker->press(3);
+    popup.turn(4);
+    picker->press(3);
+    ASSERT_EQ(sel(), (std::array<int, 3>{3, 3, 4}));
+    picker->press(2);
+    popup.turn(2);
+    picker->press(2);
+    EXPECT_EQ(sel(), (std::array<int, 3>{3, 2, 1}));
+    EXPECT_EQ(stored(), (std::array<int64_t, 3>{3, 2, 1}));
+}
+
 TEST_F(PickerFixture, PressingAnotherColumnAppliesAndReopensAtOnce) {
     picker->set(3, 3, 2);
     picker->press(1);

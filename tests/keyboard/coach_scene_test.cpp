@@ -272,6 +272,78 @@ TEST(CoachScene, BackWithAPopupOpenKeepsTheSelectionAndStopsTheSound) {
     EXPECT_EQ(peak, 0.0f);
 }
 
+// Back silences what rings at once, not only once the Coach is gone: within a few
+// milliseconds of the press, in the very next audio the engine renders.
+TEST(CoachScene, BackStopsEverySoundAtOnce) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 3, 3);
+    w.openCoach();
+    w.press(kC);
+    w.frames(3);
+    AudioEngine& e = *w.engine();
+    e.clearOutput();
+    w.frames(1);
+    float ringing = 0;
+    for (float s : e.output()) ringing = std::max(ringing, std::abs(s));
+    ASSERT_GT(ringing, 0.01f) << "the chord rings before Back";
+    e.clearOutput();
+    w.tap("coach.back");
+    w.frames(1);
+    const auto& out = e.output();
+    ASSERT_GE(out.size(), 2u * 800);
+    // A stop fades over a few milliseconds so that it does not click; after 5 ms, silence.
+    float after = 0;
+    for (size_t i = 2 * 240; i < out.size(); ++i) after = std::max(after, std::abs(out[i]));
+    EXPECT_EQ(after, 0.0f);
+}
+
+// Escape closes the open picker as its close image does, then acts as Back.
+TEST(CoachScene, EscapeClosesThePickerThenGoesBack) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 1, 1);
+    w.openCoach();
+    w.openAndTurn("coach.types", 3);
+    ASSERT_TRUE(w.shown("picker.popup"));
+    KeyEvent esc;
+    esc.key = "Escape";
+    w.h.app().injectKey(esc);
+    w.frames(30);
+    EXPECT_FALSE(w.shown("picker.popup"));
+    EXPECT_EQ(w.coach()->picker()->type(), 3) << "closing by Escape applies the wheel's choice";
+    EXPECT_EQ(w.h.scenes().currentId(), "vibe");
+    w.h.app().injectKey(esc);
+    w.frames(30);
+    EXPECT_EQ(w.h.scenes().currentId(), "menu");
+    // On the menu Escape has nothing to close and the app goes on.
+    w.h.app().injectKey(esc);
+    w.frames(30);
+    EXPECT_EQ(w.h.scenes().currentId(), "menu");
+    EXPECT_FALSE(w.h.app().frames().quitRequested());
+}
+
+// A tap on a row of the wheel chooses it, even when the close image is pressed before the
+// wheel has come to rest there.
+TEST(CoachScene, ARowTappedJustBeforeTheCloseImageIsTheOneApplied) {
+    CoachWorld w;
+    storeSelection(w.store, 2, 1, 1);  // the Rotator family: its row is in the middle
+    w.openCoach();
+    w.tap("coach.families");
+    w.frames(30);
+    PickerWheel* wheel = w.wheel();
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_EQ(wheel->selectedIndex(), 2);
+    Point centre = w.centre("picker.wheel");
+    // Two rows further down is "Minor"; tap it, then the close image a frame later.
+    w.touch(TouchPhase::Began, centre.x, centre.y + 2 * 36);
+    w.touch(TouchPhase::Ended, centre.x, centre.y + 2 * 36);
+    w.frames(1);
+    EXPECT_NE(wheel->selectedIndex(), 4) << "the wheel is still on its way";
+    w.tap("picker.close");
+    w.frames(30);
+    EXPECT_EQ(w.coach()->picker()->family(), 4);
+    EXPECT_EQ(w.textOf("coach.selectionLine"), "Minor   Minor   Chord 1");
+}
+
 TEST(CoachScene, DamagedStoredSelectionFallsBackToItsDefault) {
     struct Case {
         Value f, t, d;
@@ -306,25 +378,7 @@ TEST(CoachScene, DamagedStoredSelectionFallsBackToItsDefault) {
     }
 }
 
-TEST(CoachScene, RotatorButtonAppliesAnOpenPopupAndOpensNoOverlayYet) {
-    CoachWorld w;
-    storeSelection(w.store, 3, 1, 1);
-    w.store.values["isHold"] = Value(1);
-    w.openCoach();
-    w.tapBar(kC);
-    w.openAndTurn("coach.families", 2);
-    w.tap("coach.rotator");
-    EXPECT_FALSE(w.shown("picker.popup"));
-    EXPECT_EQ(w.coach()->picker()->family(), 2);
-    EXPECT_EQ(w.textOf("coach.selectionLine"), "ROTATOR Factory Preset: Rotator 1");
-    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
-    EXPECT_FALSE(w.shown("mallet.1"));
-    w.frames(30);
-    EXPECT_EQ(w.h.scenes().overlay(), nullptr);
-    EXPECT_EQ(w.h.scenes().currentId(), "vibe");
-}
-
-TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
+TEST(CoachScene, SharingButtonsCloseThePickerFirstThenAskForAHeldChord) {
     for (const char* button : {"coach.twitter", "coach.facebook"}) {
         CoachWorld w;
         storeSelection(w.store, 3, 1, 1);
@@ -334,6 +388,10 @@ TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
         EXPECT_FALSE(w.shown("picker.popup")) << button;
         EXPECT_EQ(w.coach()->picker()->type(), 3) << button;
         EXPECT_EQ(w.h.scenes().currentId(), "vibe");
+        // No chord is shown: the player is asked to hold one.
+        Alert* a = currentAlert(w.display);
+        ASSERT_NE(a, nullptr) << button;
+        EXPECT_EQ(a->options().title, "Play a chord with HOLD ON");
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <numbers>
@@ -18,6 +20,7 @@ using hm::testing::writeSound;
 namespace {
 
 constexpr int64_t kLook = static_cast<int64_t>(AudioEngine::kLookaheadMs * 48);
+constexpr float kG = AudioEngine::kMixGain;  // every voice is mixed this much down
 
 // PlayOptions built field by field.
 struct Opt {
@@ -29,11 +32,6 @@ struct Opt {
     operator PlayOptions() const { return o; }
 };
 
-class FakeClock : public Clock {
-public:
-    double nowMs() const override { return ms; }
-    double ms = 1000;
-};
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -46,13 +44,28 @@ protected:
         eng = std::make_unique<AudioEngine>(cfg);
         return *eng;
     }
+    // Real time on the fixture's clock, with no device: it runs silently, loads do not wait.
+    AudioEngine& silentEngine() {
+        AudioEngine::Config cfg;
+        cfg.clock = &clock;
+        cfg.deviceName = "no such audio device";
+        eng = std::make_unique<AudioEngine>(cfg);
+        return *eng;
+    }
     // A mono sample holding one constant value: easy to find in the mix.
     SampleId dc(float value, int frames, int rate = 48000) {
         std::string p = dir.file("dc" + std::to_string(n++) + ".wav");
         EXPECT_TRUE(writeSound(p, std::vector<float>(static_cast<size_t>(frames), value), 1, rate));
         SampleId id = eng->load(p);
         EXPECT_NE(id, 0);
+        waitReady(id);
         return id;
+    }
+    // Real time, samples are decoded on workers; offline, load() has waited already.
+    void waitReady(SampleId id) {
+        for (int i = 0; i < 2000 && id != 0 && !eng->sampleReady(id); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(id == 0 || eng->sampleReady(id));
     }
     float left(int64_t frame) const {
         return eng->output()[static_cast<size_t>(2 * (frame - eng->outputStart()))];
@@ -68,6 +81,7 @@ protected:
     }
 
     TempDir dir;
+    VirtualClock clock{1000};
     std::unique_ptr<AudioEngine> eng;
     int n = 0;
 };
@@ -96,8 +110,8 @@ TEST_F(EngineTest, ScheduledPlayStartsOnItsFramePlusLookahead) {
         SCOPED_TRACE(dues[i]);
         EXPECT_EQ(eng->starts()[i].frame, expected[i]);
         EXPECT_EQ(left(expected[i] - 1), 0.0f);
-        EXPECT_FLOAT_EQ(left(expected[i]), 0.5f);
-        EXPECT_FLOAT_EQ(left(expected[i] + 99), 0.5f);
+        EXPECT_FLOAT_EQ(left(expected[i]), 0.5f * kG);
+        EXPECT_FLOAT_EQ(left(expected[i] + 99), 0.5f * kG);
         EXPECT_EQ(left(expected[i] + 100), 0.0f);
     }
 }
@@ -145,36 +159,56 @@ TEST_F(EngineTest, FreePlaysNeverTakeReservedChannels) {
     EXPECT_EQ(channels, (std::vector<int>{3, 4, 3, 4, 3, 4, 1, 2}));
 }
 
-TEST_F(EngineTest, AllBusyStealsTheOldestVoiceWithAShortFade) {
-    engine(4);
-    SampleId loud = dc(0.5f, 48000);
-    SampleId quiet = dc(0.0f, 48000);
-    int completedA = 0;
-    VoiceId a = eng->play(loud, Opt().onComplete([&] { ++completedA; }));
+TEST_F(EngineTest, AllBusyStealsTheQuietestVoiceWithAShortFade) {
+    engine(6);
+    eng->reserveChannels(2);
+    // The oldest voice was loud but has died away; the reserved channels hold the quietest
+    // voices of all, which a free play never takes.
+    std::string p = dir.file("struck.wav");
+    std::vector<float> struck(48000, 0.01f);
+    std::fill(struck.begin(), struck.begin() + 1000, 0.6f);
+    ASSERT_TRUE(writeSound(p, struck, 1, 48000));
+    SampleId decayed = eng->load(p);
+    SampleId whisper = dc(0.001f, 48000);
+    eng->play(whisper, Opt().channel(1));
+    eng->play(whisper, Opt().channel(2));
+    int completedOld = 0;
+    VoiceId old = eng->play(decayed, Opt().onComplete([&] { ++completedOld; }));
     eng->renderFrames(100);
-    std::vector<VoiceId> others;
-    for (int i = 0; i < 3; ++i) {
-        others.push_back(eng->play(quiet));
-        eng->renderFrames(100);
-    }
-    int64_t stealAt = eng->framesRendered();
-    VoiceId e = eng->play(quiet);
-    ASSERT_NE(e, 0);  // the new sound is never dropped
-    eng->renderFrames(1000);
+    VoiceId mid = eng->play(dc(0.1f, 48000));
+    eng->renderFrames(100);
+    VoiceId soft = eng->play(dc(0.05f, 48000));
+    eng->renderFrames(100);
+    VoiceId loud = eng->play(dc(0.2f, 48000));
+    eng->renderFrames(2000);  // the struck sample is down to 0.01 now
+    ASSERT_EQ(eng->steals(), 0);
+
+    const int64_t stealAt = eng->framesRendered();
+    VoiceId first = eng->play(dc(0.3f, 48000));
+    eng->renderFrames(500);
+    VoiceId second = eng->play(dc(0.3f, 48000));
+    eng->renderFrames(500);
     eng->pump();
+    ASSERT_NE(first, 0);  // the new sound is never dropped
+    ASSERT_NE(second, 0);
+    EXPECT_EQ(eng->steals(), 2);
+    EXPECT_FALSE(eng->isPlaying(old));   // the quietest, though the oldest too
+    EXPECT_FALSE(eng->isPlaying(soft));  // the quietest next, not the oldest (mid)
+    EXPECT_TRUE(eng->isPlaying(mid));
+    EXPECT_TRUE(eng->isPlaying(loud));
+    EXPECT_EQ(completedOld, 1);
+    std::vector<int> channels;
+    for (const auto& st : eng->starts()) channels.push_back(st.channel);
+    EXPECT_EQ(channels, (std::vector<int>{1, 2, 3, 4, 5, 6, 3, 5}));
 
-    EXPECT_FALSE(eng->isPlaying(a));
-    EXPECT_EQ(completedA, 1);
-    for (VoiceId v : others) EXPECT_TRUE(eng->isPlaying(v));
-    EXPECT_TRUE(eng->isPlaying(e));
-    EXPECT_EQ(eng->starts().back().channel, eng->starts().front().channel);
-
-    // The stolen voice fades out over 2 to 5 ms instead of stopping dead.
-    EXPECT_FLOAT_EQ(left(stealAt - 1), 0.5f);
-    EXPECT_GT(left(stealAt), 0.45f);
-    for (int64_t f = stealAt; f < stealAt + 400; ++f) EXPECT_LE(left(f + 1), left(f));
-    EXPECT_GT(left(stealAt + 96), 0.0f);   // still sounding after 2 ms
-    EXPECT_EQ(left(stealAt + 240), 0.0f);  // silent after 5 ms
+    // The stolen voice fades out over 2 to 5 ms instead of stopping dead: measured on the
+    // sum, with the new voice (0.3) and the survivors (0.1 + 0.05 + 0.2 + 2 x 0.001) in it.
+    const float others = (0.3f + 0.1f + 0.05f + 0.2f + 0.002f) * kG;
+    auto stolen = [&](int64_t f) { return left(f) - others; };
+    EXPECT_NEAR(stolen(stealAt - 1 + 1), 0.01f * kG, 1e-4);
+    for (int64_t f = stealAt; f < stealAt + 400; ++f) EXPECT_LE(stolen(f + 1), stolen(f) + 1e-6f);
+    EXPECT_GT(stolen(stealAt + 96), 0.001f * kG);   // still sounding after 2 ms
+    EXPECT_NEAR(stolen(stealAt + 240), 0.0f, 1e-6);  // silent after 5 ms
 }
 
 TEST_F(EngineTest, StopAllStopsPlayingAndCancelsScheduled) {
@@ -205,7 +239,7 @@ TEST_F(EngineTest, StopChannelStopsOnlyThatChannel) {
     eng->renderFrames(1000);
     EXPECT_FALSE(eng->isPlaying(a));
     EXPECT_TRUE(eng->isPlaying(b));
-    EXPECT_FLOAT_EQ(left(1099), 0.25f);
+    EXPECT_FLOAT_EQ(left(1099), 0.25f * kG);
 }
 
 TEST_F(EngineTest, ChannelVolumeScalesAfterARamp) {
@@ -216,7 +250,7 @@ TEST_F(EngineTest, ChannelVolumeScalesAfterARamp) {
     eng->play(s, Opt().channel(3).gain(0.5f));
     eng->renderFrames(2048);
     // 0.5 * 0.25 from channel 2 + 0.5 * 0.5 from channel 3, once the ramp of one buffer is over.
-    EXPECT_FLOAT_EQ(left(1000), 0.125f + 0.25f);
+    EXPECT_FLOAT_EQ(left(1000), (0.125f + 0.25f) * kG);
     EXPECT_GT(left(0), left(255));  // ramped, not stepped
     eng->setChannelVolume(0, 0.0f);  // every channel
     eng->renderFrames(1024);
@@ -235,7 +269,7 @@ TEST_F(EngineTest, NamedChannelPlayReplacesWhatItPlayed) {
     EXPECT_EQ(endedA, 1);
     EXPECT_FALSE(eng->isPlaying(va));
     EXPECT_TRUE(eng->isPlaying(vb));
-    EXPECT_FLOAT_EQ(left(1400), 0.125f);
+    EXPECT_FLOAT_EQ(left(1400), 0.125f * kG);
 }
 
 TEST_F(EngineTest, ReleaseStopsItsVoicesAndForgetsTheSample) {
@@ -253,7 +287,7 @@ TEST_F(EngineTest, ReleaseStopsItsVoicesAndForgetsTheSample) {
     EXPECT_TRUE(eng->isPlaying(w));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(eng->play(s), 0);
-    EXPECT_FLOAT_EQ(left(600), 0.25f);
+    EXPECT_FLOAT_EQ(left(600), 0.25f * kG);
     EXPECT_EQ(eng->starts().size(), 2u);  // the scheduled play of the released sample never started
     eng->release(s);                       // twice is harmless
 }
@@ -288,31 +322,105 @@ TEST_F(EngineTest, CompletionMayPlayTheNextSound) {
     EXPECT_EQ(eng->starts()[1].frame, 256);
 }
 
-TEST_F(EngineTest, ResamplingA441FileKeepsItsPitchAndLength) {
+// Frequency of a steady tone from its positive-going zero crossings, interpolated between
+// samples, over frames [from, to).
+double toneHz(const std::vector<float>& out, int64_t from, int64_t to, int stride) {
+    double first = -1, last = -1;
+    int cycles = -1;
+    for (int64_t f = from + 1; f < to; ++f) {
+        const float a = out[static_cast<size_t>((f - 1) * stride)], b = out[static_cast<size_t>(f * stride)];
+        if (a < 0 && b >= 0) {
+            const double at = static_cast<double>(f - 1) + a / (a - b);
+            if (first < 0) first = at;
+            last = at;
+            ++cycles;
+        }
+    }
+    return cycles > 0 ? cycles * 48000.0 / (last - first) : 0;
+}
+
+TEST_F(EngineTest, A441FileKeepsItsPitchAndLength) {
     engine();
-    std::vector<float> sine(44100);
-    for (size_t i = 0; i < sine.size(); ++i)
-        sine[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(i) / 44100));
-    std::string p = dir.file("sine441.wav");
-    ASSERT_TRUE(writeSound(p, sine, 1, 44100));
+    for (double hz : {110.0, 1000.0, 7040.0}) {
+        SCOPED_TRACE(hz);
+        std::vector<float> sine(44100);
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / 44100));
+        std::string p = dir.file("sine" + std::to_string(static_cast<int>(hz)) + ".wav");
+        ASSERT_TRUE(writeSound(p, sine, 1, 44100));
+        SampleId s = eng->load(p);
+        ASSERT_NE(s, 0);
+        eng->clearOutput();
+        const int64_t at = eng->framesRendered();
+        VoiceId v = eng->play(s);
+        eng->renderFrames(47990);
+        EXPECT_TRUE(eng->isPlaying(v));
+        eng->renderFrames(20);
+        EXPECT_FALSE(eng->isPlaying(v));  // one second at 48 kHz
+        eng->renderFrames(1000);
+
+        const auto& out = eng->output();
+        const double got = toneHz(out, 4800, 43200, 2);  // 0.1 .. 0.9 s
+        EXPECT_NEAR(1200 * std::log2(got / hz), 0.0, 0.01) << got << " Hz";  // within a hundredth of a cent
+        double sq = 0;
+        for (int64_t f = 4800; f < 43200; ++f) sq += left(at + f) * left(at + f);
+        EXPECT_NEAR(std::sqrt(sq / 38400), kG * 0.5 / std::sqrt(2.0), 0.002);  // the level is kept
+        EXPECT_FLOAT_EQ(left(at + 20000), right(at + 20000));  // mono plays centred
+    }
+}
+
+TEST_F(EngineTest, AFileIsDecodedOnceAndReadAgainWhenItChanges) {
+    silentEngine();
+    std::string p = dir.file("note.wav");
+    ASSERT_TRUE(writeSound(p, std::vector<float>(44100 * 3, 0.25f), 1, 44100));
+    SampleId first = eng->load(p);
+    ASSERT_NE(first, 0);
+    waitReady(first);
+    eng->release(first);  // the scene goes; the decoded sound stays with the engine
+    SampleId again = eng->load(p);
+    ASSERT_NE(again, 0);
+    EXPECT_NE(again, first);
+    EXPECT_TRUE(eng->sampleReady(again)) << "a second visit finds its samples ready at once";
+
+    // A file replaced by another recording is read again.
+    ASSERT_TRUE(writeSound(p, std::vector<float>(48000 * 2, -0.5f), 1, 48000));
+    std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) + std::chrono::seconds(2));
+    SampleId changed = eng->load(p);
+    waitReady(changed);
+    int done = 0;
+    eng->play(changed, Opt().onComplete([&] { ++done; }));
+    clock.advance(1900);
+    eng->pump();
+    EXPECT_EQ(done, 0);  // two seconds long now, not three
+    clock.advance(200);
+    eng->pump();
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(EngineTest, APlayBeforeItsSampleIsReadyStartsWhenItIsOrEndsWhenStopped) {
+    silentEngine();
+    std::vector<float> long44(44100 * 20, 0.1f);  // 20 s at 44.1 kHz: a while to convert
+    std::string p = dir.file("long.wav");
+    ASSERT_TRUE(writeSound(p, long44, 1, 44100));
     SampleId s = eng->load(p);
     ASSERT_NE(s, 0);
-    VoiceId v = eng->play(s);
-    eng->renderFrames(47990);
-    EXPECT_TRUE(eng->isPlaying(v));
-    eng->renderFrames(20);
-    EXPECT_FALSE(eng->isPlaying(v));  // one second at 48 kHz
+    int stopped = 0, played = 0;
+    VoiceId a = eng->play(s, Opt().onComplete([&] { ++stopped; }));
+    ASSERT_NE(a, 0);
+    EXPECT_TRUE(eng->isPlaying(a));  // waiting for its sample counts as playing
+    eng->stopAll();
+    eng->pump();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(eng->isPlaying(a));
 
-    // Positive-going zero crossings over 0.1 .. 0.9 s: 800 for 1 kHz (1088 if played unconverted).
-    int crossings = 0;
-    double sq = 0;
-    for (int64_t f = 4800; f < 43200; ++f) {
-        if (left(f - 1) < 0 && left(f) >= 0) ++crossings;
-        sq += left(f) * left(f);
-    }
-    EXPECT_NEAR(crossings, 800, 1);
-    EXPECT_NEAR(std::sqrt(sq / 38400), 0.5 / std::sqrt(2.0), 0.005);
-    EXPECT_FLOAT_EQ(left(20000), right(20000));  // mono plays centred
+    VoiceId b = eng->play(s, Opt().onComplete([&] { ++played; }));
+    waitReady(s);
+    eng->pump();  // handed to the mixer now, if it was waiting
+    EXPECT_TRUE(eng->isPlaying(b));
+    clock.advance(20100);
+    eng->pump();
+    EXPECT_EQ(played, 1);
+    EXPECT_EQ(stopped, 1);
 }
 
 TEST_F(EngineTest, StereoKeepsItsSides) {
@@ -326,8 +434,8 @@ TEST_F(EngineTest, StereoKeepsItsSides) {
     ASSERT_TRUE(writeSound(p, st, 2, 48000));
     eng->play(eng->load(p));
     eng->renderFrames(1000);
-    EXPECT_FLOAT_EQ(left(500), 0.5f);
-    EXPECT_FLOAT_EQ(right(500), -0.25f);
+    EXPECT_FLOAT_EQ(left(500), 0.5f * kG);
+    EXPECT_FLOAT_EQ(right(500), -0.25f * kG);
 }
 
 TEST_F(EngineTest, CompressedFormatsDecode) {
@@ -355,7 +463,7 @@ TEST_F(EngineTest, CompressedFormatsDecode) {
         EXPECT_TRUE(eng->isPlaying(v));
         double peak = 0;
         for (float x : eng->output()) peak = std::max(peak, static_cast<double>(std::fabs(x)));
-        EXPECT_NEAR(peak, 0.4, 0.05);
+        EXPECT_NEAR(peak, 0.4 * kG, 0.05);
         eng->stopAll();
         eng->renderFrames(1000);
     }
@@ -399,8 +507,8 @@ TEST_F(EngineTest, NonFiniteSamplesAndGainsNeverReachTheOutput) {
         EXPECT_TRUE(std::isfinite(x));
         EXPECT_LE(std::fabs(x), 1.0f);
     }
-    EXPECT_FLOAT_EQ(left(0), 0.5f + 0.16f);
-    EXPECT_FLOAT_EQ(left(1), 0.16f);  // the NaN became silence, the non-finite gains too
+    EXPECT_FLOAT_EQ(left(0), (0.5f + 0.16f) * kG);
+    EXPECT_FLOAT_EQ(left(1), 0.16f * kG);  // the NaN became silence, the non-finite gains too
 }
 
 TEST_F(EngineTest, ExportWritesTheRenderedAudio) {
@@ -418,32 +526,28 @@ TEST_F(EngineTest, ExportWritesTheRenderedAudio) {
     std::vector<float> back(9600);
     EXPECT_EQ(sf_readf_float(f, back.data(), 4800), 4800);
     sf_close(f);
-    EXPECT_NEAR(back[2 * 100], 0.5f, 1e-4);
-    EXPECT_NEAR(back[2 * 100 + 1], 0.5f, 1e-4);
+    EXPECT_NEAR(back[2 * 100], 0.5f * kG, 1e-4);
+    EXPECT_NEAR(back[2 * 100 + 1], 0.5f * kG, 1e-4);
     EXPECT_EQ(back[2 * 3000], 0.0f);
     EXPECT_FALSE(eng->writeWav(dir.file("no/such/folder/out.wav")));
 }
 
 TEST_F(EngineTest, NoDeviceRunsSilentlyAndStillCompletes) {
-    FakeClock clock;
-    AudioEngine::Config cfg;
-    cfg.clock = &clock;
-    cfg.deviceName = "no such audio device";
-    eng = std::make_unique<AudioEngine>(cfg);
+    silentEngine();
     EXPECT_FALSE(eng->hasDevice());
     SampleId s = dc(0.5f, 4800);  // 100 ms
     int done = 0;
     VoiceId v = eng->play(s, Opt().onComplete([&] { ++done; }));
-    VoiceId later = eng->play(s, Opt().dueMs(clock.ms + 200).onComplete([&] { ++done; }));
+    VoiceId later = eng->play(s, Opt().dueMs(clock.nowMs() + 200).onComplete([&] { ++done; }));
     ASSERT_NE(v, 0);
-    clock.ms += 50;
+    clock.advance(50);
     eng->pump();
     EXPECT_TRUE(eng->isPlaying(v));
-    clock.ms += 60;
+    clock.advance(60);
     eng->pump();
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(eng->isPlaying(later));
-    clock.ms += 400;
+    clock.advance(400);
     eng->pump();
     EXPECT_EQ(done, 2);
 }

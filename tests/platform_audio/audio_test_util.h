@@ -1,11 +1,13 @@
 #pragma once
-// Test sample files, written with libsndfile into a temporary folder.
+// Test sample files, written with libsndfile into a temporary folder, and a device pulled by hand.
 #include <sndfile.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/audio/device.h"
 
 namespace hm::testing {
 
@@ -37,5 +39,33 @@ inline bool writeSound(const std::string& path, const std::vector<float>& data, 
     sf_close(f);
     return ok;
 }
+
+// A device the test pulls by hand: every callback runs on the test's thread, at whatever time
+// the test's clock shows.
+class ManualDevice : public audio::Device {
+public:
+    bool open(const audio::DeviceFormat& format, audio::RenderFn render, void* user, std::string&) override {
+        render_ = render;
+        user_ = user;
+        frames_ = format.bufferFrames;
+        buf_.assign(static_cast<size_t>(2 * frames_), 0.0f);
+        return true;
+    }
+    void start() override { started_ = true; }
+    void close() override { started_ = false; }
+    int bufferFrames() const override { return frames_; }
+    int latencyFrames() const override { return frames_; }
+
+    void pull(int buffers) {
+        for (int i = 0; i < buffers && started_; ++i) render_(user_, buf_.data(), frames_);
+    }
+
+private:
+    audio::RenderFn render_ = nullptr;
+    void* user_ = nullptr;
+    int frames_ = 0;
+    bool started_ = false;
+    std::vector<float> buf_;
+};
 
 }  // namespace hm::testing

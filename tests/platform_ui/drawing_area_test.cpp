@@ -19,6 +19,12 @@ TEST(DrawingArea, FollowsTheScreensAspectRatio) {
         {640, 960, 1200, 800},
         {1280, 800, 1280, 800},   // 1.6
         {1024, 768, 1200, 900},
+        // Narrower than 3:2 where 1200 / r is not whole: the height rounds up.
+        {1024, 800, 1200, 938},   // 937.5
+        {1152, 870, 1200, 907},   // 906.25
+        {1366, 1024, 1200, 900},  // 899.56
+        {1280, 1024, 1200, 960},  // 5:4, exact
+        {1199, 800, 1200, 801},   // a hair narrower than 3:2: 800.67 rounds up
     };
     for (const Case& c : cases) {
         LogicalSize s = drawingArea(c.w, c.h);

@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/limiter.h"
+#include "platform/audio/pcm.h"
 #include "platform/audio/spsc_queue.h"
 
 namespace hm::audio {
-
-// A decoded sample at the engine's rate, interleaved, 1 or 2 channels.
-struct SampleData {
-    SampleId id = 0;
-    int channels = 1;
-    int64_t frames = 0;
-    std::vector<float> data;
-};
 
 struct Command {
     enum Type : uint8_t { Play, StopAll, StopChannel, Volume, Reserve, Release };
@@ -40,10 +34,13 @@ struct Event {
 };
 
 struct MixerConfig {
-    int channels = 32;
+    int channels = 256;
     int commandCapacity = 1024;
     int scheduleCapacity = 1024;  // plays waiting for a future frame
     int fadeFrames = 144;         // 3 ms at 48 kHz: stolen and stopped voices fade, no click
+    int maxBlock = 1024;          // frames mixed in one pass; longer process() calls are split
+    float busGain = 1.0f;         // every play's gain is scaled by it (the engine's headroom)
+    LimiterConfig limiter;
 };
 
 class Mixer {
@@ -59,6 +56,10 @@ public:
     int channels() const { return static_cast<int>(channels_.size()); }
     // Events that could not be delivered because the event ring was full.
     int64_t lostEvents() const { return lost_.load(std::memory_order_relaxed); }
+    // Voices cut to make room for a new one, and scheduled plays that started after their frame.
+    int64_t steals() const { return steals_.load(std::memory_order_relaxed); }
+    int64_t lateStarts() const { return late_.load(std::memory_order_relaxed); }
+    int64_t limitedFrames() const { return limited_.load(std::memory_order_relaxed); }
 
     // Audio side: mixes the next n frames (stereo, interleaved) into out, overwriting it.
     // n may be 0 (commands are still taken); out may then be null.
@@ -87,8 +88,10 @@ private:
         Command cmd;
     };
 
+    void processBlock(float* out, int n);
     void emit(const Event& e);
     void handle(const Command& c, int64_t blockStart, int64_t blockEnd);
+    int freeChannel() const;
     void start(const Command& c, int64_t atFrame);
     void retire(Channel& ch, int64_t atFrame);      // main -> fading tail, end reported
     void endVoice(Voice& v, int64_t atFrame);       // report and clear
@@ -96,8 +99,8 @@ private:
     template <class Pred>
     void cancelScheduled(Pred pred, int64_t atFrame);
     // Mixes frames [a, b) of the current block of n frames.
-    void mixSegment(float* out, int a, int b, int n);
-    bool mixVoice(Voice& v, float* out, int a, int b, int n, float vol0, float vol1, bool fading);
+    void mixSegment(int a, int b, int n);
+    void mixVoice(Voice& v, int a, int b, int n, float vol0, float vol1, bool fading);
 
     std::vector<Channel> channels_;
     std::vector<Scheduled> pending_;  // capacity fixed; size used as a counter
@@ -106,13 +109,23 @@ private:
     size_t blockCount_ = 0;
     SpscQueue<Command> commands_;
     SpscQueue<Event> events_;
+    // The block is mixed into planes: mono voices into one bus, stereo voices into two, so
+    // that every voice loop runs over contiguous floats.
+    std::vector<float> mono_, left_, right_;
+    bool stereoUsed_ = false;
+    Limiter limiter_;
     int reserved_ = 0;
     int fadeFrames_;
+    int maxBlock_;
+    float busGain_;
     uint64_t order_ = 0;
     uint64_t seq_ = 0;
     int64_t blockStart_ = 0;
     std::atomic<int64_t> frame_{0};
     std::atomic<int64_t> lost_{0};
+    std::atomic<int64_t> steals_{0};
+    std::atomic<int64_t> late_{0};
+    std::atomic<int64_t> limited_{0};
 };
 
 }  // namespace hm::audio

@@ -1,6 +1,5 @@
 #include "platform/sdl/audio_engine.h"
 
-#include <SDL.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -10,72 +9,42 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 #include <unordered_map>
 
+#include "core/atomic_file.h"
+#include "core/clock.h"
 #include "core/log.h"
+#include "platform/audio/device.h"
 #include "platform/audio/frame_clock.h"
 #include "platform/audio/mixer.h"
-#include "platform/audio/resampler.h"
+#include "platform/sdl/sample_loader.h"
+#include "platform/sdl/sdl_device.h"
 
 namespace hm {
 
 using audio::Command;
 using audio::Event;
 using audio::SampleData;
+using audio::SampleLoader;
 
 namespace {
 
 constexpr double kFramesPerMs = AudioEngine::kSampleRate / 1000.0;
 constexpr int64_t kLookaheadFrames = static_cast<int64_t>(AudioEngine::kLookaheadMs * kFramesPerMs);
 constexpr float kMaxGain = 16.0f;
-// Longest sample accepted, so a damaged header cannot ask for gigabytes.
-constexpr int64_t kMaxSampleSeconds = 30 * 60;
+// A callback that starts this soon (in buffer periods) after the previous one returned is the
+// same pull of the device; only the first callback of a pull tells when the device asked.
+constexpr double kSamePullGap = 0.25;
+constexpr int kMaxCallbacksPerPull = 16;
+// Pulls watched before the lookahead is fixed, and the margin it keeps on top.
+constexpr int kSettlePulls = 32;
+constexpr double kLookaheadMarginMs = 1.0;
 
-// Decodes a whole file to float at its own rate: mono stays mono, two or more channels give
-// the first two.
-bool decode(const std::string& path, SampleData& out, int& rate, std::string& why) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) {
-        why = sf_strerror(nullptr);
-        return false;
-    }
-    if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 768000) {
-        sf_close(f);
-        why = "unsupported format";
-        return false;
-    }
-    const int inCh = info.channels;
-    const int outCh = std::min(inCh, 2);
-    const int64_t limit = kMaxSampleSeconds * info.samplerate;
-    std::vector<float> chunk(static_cast<size_t>(4096 * inCh));
-    std::vector<float>& data = out.data;
-    data.clear();
-    int64_t frames = 0;
-    for (;;) {
-        sf_count_t got = sf_readf_float(f, chunk.data(), 4096);
-        if (got <= 0) break;
-        for (sf_count_t i = 0; i < got; ++i)
-            for (int c = 0; c < outCh; ++c) data.push_back(chunk[static_cast<size_t>(i * inCh + c)]);
-        frames += got;
-        if (frames > limit) {
-            sf_close(f);
-            why = "longer than " + std::to_string(kMaxSampleSeconds / 60) + " minutes";
-            return false;
-        }
-    }
-    int err = sf_error(f);
-    sf_close(f);
-    if (err != SF_ERR_NO_ERROR && frames == 0) {
-        why = sf_error_number(err);
-        return false;
-    }
-    // A damaged float file may hold NaN or infinities; one of them would poison the whole mix.
-    for (float& x : data)
-        if (!std::isfinite(x)) x = 0.0f;
-    out.channels = outCh;
-    rate = info.samplerate;
-    return true;
+int loadThreadsFor(int asked) {
+    if (asked > 0) return asked;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores / 2, 1, 4);
 }
 
 }  // namespace
@@ -83,14 +52,29 @@ bool decode(const std::string& path, SampleData& out, int& rate, std::string& wh
 struct AudioEngine::Impl {
     enum class Mode { Offline, Device, Silent };
 
+    struct Sample {
+        std::shared_ptr<SampleLoader::Item> item;
+        std::unique_ptr<SampleData> data;  // once the item is ready
+        bool reported = false;             // a failure was logged
+    };
+    // A play whose sample is still being decoded.
+    struct Deferred {
+        Command cmd;
+        SampleId id;
+        double dueMs;
+    };
+
     Config cfg;
     Mode mode = Mode::Offline;
     audio::Mixer mixer;
     SteadyClock ownClock;
     const Clock* clock = nullptr;
+    SampleLoader loader;
 
-    std::unordered_map<SampleId, std::unique_ptr<SampleData>> samples;
+    std::unordered_map<SampleId, Sample> samples;
+    std::vector<SampleId> loading;  // samples whose data is not made yet
     std::vector<std::unique_ptr<SampleData>> retiring;  // freed once the mixer lets go
+    std::vector<Deferred> deferred;
     SampleId nextSample = 1;
     std::unordered_map<VoiceId, std::function<void()>> live;
     std::vector<std::function<void()>> finished;
@@ -103,11 +87,19 @@ struct AudioEngine::Impl {
     std::vector<float> scratch;
 
     // Device
-    SDL_AudioDeviceID device = 0;
-    bool sdlAudioInit = false;
-    audio::FrameClockEstimator estimator;
-    std::atomic<double> offset{0};
-    std::atomic<bool> haveMapping{false};
+    std::unique_ptr<audio::SdlDevice> sdlDevice;
+    audio::Device* device = nullptr;
+    audio::FrameClock frameClock;
+    int latencyFrames = 0;
+    int deviceBuffer = 0;
+    std::atomic<double> lookahead{kLookaheadMs};
+    std::atomic<bool> settled{true};
+    // Audio thread only.
+    double lastReturnMs = -1e300;
+    int64_t pullFrame = -1;
+    int callbacksInPull = 0;
+    int64_t largestPull = 0;
+    int pulls = 0;
 
     // Silent
     double silentStartMs = 0;
@@ -116,54 +108,97 @@ struct AudioEngine::Impl {
 
     explicit Impl(const Config& c)
         : cfg(c),
-          mixer(audio::MixerConfig{std::max(1, c.channels), std::max(16, c.commandCapacity),
-                                   std::max(16, c.scheduleCapacity),
-                                   static_cast<int>(3 * kFramesPerMs)}),
-          estimator(kFramesPerMs, 4.0 * std::max(64, c.bufferFrames) + 10 * kFramesPerMs) {
+          mixer(mixerConfig(c)),
+          loader(kSampleRate, loadThreadsFor(c.loadThreads)),
+          frameClock(kFramesPerMs, 4.0 * std::max(64, c.bufferFrames) / kFramesPerMs + 5.0) {
         cfg.bufferFrames = std::clamp(cfg.bufferFrames, 16, 8192);
         clock = cfg.clock ? cfg.clock : &ownClock;
         scratch.resize(static_cast<size_t>(2 * cfg.bufferFrames));
     }
 
-    static void callback(void* user, Uint8* stream, int len) {
+    static audio::MixerConfig mixerConfig(const Config& c) {
+        audio::MixerConfig m;
+        m.channels = std::max(1, c.channels);
+        m.commandCapacity = std::max(16, c.commandCapacity);
+        m.scheduleCapacity = std::max(16, c.scheduleCapacity);
+        m.fadeFrames = static_cast<int>(3 * kFramesPerMs);
+        m.maxBlock = std::clamp(c.bufferFrames, 256, 8192);
+        m.busGain = kMixGain;
+        m.limiter.threshold = kLimiterThreshold;
+        m.limiter.rate = kSampleRate;
+        return m;
+    }
+
+    // The device's thread. Never allocates, locks, waits, does I/O or logs.
+    static void render(void* user, float* out, int frames) {
         auto* self = static_cast<Impl*>(user);
-        int frames = len / static_cast<int>(2 * sizeof(float));
-        self->estimator.observe(self->mixer.frame(), self->clock->nowMs());
-        self->offset.store(self->estimator.offset(), std::memory_order_relaxed);
-        self->haveMapping.store(true, std::memory_order_release);
-        self->mixer.process(reinterpret_cast<float*>(stream), frames);
+        self->observeCallback(frames);
+        self->mixer.process(out, frames);
+        self->lastReturnMs = self->clock->nowMs();
+    }
+
+    void observeCallback(int frames) {
+        const double now = clock->nowMs();
+        const int64_t frame = mixer.frame();
+        const double periodMs = frames / kFramesPerMs;
+        if (now - lastReturnMs < kSamePullGap * periodMs && ++callbacksInPull < kMaxCallbacksPerPull) return;
+        callbacksInPull = 0;
+        if (pullFrame >= 0 && !settled.load(std::memory_order_relaxed)) {
+            largestPull = std::max(largestPull, frame - pullFrame);
+            const bool done = ++pulls >= kSettlePulls;
+            lookahead.store(lookaheadFor(largestPull), std::memory_order_relaxed);
+            if (done) settled.store(true, std::memory_order_release);
+        }
+        pullFrame = frame;
+        frameClock.observe(frame, now);
+    }
+
+    // Long enough that a play handed over frameLatenessMs after its due time still reaches the
+    // mixer before the callback that takes its frame: that callback can come a whole pull plus
+    // the device's latency before the frame is heard.
+    double lookaheadFor(int64_t pullFrames) const {
+        const double ms = cfg.frameLatenessMs + static_cast<double>(latencyFrames + pullFrames) / kFramesPerMs +
+                          kLookaheadMarginMs;
+        return std::ceil(ms * 2) / 2;  // whole half milliseconds
     }
 
     void openDevice() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            logLine(std::string("audio: ") + SDL_GetError());
+        if (cfg.device) {
+            device = cfg.device;
+        } else {
+            sdlDevice = std::make_unique<audio::SdlDevice>();
+            device = sdlDevice.get();
+        }
+        audio::DeviceFormat format;
+        format.rate = kSampleRate;
+        format.bufferFrames = cfg.bufferFrames;
+        format.name = cfg.deviceName;
+        std::string why;
+        if (!device->open(format, &Impl::render, this, why)) {
+            logLine("audio: " + why);
+            device = nullptr;
+            sdlDevice.reset();
             goSilent();
             return;
         }
-        sdlAudioInit = true;
-        SDL_AudioSpec want{}, have{};
-        want.freq = kSampleRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = static_cast<Uint16>(cfg.bufferFrames);
-        want.callback = &Impl::callback;
-        want.userdata = this;
-        const char* name = cfg.deviceName.empty() ? nullptr : cfg.deviceName.c_str();
-        // No allowed changes: SDL converts and re-buffers, so the callback always sees our format.
-        device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
-        if (device == 0) {
-            logLine(std::string("audio: ") + SDL_GetError());
-            goSilent();
-            return;
-        }
+        // What the callback reads is set before it first runs.
+        latencyFrames = std::max(0, device->latencyFrames());
+        deviceBuffer = std::max(1, device->bufferFrames());
+        settled.store(false);
+        lookahead.store(lookaheadFor(deviceBuffer));
         mode = Mode::Device;
-        SDL_PauseAudioDevice(device, 0);
+        device->start();
+    }
+
+    void closeDevice() {
+        if (device) device->close();
+        device = nullptr;
     }
 
     void goSilent() {
         mode = Mode::Silent;
         silentStartMs = clock->nowMs();
-        notice("No audio device: running silently");
+        tellPlayer("No sound device was found: Harmolin runs silently.");
     }
 
     void renderChunked(int64_t n, bool keep) {
@@ -182,21 +217,22 @@ struct AudioEngine::Impl {
         renderChunked(target - mixer.frame(), false);
     }
 
+    void ended(VoiceId voice) {
+        auto it = live.find(voice);
+        if (it == live.end()) return;
+        if (it->second) finished.push_back(std::move(it->second));
+        live.erase(it);
+    }
+
     void drain() {
         Event e;
         while (mixer.receive(e)) {
             switch (e.type) {
                 case Event::Started:
-                    if (mode == Mode::Offline) startLog.push_back(Start{e.sample->id, e.channel, e.frame});
+                    if (mode == Mode::Offline || cfg.logStarts)
+                        startLog.push_back(Start{e.sample->id, e.channel, e.frame});
                     break;
-                case Event::Ended: {
-                    auto it = live.find(e.voice);
-                    if (it != live.end()) {
-                        if (it->second) finished.push_back(std::move(it->second));
-                        live.erase(it);
-                    }
-                    break;
-                }
+                case Event::Ended: ended(e.voice); break;
                 case Event::Released:
                     std::erase_if(retiring, [&](const auto& p) { return p.get() == e.sample; });
                     break;
@@ -222,16 +258,58 @@ struct AudioEngine::Impl {
 
     int64_t startFrameFor(double dueMs) const {
         if (dueMs < 0) return -1;
-        double frame = 0;
         switch (mode) {
-            case Mode::Offline: frame = std::round(dueMs * kFramesPerMs); break;
-            case Mode::Silent: frame = std::round((dueMs - silentStartMs) * kFramesPerMs); break;
-            case Mode::Device:
-                if (!haveMapping.load(std::memory_order_acquire)) return -1;
-                frame = std::round(dueMs * kFramesPerMs + offset.load(std::memory_order_relaxed));
-                break;
+            case Mode::Offline: return std::llround(dueMs * kFramesPerMs) + kLookaheadFrames;
+            case Mode::Silent: return std::llround((dueMs - silentStartMs) * kFramesPerMs) + kLookaheadFrames;
+            case Mode::Device: {
+                if (!frameClock.valid()) return -1;
+                // The frame the device asks for, on time, latencyFrames before it is heard.
+                const double heard = dueMs + lookahead.load(std::memory_order_relaxed);
+                return std::llround(frameClock.frameAt(heard)) - latencyFrames;
+            }
         }
-        return static_cast<int64_t>(frame) + kLookaheadFrames;
+        return -1;
+    }
+
+    // Makes the data of samples that finished decoding and hands their waiting plays over.
+    void serviceLoads() {
+        if (loading.empty()) return;
+        std::erase_if(loading, [&](SampleId id) {
+            auto it = samples.find(id);
+            if (it == samples.end()) return true;
+            Sample& s = it->second;
+            if (s.item->ready()) {
+                s.data = std::make_unique<SampleData>(SampleData::view(id, s.item->pcm));
+                return true;
+            }
+            if (s.item->failed()) {
+                if (!s.reported) logLine("audio: cannot load \"" + s.item->path + "\": " + s.item->error);
+                s.reported = true;
+                return true;
+            }
+            return false;
+        });
+        std::erase_if(deferred, [&](Deferred& d) {
+            auto it = samples.find(d.id);
+            if (it == samples.end() || it->second.item->failed()) {
+                ended(d.cmd.voice);
+                return true;
+            }
+            if (!it->second.data) return false;
+            d.cmd.sample = it->second.data.get();
+            d.cmd.startFrame = startFrameFor(d.dueMs);
+            if (!send(d.cmd)) ended(d.cmd.voice);
+            return true;
+        });
+    }
+
+    template <class Pred>
+    void cancelDeferred(Pred pred) {
+        std::erase_if(deferred, [&](const Deferred& d) {
+            if (!pred(d)) return false;
+            ended(d.cmd.voice);
+            return true;
+        });
     }
 };
 
@@ -243,25 +321,30 @@ AudioEngine::AudioEngine(const Config& cfg) : impl_(std::make_unique<Impl>(cfg))
 
 AudioEngine::~AudioEngine() {
     // The callback must be finished before anything it reads goes away.
-    if (impl_->device) SDL_CloseAudioDevice(impl_->device);
-    if (impl_->sdlAudioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    impl_->closeDevice();
 }
 
 SampleId AudioEngine::load(const std::string& path) {
     Impl& s = *impl_;
     s.drain();
-    auto data = std::make_unique<SampleData>();
-    int rate = 0;
     std::string why;
-    if (!decode(path, *data, rate, why)) {
+    auto item = s.loader.request(path, why);
+    if (!item) {
         logLine("audio: cannot load \"" + path + "\": " + why);
         return 0;
     }
-    if (rate != kSampleRate) data->data = audio::resample(data->data, data->channels, rate, kSampleRate);
-    data->frames = static_cast<int64_t>(data->data.size()) / data->channels;
-    data->id = s.nextSample++;
-    SampleId id = data->id;
-    s.samples.emplace(id, std::move(data));
+    if (s.mode == Impl::Mode::Offline) s.loader.wait(*item);
+    if (item->failed()) {
+        logLine("audio: cannot load \"" + path + "\": " + item->error);
+        return 0;
+    }
+    const SampleId id = s.nextSample++;
+    Impl::Sample& rec = s.samples[id];
+    rec.item = std::move(item);
+    if (rec.item->ready())
+        rec.data = std::make_unique<SampleData>(SampleData::view(id, rec.item->pcm));
+    else
+        s.loading.push_back(id);
     return id;
 }
 
@@ -269,22 +352,32 @@ void AudioEngine::release(SampleId id) {
     Impl& s = *impl_;
     auto it = s.samples.find(id);
     if (it == s.samples.end()) return;
-    Command c;
-    c.type = Command::Release;
-    c.sample = it->second.get();
-    if (!s.send(c)) return;  // kept until the engine goes; nothing may free it under the mixer
-    s.retiring.push_back(std::move(it->second));
+    s.cancelDeferred([&](const Impl::Deferred& d) { return d.id == id; });
+    if (it->second.data) {
+        Command c;
+        c.type = Command::Release;
+        c.sample = it->second.data.get();
+        if (!s.send(c)) {
+            // Kept until the engine goes; nothing may free it under the mixer.
+            s.retiring.push_back(std::move(it->second.data));
+            s.samples.erase(it);
+            return;
+        }
+        s.retiring.push_back(std::move(it->second.data));
+    }
     s.samples.erase(it);
 }
 
 VoiceId AudioEngine::play(SampleId id, const PlayOptions& opts) {
     Impl& s = *impl_;
     s.drain();
+    s.serviceLoads();
     auto it = s.samples.find(id);
     if (it == s.samples.end()) {
         if (id != 0) logLine("audio: play of unknown sample " + std::to_string(id));
         return 0;
     }
+    if (it->second.item->failed()) return 0;  // said when its decoding failed
     if (opts.channel < 0 || opts.channel > s.mixer.channels()) {
         logLine("audio: no channel " + std::to_string(opts.channel));
         return 0;
@@ -293,10 +386,14 @@ VoiceId AudioEngine::play(SampleId id, const PlayOptions& opts) {
     c.type = Command::Play;
     c.channel = opts.channel;
     c.value = std::isfinite(opts.gain) ? std::clamp(opts.gain, 0.0f, kMaxGain) : 0.0f;
-    c.startFrame = s.startFrameFor(opts.dueMs);
     c.voice = s.nextVoice++;
-    c.sample = it->second.get();
     s.live.emplace(c.voice, opts.onComplete);
+    if (!it->second.data) {
+        s.deferred.push_back(Impl::Deferred{c, id, opts.dueMs});
+        return c.voice;
+    }
+    c.sample = it->second.data.get();
+    c.startFrame = s.startFrameFor(opts.dueMs);
     if (!s.send(c)) {
         s.live.erase(c.voice);
         return 0;
@@ -320,12 +417,14 @@ void AudioEngine::reserveChannels(int n) {
 }
 
 void AudioEngine::stopAll() {
+    impl_->cancelDeferred([](const Impl::Deferred&) { return true; });
     Command c;
     c.type = Command::StopAll;
     impl_->send(c);
 }
 
 void AudioEngine::stopChannel(int channel) {
+    impl_->cancelDeferred([&](const Impl::Deferred& d) { return d.cmd.channel == channel; });
     Command c;
     c.type = Command::StopChannel;
     c.channel = channel;
@@ -342,6 +441,7 @@ void AudioEngine::endBatch() {
 
 bool AudioEngine::isPlaying(VoiceId v) const {
     impl_->drain();
+    impl_->serviceLoads();
     return impl_->live.count(v) != 0;
 }
 
@@ -349,6 +449,7 @@ void AudioEngine::pump() {
     Impl& s = *impl_;
     if (s.mode == Impl::Mode::Silent) s.advanceSilent();
     s.drain();
+    s.serviceLoads();
     std::vector<std::function<void()>> done;
     done.swap(s.finished);
     for (auto& f : done) f();
@@ -357,6 +458,30 @@ void AudioEngine::pump() {
 bool AudioEngine::hasDevice() const { return impl_->mode == Impl::Mode::Device; }
 int AudioEngine::channels() const { return impl_->mixer.channels(); }
 int64_t AudioEngine::frameForDueMs(double ms) const { return impl_->startFrameFor(ms); }
+
+double AudioEngine::lookaheadMs() const {
+    return impl_->mode == Impl::Mode::Device ? impl_->lookahead.load(std::memory_order_relaxed) : kLookaheadMs;
+}
+
+double AudioEngine::outputLatencyMs() const {
+    const Impl& s = *impl_;
+    if (s.mode != Impl::Mode::Device) return 0;
+    return (s.latencyFrames + s.deviceBuffer / 2.0) / kFramesPerMs;
+}
+
+bool AudioEngine::lookaheadSettled() const {
+    return impl_->mode != Impl::Mode::Device || impl_->settled.load(std::memory_order_acquire);
+}
+
+bool AudioEngine::sampleReady(SampleId id) const {
+    auto it = impl_->samples.find(id);
+    return it != impl_->samples.end() && it->second.item->ready();
+}
+
+int AudioEngine::pendingLoads() const { return impl_->loader.pending(); }
+int64_t AudioEngine::steals() const { return impl_->mixer.steals(); }
+int64_t AudioEngine::lateStarts() const { return impl_->mixer.lateStarts(); }
+int64_t AudioEngine::limitedFrames() const { return impl_->mixer.limitedFrames(); }
 
 void AudioEngine::renderFrames(int64_t n) {
     Impl& s = *impl_;
@@ -380,15 +505,12 @@ void AudioEngine::clearOutput() {
 const std::vector<AudioEngine::Start>& AudioEngine::starts() const { return impl_->startLog; }
 
 bool AudioEngine::writeWav(const std::string& path) const {
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    std::random_device rd;
-    fs::path tmp = target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(rd()));
+    AtomicFile file(path);
     SF_INFO info{};
     info.samplerate = kSampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(tmp.c_str(), SFM_WRITE, &info);
+    SNDFILE* f = sf_open(file.tempPath().c_str(), SFM_WRITE, &info);
     if (!f) {
         logLine("audio: cannot write " + path + ": " + sf_strerror(nullptr));
         return false;
@@ -398,11 +520,9 @@ bool AudioEngine::writeWav(const std::string& path) const {
     sf_count_t frames = static_cast<sf_count_t>(out.size() / 2);
     bool ok = sf_writef_float(f, out.data(), frames) == frames;
     ok = (sf_close(f) == 0) && ok;
-    std::error_code ec;
-    if (ok) fs::rename(tmp, target, ec);
-    if (!ok || ec) {
-        logLine("audio: cannot write " + path);
-        fs::remove(tmp, ec);
+    std::string why;
+    if (!ok || !file.commit(&why)) {
+        logLine("audio: cannot write " + path + (why.empty() ? "" : ": " + why));
         return false;
     }
     return true;
