@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/button_styles.h"
 #include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
@@ -39,38 +40,15 @@ void ExerciseScene::create(const SceneParams&) {
     title.size = 28;
     view().addText("Harmolin 1.2 Video Tutorials", W / 2, 50, title)->setName("exercise.title");
 
+    const ButtonStyles st = buttonStyles(app);
     for (const Tutorial& t : tutorials()) {
-        ButtonOptions o;
-        o.name = "exercise.tutorial" + std::to_string(t.id);
-        o.x = t.id <= 3 ? kColumnX : W - kColumnX;
-        o.y = t.id <= 3 ? kRowY[t.id - 1] : kRowY[0];
-        o.width = kButtonW;
-        o.height = kButtonH;
-        o.defaultFile = app.defButtonRedFileName;
-        o.overFile = app.overButtonRedFileName;
-        o.label = text(t.labelKey, app.language);
-        o.fontSize = 24;
-        o.labelDefault = app.labelColorNormal;
-        o.labelOver = app.labelColorPressed;
         const int id = t.id;
-        o.onRelease = [this, id](Button&) { playTutorial(id); };
-        view().add<Button>(std::move(o));
+        view().add<Button>(st.red, "exercise.tutorial" + std::to_string(id), text(t.labelKey, app.language),
+                           id <= 3 ? kColumnX : W - kColumnX, id <= 3 ? kRowY[id - 1] : kRowY[0], kButtonW, kButtonH,
+                           [this, id](Button&) { playTutorial(id); });
     }
-
-    ButtonOptions back;
-    back.name = "exercise.back";
-    back.x = kBackX;
-    back.y = kBackY;
-    back.width = kBackW;
-    back.height = kBackH;
-    back.defaultFile = app.defButtonFileName;
-    back.overFile = app.defButtonRedFileName;
-    back.label = text("Back", app.language);
-    back.fontSize = 24;
-    back.labelDefault = Color{1, 1, 1, 1};
-    back.labelOver = Color{1, 1, 1, 1};
-    back.onRelease = [this](Button&) { pressBack(); };
-    view().add<Button>(std::move(back));
+    view().add<Button>(st.back, "exercise.back", text("Back", app.language), kBackX, kBackY, kBackW, kBackH,
+                       [this](Button&) { pressBack(); });
 }
 
 VideoPlayer* ExerciseScene::player() const {
@@ -97,8 +75,8 @@ void ExerciseScene::playTutorial(int id) {
     VideoPlayerOptions o;
     o.path = path;
     o.title = name;
-    o.buttonFile = app.defButtonFileName;
-    o.buttonPressedFile = app.overButtonFileName;
+    o.buttons = buttonStyles(app).black;
+    o.buttons.fontSize = 22;
     o.onClosed = [this, name, file = std::string(t.video)](const std::string& failure) {
         // Ended or closed: the screen is as it was. Only a failure is told.
         if (!failure.empty()) tell("The video \"" + name + "\" cannot be played: " + failure + " (" + file + ").");

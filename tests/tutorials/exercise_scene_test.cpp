@@ -237,14 +237,13 @@ TEST(Tutorials, EachButtonPlaysItsOwnVideoAndTheScreenIsAsItWasAfterwards) {
 
         const std::string leave = c.leave;
         if (leave == "Escape") {
-            h->app().injectKey(KeyEvent{true, false, "Escape"});
-            h->app().injectKey(KeyEvent{false, false, "Escape"});
+            h->pressKey("Escape");
         } else if (leave == "Close") {
             h->tap(centre(*h, "video.close").x, centre(*h, "video.close").y);
         } else if (leave == "space then end") {
-            h->app().injectKey(KeyEvent{true, false, "Space"});
+            h->pressKey("Space");
             ASSERT_TRUE(playUntil(*h, [&] { return p->paused(); }));
-            h->app().injectKey(KeyEvent{true, false, "Space"});
+            h->pressKey("Space");
         }
         ASSERT_TRUE(playUntil(*h, [&] { return currentVideoPlayer(h->display()) == nullptr; }))
             << "the player did not go";
@@ -286,7 +285,7 @@ TEST(Tutorials, AMissingOrDamagedVideoIsToldAndTheAppGoesOn) {
     VideoPlayer* p = currentVideoPlayer(h->display());
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(playUntil(*h, [&] { return p->hasPicture(); }));
-    h->app().injectKey(KeyEvent{true, false, "Escape"});
+    h->pressKey("Escape");
     h->step(2);
     EXPECT_EQ(currentVideoPlayer(h->display()), nullptr);
 }
@@ -297,11 +296,11 @@ TEST(Tutorials, BackAndEscapeGoToTheMenuAndEscapeDuringAVideoOnlyClosesIt) {
     ASSERT_TRUE(h->ok());
     ASSERT_TRUE(h->tapObject("exercise.tutorial1"));
     ASSERT_NE(currentVideoPlayer(h->display()), nullptr);
-    h->app().injectKey(KeyEvent{true, false, "Escape"});
+    h->pressKey("Escape");
     h->step(30);
     EXPECT_EQ(currentVideoPlayer(h->display()), nullptr);
     EXPECT_EQ(h->scenes().currentId(), "exercise");
-    h->app().injectKey(KeyEvent{true, false, "Escape"});
+    h->pressKey("Escape");
     h->stepMs(500);
     EXPECT_EQ(h->scenes().currentId(), "menu");
     ASSERT_TRUE(h->tapObject("menu.practice"));

@@ -154,6 +154,22 @@ TEST(MpvVideo, SeekMovesThePlaceAndPauseHoldsIt) {
     EXPECT_EQ(s.failed, 0) << s.why;
 }
 
+TEST(MpvVideo, ThePlaceMovesOnWhileAPictureStaysStill) {
+    Rig r;
+    Seen s;
+    std::string why;
+    auto session = r.mpv.open(video("still.mp4"), recordInto(s), &why);
+    ASSERT_NE(session, nullptr) << why;
+    // Into the still part.
+    ASSERT_TRUE(r.until([&] { return s.position > 0.6; }));
+    const int pictures = s.frames;
+    const double from = s.position;
+    r.pass(1.5);
+    EXPECT_EQ(s.frames, pictures) << "no new picture in the still part";
+    EXPECT_GT(s.position, from + 1.0) << "the time shown follows the sound";
+    EXPECT_LT(s.position, from + 2.0);
+}
+
 TEST(MpvVideo, FilesThatCannotBePlayedSayWhyOnce) {
     std::string dir = makeTemporaryFolder("harmolin-videos-");
     ASSERT_FALSE(dir.empty());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/controls/slider.h"
 #include "platform/ui/display.h"
 #include "platform/ui/video_player.h"
 #include "platform/ui/widgets.h"
@@ -46,6 +47,9 @@ struct FakeVideo : VideoOut {
     }
     std::string last() const { return log.empty() ? "" : log.back(); }
 };
+
+struct Rig;
+Slider* slider(Rig& r, const std::string& name);
 
 struct Rig {
     FakeVideo video;  // outlives the display, whose player holds a session of it
@@ -115,6 +119,12 @@ struct Rig {
     }
 };
 
+Slider* slider(Rig& r, const std::string& name) {
+    auto* s = dynamic_cast<Slider*>(r.display.find(name));
+    EXPECT_NE(s, nullptr) << name;
+    return s;
+}
+
 TEST(VideoPlayer, OpensOverEverythingWithTheKeyFocusAndStartsTheFileAtFullVolume) {
     Rig r;
     ASSERT_NE(r.player, nullptr);
@@ -139,9 +149,7 @@ TEST(VideoPlayer, ShowsWhereTheVideoStandsAndWhetherItIsPaused) {
     r.video.events.progress(12.6, false);
     EXPECT_EQ(r.text("video.time"), "0:12 / 1:15");
     EXPECT_EQ(r.label("video.play"), "Pause");
-    Bounds knob = r.display.find("video.seek.knob")->stageBounds();
-    Bounds bar = r.display.find("video.seek")->stageBounds();
-    EXPECT_NEAR((knob.xMin + knob.xMax) / 2 - bar.xMin, bar.width() * 12.6 / 75.4, 1.0);
+    EXPECT_EQ(slider(r, "video.seek")->value(), 17);  // hundredths of the video
     r.video.events.progress(61, true);
     EXPECT_EQ(r.text("video.time"), "1:01 / 1:15");
     EXPECT_EQ(r.label("video.play"), "Play");
@@ -268,33 +276,34 @@ TEST(VideoPlayer, TheControlsHideAfterThreeSecondsOfPlayingUntouchedAndComeBackA
 TEST(VideoPlayer, TheSeekBarFollowsTheFingerAndTheVolumeBarSetsTheVolume) {
     Rig r;
     r.video.events.opened(40);
-    // The bars' own boxes (their knobs reach past the ends).
-    auto box = [&](const std::string& name) {
-        DisplayObject* o = r.display.find(name);
-        Point a = o->localToStage({0, 0}), b = o->localToStage({o->width(), o->height()});
-        return Bounds{a.x, a.y, b.x, b.y};
-    };
-    Bounds seek = box("video.seek");
-    const float y = (seek.yMin + seek.yMax) / 2;
-    r.touch({seek.xMin + seek.width() / 4, y}, TouchPhase::Began);
+    Slider* seek = slider(r, "video.seek");
+    r.touch(seek->pointOf(25), TouchPhase::Began);
     EXPECT_EQ(r.video.last(), "seekTo 100");
     r.frame();
     // What the video reports while the finger is down does not move the bar under it.
     r.video.events.progress(2, false);
     EXPECT_EQ(r.text("video.time"), "0:10 / 0:40");
-    r.touch({seek.xMin + seek.width() * 3 / 4, y + 100}, TouchPhase::Moved);  // off the bar, still held
+    EXPECT_EQ(seek->value(), 25);
+    Point off = seek->pointOf(75);
+    r.touch({off.x, off.y + 100}, TouchPhase::Moved);  // off the bar, still held
     EXPECT_EQ(r.video.last(), "seekTo 300");
-    r.touch({seek.xMax + 50, y}, TouchPhase::Ended);
+    Point beyond = seek->pointOf(100);
+    r.touch({beyond.x + 50, beyond.y}, TouchPhase::Ended);
     EXPECT_EQ(r.video.last(), "seekTo 400");
     EXPECT_EQ(r.text("video.time"), "0:40 / 0:40");
     r.video.events.progress(39.5, false);
     EXPECT_EQ(r.text("video.time"), "0:39 / 0:40");
+    EXPECT_EQ(seek->value(), 99);
+    EXPECT_EQ(r.display.keyFocus(), r.player) << "the keys stay the player's";
 
-    Bounds vol = box("video.volume");
-    r.tap({vol.xMin + 1, (vol.yMin + vol.yMax) / 2});
-    EXPECT_EQ(r.video.last(), "volume 1");
-    r.tap({vol.xMin + vol.width() / 2, (vol.yMin + vol.yMax) / 2});
+    Slider* vol = slider(r, "video.volume");
+    EXPECT_EQ(vol->value(), 100);
+    r.tap(vol->pointOf(0));
+    EXPECT_EQ(r.video.last(), "volume 0");
+    r.tap(vol->pointOf(50));
     EXPECT_EQ(r.player->volume(), 50);
+    r.key("Up");
+    EXPECT_EQ(vol->value(), 60);
     r.tap(r.centre("video.play"));
     EXPECT_EQ(r.video.last(), "pause on");
     EXPECT_EQ(r.label("video.play"), "Play");

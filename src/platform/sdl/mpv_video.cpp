@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <condition_variable>
@@ -23,6 +24,9 @@ struct Command {
 };
 
 constexpr size_t kMaxFrames = 4;  // pictures in flight: shown, waiting, being drawn, spare
+// How often the place is read while playing: a still picture lasts seconds in our videos, and
+// libmpv tells the picture's place only when a new one comes.
+constexpr auto kPollEvery = std::chrono::milliseconds(100);
 
 std::string playError(int code) {
     switch (code) {
@@ -64,12 +68,17 @@ struct MpvVideo::Core : std::enable_shared_from_this<MpvVideo::Core> {
     mpv_render_context* render = nullptr;
     std::vector<std::shared_ptr<PixelFrame>> pool;
     bool done = false;  // ended or failed has been posted: nothing more is reported
+    bool loaded = false;
+    double timePos = 0;  // the place of the picture shown, as libmpv tells it
 
     void run();
     bool start(std::string* why);
     void carryOut(const Command& c);
     void drainEvents();
     void drawFrame();
+    // Where playback stands: the sound's place when there is sound (it moves on between
+    // pictures), else the picture's; reported when it changed.
+    void readPlace();
     std::shared_ptr<PixelFrame> freeFrame(int w, int h);
     void teardown();
 
@@ -96,21 +105,27 @@ void MpvVideo::Core::run() {
         finished = true;
         return;
     }
+    auto nextPoll = std::chrono::steady_clock::now() + kPollEvery;
     for (;;) {
         std::deque<Command> todo;
-        bool events = false, redraw = false;
+        bool events = false, redraw = false, poll = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [&] { return stop || mpvEvents || renderUpdate || !commands.empty(); });
+            wake.wait_until(lock, nextPoll, [&] { return stop || mpvEvents || renderUpdate || !commands.empty(); });
             if (stop) break;
             todo.swap(commands);
             events = mpvEvents;
             redraw = renderUpdate;
             mpvEvents = renderUpdate = false;
+            poll = loaded && !done && !paused;
         }
         for (const Command& c : todo) carryOut(c);
         if (events) drainEvents();
         if (redraw) drawFrame();
+        if (std::chrono::steady_clock::now() >= nextPoll) {
+            if (poll) readPlace();
+            nextPoll = std::chrono::steady_clock::now() + kPollEvery;
+        }
     }
     teardown();
     finished = true;
@@ -228,6 +243,7 @@ void MpvVideo::Core::drainEvents() {
             double duration = 0;
             if (mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &duration) < 0 || !std::isfinite(duration))
                 duration = 0;
+            loaded = true;
             toUi([duration](Core& c) {
                 if (c.events.opened) c.events.opened(duration);
             });
@@ -247,36 +263,46 @@ void MpvVideo::Core::drainEvents() {
         }
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto* p = static_cast<const mpv_event_property*>(e->data);
-            bool post = false;
-            {
+            if (p->format == MPV_FORMAT_DOUBLE && std::strcmp(p->name, "time-pos") == 0) {
+                timePos = *static_cast<const double*>(p->data);
+            } else if (p->format == MPV_FORMAT_FLAG && std::strcmp(p->name, "pause") == 0) {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (p->format == MPV_FORMAT_DOUBLE && std::strcmp(p->name, "time-pos") == 0)
-                    position = *static_cast<const double*>(p->data);
-                else if (p->format == MPV_FORMAT_FLAG && std::strcmp(p->name, "pause") == 0)
-                    paused = *static_cast<const int*>(p->data) != 0;
-                else
-                    break;
-                post = !progressPosted;
-                progressPosted = true;
+                paused = *static_cast<const int*>(p->data) != 0;
+            } else {
+                break;
             }
-            // One report at a time: the UI thread reads the newest values when it runs.
-            if (post)
-                toUi([](Core& c) {
-                    double pos;
-                    bool pause;
-                    {
-                        std::lock_guard<std::mutex> lock(c.mutex);
-                        pos = c.position;
-                        pause = c.paused;
-                        c.progressPosted = false;
-                    }
-                    if (c.events.progress) c.events.progress(pos, pause);
-                });
+            readPlace();
             break;
         }
         default: break;
         }
     }
+}
+
+void MpvVideo::Core::readPlace() {
+    double place = timePos, sound = 0;
+    if (mpv_get_property(mpv, "audio-pts", MPV_FORMAT_DOUBLE, &sound) >= 0 && std::isfinite(sound) && sound >= 0)
+        place = sound;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        position = place;
+        post = !progressPosted;
+        progressPosted = true;
+    }
+    // One report at a time: the UI thread reads the newest values when it runs.
+    if (post)
+        toUi([](Core& c) {
+            double pos;
+            bool pause;
+            {
+                std::lock_guard<std::mutex> lock(c.mutex);
+                pos = c.position;
+                pause = c.paused;
+                c.progressPosted = false;
+            }
+            if (c.events.progress) c.events.progress(pos, pause);
+        });
 }
 
 std::shared_ptr<PixelFrame> MpvVideo::Core::freeFrame(int w, int h) {

@@ -94,9 +94,10 @@ std::vector<std::string> VideoEncoder::pictureCommand(const VideoEncoderOptions&
             "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", number(w) + "x" + number(h), "-r", number(o.fps),
             "-i", "pipe:0",
             // Most frames repeat the one before: only frames that differ are encoded, each
-            // lasting until the next (at least one every two seconds, for seeking). The filter
-            // does not look at the leftmost 8 columns; no change of our screens is that narrow.
-            "-vf", "mpdecimate=hi=0:lo=0:frac=0:max=" + number(2 * o.fps), "-fps_mode", "vfr",
+            // lasting until the next, at least two a second (a player that seeks into a still
+            // waits for the picture after it). The filter does not look at the leftmost 8
+            // columns; no change of our screens is that narrow.
+            "-vf", "mpdecimate=hi=0:lo=0:frac=0:max=" + number(std::max(1, o.fps / 2)), "-fps_mode", "vfr",
             // Flat drawn pictures: quick to encode, small and sharp.
             "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation", "-crf", "20",
             "-g", number(2 * o.fps), "-pix_fmt", "yuv420p",

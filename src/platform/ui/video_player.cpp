@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/controls/slider.h"
 #include "platform/ui/widgets.h"
 
 namespace hm {
@@ -13,55 +14,27 @@ constexpr float kBandH = 80, kTopBandH = 56, kButtonW = 120, kButtonH = 52, kBar
 constexpr float kTextSize = 22;
 const Color kBand{0, 0, 0, 0.6f};
 const Color kWhite{1, 1, 1, 1};
-const Color kTrack{0.35f, 0.35f, 0.35f, 1};
 const Color kSeekFill{1, 0.5f, 0.1f, 1};
 const Color kVolumeFill{0.8f, 0.8f, 0.8f, 1};
+
+// A bar of the player: the keys stay the player's, so it never takes the key focus.
+Slider* addBar(Group& g, const std::string& name, float left, float y, float length, Color fill,
+               std::function<void(const SliderEvent&)> onChange) {
+    SliderOptions o;
+    o.name = name;
+    o.x = left + length / 2;  // its centre
+    o.y = y;
+    o.length = length;
+    o.thickness = kBarH;
+    o.value = 0;
+    o.thumbSize = 24;
+    o.fillColor = fill;
+    o.onChange = [onChange = std::move(onChange)](Slider&, const SliderEvent& e) { onChange(e); };
+    auto* s = g.add<Slider>(std::move(o));
+    s->setFocusable(false);
+    return s;
+}
 }  // namespace
-
-// A horizontal bar that a finger sets, from 0 at its left end to 1 at its right end: the
-// seek bar and the volume.
-class VideoBar : public Group {
-public:
-    using OnSet = std::function<void(float fraction, TouchPhase phase)>;
-    VideoBar(const std::string& name, float w, float h, Color fill, OnSet onSet) : onSet_(std::move(onSet)) {
-        setName(name);
-        Group::setSize(w, h);
-        track_ = addRoundedRect(w / 2, h / 2, w, 8, 4, kTrack);
-        fill_ = addRoundedRect(0, h / 2, 0, 8, 4, fill);
-        fill_->setAnchor(0, 0.5f);
-        knob_ = addRoundedRect(0, h / 2, 22, 22, 11, kWhite);
-        knob_->setName(name + ".knob");
-        setTouchHandler([this](DisplayObject&, const TouchEvent& e) { return onTouch(e); });
-        setFraction(0);
-    }
-    void setFraction(float f) {
-        fraction_ = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
-        fill_->setSize(fraction_ * width(), 8);
-        knob_->setX(fraction_ * width());
-    }
-    float fraction() const { return fraction_; }
-    bool dragging() const { return dragging_; }
-
-private:
-    bool onTouch(const TouchEvent& e) {
-        if (e.phase == TouchPhase::Began) {
-            if (Display* d = display()) d->setFocus(this);
-            dragging_ = true;
-        } else if (!dragging_) {
-            return false;
-        }
-        if (e.phase != TouchPhase::Cancelled) setFraction(stageToLocal({e.x, e.y}).x / width());
-        if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) dragging_ = false;
-        if (onSet_) onSet_(fraction_, e.phase);
-        return true;
-    }
-    OnSet onSet_;
-    RoundedRect* track_ = nullptr;
-    RoundedRect* fill_ = nullptr;
-    RoundedRect* knob_ = nullptr;
-    float fraction_ = 0;
-    bool dragging_ = false;
-};
 
 std::string videoTimeText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
@@ -118,23 +91,11 @@ void VideoPlayer::build() {
     const float y = H - kBandH / 2;
     controls_->addRect(W / 2, y, W, kBandH, kBand)->setBlocksTouches(true);
     auto button = [&](const std::string& name, const std::string& label, float x, std::function<void()> act) {
-        ButtonOptions o;
-        o.name = name;
-        o.x = x;
-        o.y = y;
-        o.width = kButtonW;
-        o.height = kButtonH;
-        o.defaultFile = opts_.buttonFile;
-        o.overFile = opts_.buttonPressedFile;
-        o.label = label;
-        o.fontSize = kTextSize;
-        o.labelDefault = kWhite;
-        o.labelOver = Color{0, 0, 0, 1};
-        o.onRelease = [this, act = std::move(act)](Button&) {
-            showControls();
-            act();
-        };
-        return controls_->add<Button>(std::move(o));
+        return controls_->add<Button>(opts_.buttons, name, label, x, y, kButtonW, kButtonH,
+                                      [this, act = std::move(act)](Button&) {
+                                          showControls();
+                                          act();
+                                      });
     };
     play_ = button("video.play", "Pause", 20 + kButtonW / 2, [this] { togglePause(); });
 
@@ -146,25 +107,21 @@ void VideoPlayer::build() {
     time_->setName("video.time");
 
     const float seekLeft = 310, seekRight = W - 430;
-    seek_ = controls_->add<VideoBar>("video.seek", std::max(40.0f, seekRight - seekLeft), kBarH, kSeekFill,
-                                     [this](float f, TouchPhase phase) {
-                                         showControls();
-                                         position_ = f * duration_;
-                                         refresh();
-                                         // Where the finger is now; the last place once more at the end.
-                                         if (session_ && duration_ > 0) session_->seekTo(position_);
-                                         (void)phase;
-                                     });
-    seek_->setPosition(seekLeft, y - kBarH / 2);
+    seek_ = addBar(*controls_, "video.seek", seekLeft, y, std::max(40.0f, seekRight - seekLeft), kSeekFill,
+                   [this](const SliderEvent& e) {
+                       showControls();
+                       // Where the finger is now, in hundredths of the video.
+                       position_ = duration_ * e.value / Slider::kMax;
+                       refresh();
+                       if (session_ && duration_ > 0) session_->seekTo(position_);
+                   });
 
     Text* vol = controls_->addText("Volume", W - 405, y, small);
     vol->setAnchor(0, 0.5f);
-    volumeBar_ = controls_->add<VideoBar>("video.volume", 130, kBarH, kVolumeFill, [this](float f, TouchPhase) {
+    volumeBar_ = addBar(*controls_, "video.volume", W - 295, y, 130, kVolumeFill, [this](const SliderEvent& e) {
         showControls();
-        setVolume(static_cast<int>(std::lround(f * 100)));
+        setVolume(e.value);
     });
-    volumeBar_->setPosition(W - 295, y - kBarH / 2);
-    volumeBar_->setFraction(static_cast<float>(volume_) / 100);
 
     button("video.close", "Close", W - 20 - kButtonW / 2, [this] { close(); });
 }
@@ -181,7 +138,7 @@ void VideoPlayer::start(VideoOut& video) {
     };
     ev.progress = [this](double pos, bool paused) {
         // While the finger is on the seek bar it, not the player, says where we are.
-        if (!seek_->dragging()) position_ = std::max(0.0, pos);
+        if (!seek_->tracking()) position_ = std::max(0.0, pos);
         paused_ = paused;
         refresh();
     };
@@ -220,8 +177,9 @@ void VideoPlayer::refresh() {
     play_->setLabel(paused_ ? "Play" : "Pause");
     double shown = duration_ > 0 ? std::min(position_, duration_) : position_;
     time_->setText(videoTimeText(shown) + " / " + videoTimeText(duration_));
-    if (!seek_->dragging()) seek_->setFraction(duration_ > 0 ? static_cast<float>(shown / duration_) : 0.0f);
-    if (!volumeBar_->dragging()) volumeBar_->setFraction(static_cast<float>(volume_) / 100);
+    if (!seek_->tracking())
+        seek_->setValue(duration_ > 0 ? static_cast<int>(std::lround(Slider::kMax * shown / duration_)) : 0);
+    if (!volumeBar_->tracking()) volumeBar_->setValue(volume_);
 }
 
 void VideoPlayer::showControls() {
@@ -235,7 +193,7 @@ void VideoPlayer::showControls() {
 void VideoPlayer::advance(double nowMs) {
     if (lastInput_ < 0) lastInput_ = nowMs;
     Group::advance(nowMs);
-    bool busy = paused_ || seek_->dragging() || volumeBar_->dragging();
+    bool busy = paused_ || seek_->tracking() || volumeBar_->tracking();
     if (busy) lastInput_ = nowMs;
     if (!hiding_ && controls_->visible() && nowMs - lastInput_ >= kHideControlsMs) {
         hiding_ = true;

@@ -14,18 +14,19 @@
 #include <string>
 
 #include "platform/services/video.h"
+#include "platform/ui/controls/button_style.h"
 #include "platform/ui/display.h"
 
 namespace hm {
 
 class Button;
-class VideoBar;
+class Slider;
 
 struct VideoPlayerOptions {
     std::string path;   // the file, absolute
     std::string title;  // shown above the picture with the controls
-    // Faces of the buttons (resource folder); without them the buttons are drawn shapes.
-    std::string buttonFile, buttonPressedFile;
+    // How the buttons look (default: drawn shapes).
+    ButtonStyle buttons;
     // After the player has gone: the video ended or was closed (failure empty), or could not
     // be played (why, in plain words).
     std::function<void(const std::string& failure)> onClosed;
@@ -80,8 +81,8 @@ private:
     Group* controls_ = nullptr;
     Button* play_ = nullptr;
     Text* time_ = nullptr;
-    VideoBar* seek_ = nullptr;
-    VideoBar* volumeBar_ = nullptr;
+    Slider* seek_ = nullptr;
+    Slider* volumeBar_ = nullptr;
     double duration_ = 0, position_ = 0;
     bool paused_ = false, finished_ = false;
     int volume_ = 100;
