@@ -19,6 +19,7 @@
 #include "app/script.h"
 #include "core/atomic_file.h"
 #include "core/folders.h"
+#include "fakes/temp_folder.h"
 #include "harness/video_probe.h"
 #include "platform/ui/frame_loop.h"
 
@@ -29,14 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    std::string path = makeTemporaryFolder("harmolin-program-");
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(file(name)) << text; }
+struct Folder : test::TempFolder {
+    Folder() : TempFolder("harmolin-program-") {}
 };
 
 struct Exit {

@@ -12,6 +12,7 @@
 #include "core/atomic_file.h"
 #include "core/folders.h"
 #include "core/post.h"
+#include "fakes/queue_poster.h"
 #include "platform/sdl/mpv_video.h"
 
 namespace hm {
@@ -22,23 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string video(const std::string& name) { return std::string(HARMOLIN_TEST_VIDEOS) + "/" + name; }
 
-// The UI thread of these tests: work posted from libmpv's side runs when the test drains it.
-struct QueuePoster : UiPoster {
-    std::mutex m;
-    std::vector<std::function<void()>> q;
-    void post(std::function<void()> fn) override {
-        std::lock_guard<std::mutex> lock(m);
-        q.push_back(std::move(fn));
-    }
-    void drain() {
-        std::vector<std::function<void()>> now;
-        {
-            std::lock_guard<std::mutex> lock(m);
-            now.swap(q);
-        }
-        for (auto& f : now) f();
-    }
-};
+using test::QueuePoster;  // work posted from libmpv's side runs when the test drains it
 
 struct Seen {
     int opened = 0, frames = 0, ended = 0, failed = 0, progress = 0;
@@ -94,6 +79,13 @@ struct Rig {
     void pass(double seconds) {
         until([] { return false; }, seconds);
     }
+    // Opens a file, its events going into s.
+    std::unique_ptr<VideoSession> open(const std::string& file, Seen& s) {
+        std::string why;
+        auto session = mpv.open(file, recordInto(s), &why);
+        EXPECT_NE(session, nullptr) << why;
+        return session;
+    }
 };
 
 // The colour in the middle of a picture, as red, green, blue.
@@ -105,9 +97,8 @@ std::array<int, 3> middle(const PixelFrame& f) {
 TEST(MpvVideo, PlaysAFileToItsEndShowingItsPictures) {
     Rig r;
     Seen s;
-    std::string why;
-    auto session = r.mpv.open(video("cycleV.mp4"), recordInto(s), &why);
-    ASSERT_NE(session, nullptr) << why;
+    auto session = r.open(video("cycleV.mp4"), s);
+    ASSERT_NE(session, nullptr);
     ASSERT_TRUE(r.until([&] { return s.ended > 0 || s.failed > 0; })) << "the video never ended";
     EXPECT_EQ(s.failed, 0) << s.why;
     EXPECT_EQ(s.ended, 1);
@@ -130,9 +121,8 @@ TEST(MpvVideo, PlaysAFileToItsEndShowingItsPictures) {
 TEST(MpvVideo, SeekMovesThePlaceAndPauseHoldsIt) {
     Rig r;
     Seen s;
-    std::string why;
-    auto session = r.mpv.open(video("long.mp4"), recordInto(s), &why);
-    ASSERT_NE(session, nullptr) << why;
+    auto session = r.open(video("long.mp4"), s);
+    ASSERT_NE(session, nullptr);
     ASSERT_TRUE(r.until([&] { return s.frames > 0; }));
     EXPECT_NEAR(s.duration, 8.0, 0.1);
     session->seekTo(5);
@@ -157,9 +147,8 @@ TEST(MpvVideo, SeekMovesThePlaceAndPauseHoldsIt) {
 TEST(MpvVideo, ThePlaceMovesOnWhileAPictureStaysStill) {
     Rig r;
     Seen s;
-    std::string why;
-    auto session = r.mpv.open(video("still.mp4"), recordInto(s), &why);
-    ASSERT_NE(session, nullptr) << why;
+    auto session = r.open(video("still.mp4"), s);
+    ASSERT_NE(session, nullptr);
     // Into the still part.
     ASSERT_TRUE(r.until([&] { return s.position > 0.6; }));
     const int pictures = s.frames;

@@ -6,6 +6,7 @@
 
 #include "core/atomic_file.h"
 #include "core/folders.h"
+#include "fakes/temp_folder.h"
 #include "harness/video_probe.h"
 #include "platform/sdl/video_encoder.h"
 
@@ -14,12 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    std::string path = makeTemporaryFolder("harmolin-encoder-");
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct Folder : test::TempFolder {
+    Folder() : TempFolder("harmolin-encoder-") {}
 };
 
 PixelFrame filled(int w, int h, std::array<int, 3> rgb) {
