@@ -11,6 +11,8 @@
 //   shot FILE.png             a screenshot
 //   expect "TEXT"             some visible text shows exactly TEXT
 //   expect NAME "TEXT"        the named text (or control's label) shows exactly TEXT
+//   caption "TEXT" | caption  a caption banner along the bottom of the screen; alone, none
+//   mark TARGET "LABEL" | mark  a round mark with LABEL on TARGET; alone, every mark goes
 //   quit                      end the run here
 //
 // The whole script is parsed before anything runs. Headless, time is the virtual clock's and
@@ -35,7 +37,7 @@ struct ScriptTarget {
     bool operator==(const ScriptTarget&) const = default;
 };
 
-enum class ScriptOp { Wait, Down, Move, Up, Tap, Drag, Key, Type, Shot, Expect, Quit };
+enum class ScriptOp { Wait, Down, Move, Up, Tap, Drag, Key, Type, Shot, Expect, Quit, Caption, Mark };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
@@ -46,7 +48,7 @@ struct ScriptCommand {
     ScriptTarget to;     // where a drag ends
     std::string name;    // expect NAME "TEXT": the object (empty for expect "TEXT")
     std::string text;    // key: SDL's name of the key; type: the text; shot: the file;
-                         // expect: the text looked for
+                         // expect: the text looked for; caption, mark: the words (empty: clear)
 };
 
 struct ScriptLineError {
@@ -128,7 +130,8 @@ struct ScriptOutcome {
 
 // Runs opts.script: headless (opts.headless: virtual clock, offline engine, services that
 // reach nothing outside, a temporary documents folder unless one is given; the engine's
-// output goes to opts.audioOut when set) or in a window in real time.
+// output goes to opts.audioOut when set, and the run is recorded as an MP4 to opts.videoOut
+// when set) or in a window in real time.
 ScriptOutcome runScript(AppOptions opts);
 
 }  // namespace hm

@@ -1,9 +1,9 @@
 #pragma once
-// A new, empty folder of the test's own, removed with everything in it when the test ends.
+// A folder of the test's own in the system's temporary folder, removed with everything in it
+// when the object goes.
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "core/folders.h"
 
@@ -20,7 +20,6 @@ struct TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
     std::string file(const std::string& name) const { return path + "/" + name; }
     void write(const std::string& name, const std::string& text) const { std::ofstream(file(name)) << text; }
-    bool has(const std::string& name) const { return std::filesystem::exists(file(name)); }
 };
 
 }  // namespace hm::test

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 struct Folder : test::TempFolder {
     Folder() : TempFolder("harmolin-library-") {}
     void write(const std::string& name) const { TempFolder::write(name, "x"); }
+    bool has(const std::string& name) const { return fs::exists(file(name)); }
 };
 
 TEST(MidiLibrary, ListsNamesHoldingMidCaseSensitiveAndSkipsTemporaries) {
