@@ -27,6 +27,8 @@ struct PanelLine {
     std::string text;  // shown at start
     float x = 0, y = 0;
     TextStyle style;
+    // Wider than this, the line is drawn smaller until it fits (0: any width).
+    float maxWidth = 0;
 };
 
 struct KeyboardPanelOptions {
@@ -103,6 +105,7 @@ public:
 
 private:
     Text* addLine(const PanelLine& line);
+    static void fit(Text* t, const PanelLine& line);
     void sync();
     void pushSelection();
     double now() const;

@@ -188,6 +188,8 @@ TEST(SequencerScene, ControlsKeepTheirPlacesWithoutOverlapOnEveryDrawingArea) {
 TEST(SequencerScene, TextsHaveTheirFontsSizesAndColours) {
     SequencerWorld w;
     w.open();
+    w.tap("RECbtn");  // a status line that fits at its size
+    w.frames(1);
     struct Case {
         const char* name;
         std::string font;
@@ -203,6 +205,23 @@ TEST(SequencerScene, TextsHaveTheirFontsSizesAndColours) {
     }
     EXPECT_EQ(w.colorOf("noteText2"), (Color{1, 0.019f, 0.039f, 1}));
     EXPECT_EQ(w.colorOf("bpmText"), (Color{1, 0, 0, 1}));
+    w.tap("RECbtn");
+}
+
+TEST(SequencerScene, ALongStatusLineIsDrawnSmallerToStayClearOfTheLamps) {
+    SequencerWorld w;
+    w.open();
+    auto* page = dynamic_cast<Text*>(w.display.find("pageText"));
+    w.seq()->panel()->setBottomLine("Ready to Play: " + std::string(23, 'W') + ".mid");
+    EXPECT_LT(page->style().size, 40);
+    EXPECT_LE(page->width(), w.width() - 200 + 1);
+    w.tap("PLAYbtn");
+    ASSERT_TRUE(w.h.stepUntil([&] { return w.shown("ledR"); }, 10));
+    w.seq()->panel()->setBottomLine("Ready to Play: " + std::string(23, 'W') + ".mid");
+    EXPECT_LT(page->stageBounds().xMax, w.display.find("ledR")->stageBounds().xMin);
+    w.tap("PLAYbtn");
+    w.seq()->panel()->setBottomLine("SAVED");
+    EXPECT_FLOAT_EQ(page->style().size, 40) << "a short line at its own size again";
 }
 
 // Back, the file list, SAVE and SHARE ignore presses unless the transport is stopped.
