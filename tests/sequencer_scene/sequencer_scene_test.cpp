@@ -617,6 +617,52 @@ TEST(SequencerScene, TheBeatBoxButtonClosesThePickerAndItsPlayStopDrivesTheTrans
     EXPECT_EQ(w.state(), TransportState::Stopped);
 }
 
+TEST(SequencerScene, BackFromTheBeatBoxTheStatusLineStillTellsWhatTheTransportDoes) {
+    SequencerWorld w;
+    w.open();
+    auto visitBeatBox = [&] {
+        w.tap("drumBtn");
+        w.ms(500);
+        ASSERT_EQ(w.h.scenes().currentId(), beatbox::kSceneId);
+        w.tap("bb.close");
+        w.ms(500);
+        ASSERT_EQ(w.h.scenes().currentId(), "vibe_midi");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        TransportState state;
+        std::string status;
+        Color color;
+    };
+    const Case cases[] = {
+        {"armed", [&] { w.tap("RECbtn"); }, TransportState::Armed, "ARM ready to record...", kGold},
+        {"recording", [&] { w.tap("RECbtn"); w.frames(3); w.tapBar(kC); }, TransportState::Recording, "RECORDING",
+         kTransportRed},
+        {"playing the take", [&] { w.tap("PLAYbtn"); }, TransportState::Playing, "Playing NEW Sequence...",
+         kTransportGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start();
+        w.frames(3);
+        ASSERT_EQ(w.state(), c.state);
+        visitBeatBox();
+        EXPECT_EQ(w.state(), c.state);
+        EXPECT_EQ(w.textOf("pageText"), c.status);
+        EXPECT_EQ(w.colorOf("pageText"), c.color);
+        if (c.state == TransportState::Playing)
+            w.tap("PLAYbtn");
+        else
+            w.tap("RECbtn");
+        w.frames(2);
+        ASSERT_EQ(w.state(), TransportState::Stopped);
+    }
+    // Stopped, the line shows the selection again.
+    visitBeatBox();
+    EXPECT_EQ(w.textOf("pageText"), "ROTATOR Factory Preset: Rotator 1");
+}
+
 TEST(SequencerScene, TheTempoReadoutWhilePlayingOpensTheSettingsAndANewTempoTakesTheNextTick) {
     SequencerWorld w;
     w.open();

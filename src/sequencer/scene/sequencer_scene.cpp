@@ -318,7 +318,14 @@ void SequencerScene::loadSettings() {
     panel_->setSelection(app.pickIndex, app.pickIndex2, app.pickIndex3);
     transport_->refreshBpmText();
     setBpmText(tempoText(app));
-    setStatus(panel_->openingLine(), kWhite);
+    // Coming back from the Beat Box with the clock running, the line goes on telling what the
+    // transport does ("RECORDING", "Playing ...").
+    if (stopped()) {
+        setStatus(panel_->openingLine(), kWhite);
+    } else {
+        const Readout& r = transport_->display().pageText;
+        setStatus(r.text, r.color);
+    }
     syncTransport();
 }
 
