@@ -105,8 +105,12 @@ LoadOutcome Transport::applyLoadedFile(const std::string& fileName, MidiLoad loa
     if (state_ != TransportState::Stopped) return {};
     LoadOutcome out = applyMidiLoad(app_, score_, fileName, std::move(load), choosePattern);
     if (out.loaded) {
+        pieceFile_ = fileName;
         player_.rewind(*score_);
         refreshBpmText();
+    } else {
+        // The piece in memory is still the one before: PLAY must not name the refused file.
+        app_.midiFile2Play = pieceFile_;
     }
     return out;
 }
@@ -190,6 +194,7 @@ void Transport::stopPlaying() {
 
 void Transport::arm() {
     app_.midiFile2Play.clear();
+    pieceFile_.clear();
     recorder_.clear();
     app_.rotorCnt = 0;
     app_.beatCnt = 0;

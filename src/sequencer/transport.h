@@ -113,7 +113,8 @@ public:
 
     // A file read with readMidiLoadFile (on any thread) is put in place, on the UI thread: the
     // score, the demo file's pattern, the tempo and the tempo readout; the player is rewound.
-    // Nothing changes unless the transport is stopped.
+    // Nothing changes unless the transport is stopped. A refused file leaves midiFile2Play
+    // naming the piece still in memory ("" for a recording).
     LoadOutcome applyLoadedFile(const std::string& fileName, MidiLoad load,
                                 const std::function<void(int pattern)>& choosePattern);
 
@@ -175,6 +176,7 @@ private:
     bool loop_ = true;
     double outputLatencyMs_ = 0;
     bool playsScore_ = false;  // playing with the source "Play" and a piece to play
+    std::string pieceFile_;    // the file the score was loaded from; "" for a recording
     SampleId downbeat_ = 0;
     SampleId beatSample_ = 0;
 };

@@ -291,6 +291,12 @@ TEST(FileList, DamagedAndOversizedFilesAreToldInRedAndTheRecordingStays) {
         EXPECT_NE(w.textOf("pageText").find(c.name), std::string::npos);
         EXPECT_EQ(w.notes(), before);
         EXPECT_FALSE(w.transport().score()->saved) << "still the unsaved recording";
+        EXPECT_EQ(w.app.midiFile2Play, "") << "the piece in memory is the recording";
+        w.tap("PLAYbtn");
+        w.frames(2);
+        EXPECT_EQ(w.textOf("pageText"), "Playing NEW Sequence...");
+        w.tap("PLAYbtn");
+        w.frames(2);
     }
     // Too large to play: refused before it is read.
     {
@@ -303,6 +309,22 @@ TEST(FileList, DamagedAndOversizedFilesAreToldInRedAndTheRecordingStays) {
     w.settle();
     EXPECT_NE(w.textOf("pageText").find("too large"), std::string::npos) << w.textOf("pageText");
     EXPECT_EQ(w.notes(), before);
+
+    // After a file that was played, a refused one leaves that file's name for PLAY.
+    w.writeDoc("mine.mid", smallTake());
+    w.openList();
+    w.tapRow("mine.mid");
+    w.settle();
+    ASSERT_EQ(w.textOf("pageText"), "Ready to Play: mine.mid");
+    w.openList();
+    w.tapRow("junk.mid");
+    w.settle();
+    EXPECT_EQ(w.colorOf("pageText"), kRed);
+    EXPECT_EQ(w.app.midiFile2Play, "mine.mid");
+    w.tap("PLAYbtn");
+    w.frames(2);
+    EXPECT_EQ(w.textOf("pageText"), "Playing MIDI: mine.mid");
+    w.tap("PLAYbtn");
 }
 
 TEST(FileList, ShareModeAsksThenMailsTheFileWithItsAttachment) {
