@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/utils.h"
+#include "core/atomic_file.h"
 #include "rhythm/patterns.h"
 #include "sequencer/smf.h"
 
@@ -31,7 +32,8 @@ bool isPlainFileName(const std::string& name) {
 SaveOutcome saveMidiFile(SaveContext& ctx, const std::string& name) {
     SaveOutcome out;
     if (!ctx.transportStopped || !ctx.score || ctx.score->saved) return out;
-    if (!isPlainFileName(name)) {
+    // A name like our temporaries' would be hidden from the list and removed at start-up.
+    if (!isPlainFileName(name) || isTempFileName(name + ".mid")) {
         out.result = SaveResult::BadName;
         out.status = StatusMessage{"Invalid file name: nothing saved", kStatusRed};
         return out;

@@ -35,7 +35,7 @@ struct SaveContext {
 
 enum class SaveResult {
     NotNow,    // transport running, no score, or the score is saved already: silent, no file
-    BadName,   // empty, ".", "..", or a folder separator: nothing saved, a red message
+    BadName,   // empty, ".", "..", a folder separator, or a temporary's name: nothing saved, a red message
     Failed,    // the file could not be written: a red message, the score stays unsaved
     Saved,     // written; "MIDI File <name>.mid SAVED!"
 };

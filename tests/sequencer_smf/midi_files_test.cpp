@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
 
@@ -132,7 +133,10 @@ TEST_F(MidiFilesTest, SavingTwiceWritesOnceAndASavedNameIsReplaced) {
 }
 
 TEST_F(MidiFilesTest, NamesThatAreNotPlainFileNamesSaveNothing) {
-    const std::vector<std::string> names = {"", ".", "..", "a/b", "../escape", "a\\b", std::string("a\0b", 3)};
+    // ".take.tmp-x" would be named like a temporary of ours: never listed, and removed at the
+    // next start-up as one a killed writer left behind.
+    const std::vector<std::string> names = {"", ".", "..", "a/b", "../escape", "a\\b", std::string("a\0b", 3),
+                                            ".take.tmp-x", ".a.tmp-1-beef"};
     for (const std::string& name : names) {
         record();
         const SaveOutcome out = save(name);
@@ -144,6 +148,12 @@ TEST_F(MidiFilesTest, NamesThatAreNotPlainFileNamesSaveNothing) {
     EXPECT_TRUE(docs().empty());
     EXPECT_FALSE(fs::exists(root / "escape.mid"));
     EXPECT_TRUE(isPlainFileName("My take 1"));
+    // Near such names but not one: saved and listed.
+    for (const std::string& name : {std::string(".hidden take"), std::string("take.tmp-1")}) {
+        record();
+        EXPECT_EQ(save(name).result, SaveResult::Saved) << name;
+        EXPECT_FALSE(isTempFileName(name + ".mid"));
+    }
 }
 
 TEST_F(MidiFilesTest, AFailedWriteSaysSoAndKeepsTheScoreUnsaved) {
