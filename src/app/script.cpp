@@ -596,10 +596,19 @@ double ScriptPlayer::runStep() {
         next();
         return 0;
     case ScriptOp::Type: {
-        TextEvent e;
-        e.text = c.text;
-        e.timeMs = app_.context().clock->nowMs();
-        app_.injectText(e);
+        // One character at a time, as a typist's keys come: a field that refuses a character
+        // (the file name's 23-byte limit) keeps what came before it, as it does when typing.
+        const double now = app_.context().clock->nowMs();
+        const std::string& t = c.text;
+        for (size_t i = 0; i < t.size();) {
+            size_t n = 1;
+            while (i + n < t.size() && (static_cast<unsigned char>(t[i + n]) & 0xC0) == 0x80) ++n;
+            TextEvent e;
+            e.text = t.substr(i, n);
+            e.timeMs = now;
+            app_.injectText(e);
+            i += n;
+        }
         next();
         return 0;
     }

@@ -122,7 +122,9 @@ TEST(ScriptRun, HeadlessStepsFollowTheVirtualClockFrameByFrame) {
         {"began 0 0", 34},                            // 50 ms after the tap's down is covered
         {"moved 30 10", 35},  {"moved 60 20", 36},  {"moved 90 30", 37}, {"ended 90 30", 37},
         {"key down Space", 37}, {"key up Space", 38},
-        {"text héllo wörld", 38},
+        // typed one character at a time, in one frame
+        {"text h", 38}, {"text é", 38}, {"text l", 38}, {"text l", 38}, {"text o", 38}, {"text  ", 38},
+        {"text w", 38}, {"text ö", 38}, {"text r", 38}, {"text l", 38}, {"text d", 38},
         {"began 5 5", 39},    {"moved 6 6", 39},    {"ended 7 7", 39},
     };
     ASSERT_EQ(g_events.size(), std::size(want));
