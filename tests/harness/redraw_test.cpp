@@ -299,5 +299,34 @@ TEST(DisplayFont, WordsKeepTheirGaps) {
     EXPECT_GT(spaced - joined, 0.8f * oneLetter);
 }
 
+// The segment font has ASCII only: a name typed with accents shows its letters without them,
+// anything else a "?", never the font's empty boxes.
+TEST(DisplayFont, LettersItLacksShowWithoutTheirAccentsOrAsAQuestionMark) {
+    Harness h;
+    ASSERT_TRUE(h.ok()) << h.error();
+    TextStyle st;
+    st.font = "Digitalism";
+    st.size = 40;
+    MediaInfo* m = mediaInfo();
+    ASSERT_NE(m, nullptr);
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"Caf\u00e9.mid", "Cafe.mid"},
+        {"\u00c0\u00d6\u00dc\u00f1\u00df", "AOUns"},
+        {"\u0141\u00f3d\u017a", "Lodz"},
+        {"\u20ac5", "?5"},
+        {"\u65e5\u672c", "??"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Point typed = m->measureText(c.typed, st), shown = m->measureText(c.shown, st);
+        EXPECT_GT(shown.x, 0);
+        EXPECT_FLOAT_EQ(typed.x, shown.x);
+        EXPECT_FLOAT_EQ(typed.y, shown.y);
+    }
+}
+
 }  // namespace
 }  // namespace hm

@@ -160,6 +160,71 @@ std::string spacedForFont(const std::string& s, const std::string& font) {
         if (c == ' ') c = '!';
     return out;
 }
+
+// The letter without its accent, for the Latin letters U+00C0..U+017F; 0 for others.
+char32_t unaccented(char32_t cp) {
+    static constexpr const char* kLatin1 =  // U+00C0..U+00FF
+        "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+    static constexpr const char* kExtendedA =  // U+0100..U+017F
+        "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+    if (cp >= 0xC0 && cp <= 0xFF) return static_cast<unsigned char>(kLatin1[cp - 0xC0]);
+    if (cp >= 0x100 && cp <= 0x17F) return static_cast<unsigned char>(kExtendedA[cp - 0x100]);
+    return 0;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// The segment font has ASCII only: a name the player typed ("Café.mid" in the status line)
+// shows its letters without their accents, and a "?" for what has no letter, not empty boxes.
+std::string withGlyphsOf(TTF_Font* f, const std::string& s) {
+    auto provided = [f](char32_t cp) { return TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp)) != 0; };
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (n == 1) {
+            cp = b;
+        } else if (n > 1 && i + static_cast<size_t>(n) <= s.size()) {
+            cp = b & (0x7F >> n);
+            bool ok = true;
+            for (int k = 1; k < n && ok; ++k) {
+                const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+                ok = (c & 0xC0) == 0x80;
+                cp = (cp << 6) | (c & 0x3F);
+            }
+            if (ok) len = static_cast<size_t>(n);
+            else cp = 0xFFFD;
+        }
+        i += len;
+        if (cp == '\n' || provided(cp)) {
+            appendUtf8(out, cp);
+        } else if (const char32_t base = unaccented(cp); base != 0 && provided(base)) {
+            appendUtf8(out, base);
+        } else {
+            out.push_back('?');
+        }
+    }
+    return out;
+}
 }  // namespace
 
 SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& style) {
@@ -177,15 +242,16 @@ SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& s
     t.scale = ppu_;
     t.lastUsed = frame_;
     if (TTF_Font* f = font(style.font, px)) {
+        const std::string drawn = isSegmentFont(style.font) ? withGlyphsOf(f, s) : s;
         SDL_Color white{255, 255, 255, 255};
         SDL_Surface* surf = nullptr;
-        if (wrapPx > 0 || s.find('\n') != std::string::npos) {
+        if (wrapPx > 0 || drawn.find('\n') != std::string::npos) {
             TTF_SetFontWrappedAlign(f, style.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                        : style.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                          : TTF_WRAPPED_ALIGN_CENTER);
-            surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, static_cast<Uint32>(wrapPx));
+            surf = TTF_RenderUTF8_Blended_Wrapped(f, drawn.c_str(), white, static_cast<Uint32>(wrapPx));
         } else {
-            surf = TTF_RenderUTF8_Blended(f, s.c_str(), white);
+            surf = TTF_RenderUTF8_Blended(f, drawn.c_str(), white);
         }
         if (surf) {
             t.tex = SDL_CreateTextureFromSurface(r_, surf);
