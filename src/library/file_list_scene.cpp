@@ -1,5 +1,8 @@
 #include "library/file_list_scene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/context.h"
 #include "app/myapp.h"
 #include "core/folders.h"
@@ -50,6 +53,10 @@ void FileListScene::create(const SceneParams& params) {
         rs.color = Color{0, 0, 0, 1};
         Text* t = row.addText(row.params().isText() ? row.params().asText() : "", 5, row.rowHeight() / 2, rs);
         t->setAnchor(0, 0.5f);
+        // A long name is drawn smaller until it fits, so that its end (what tells two takes
+        // apart) stays in the row.
+        const float room = kTableW - 10;
+        if (const float w = t->width(); w > room) t->setFontSize(std::max(12.0f, std::floor(rs.size * room / w)));
         t->setName("filelist.row." + std::to_string(row.index()));
     };
     to.onRowTouch = [this](TableView&, const RowEvent& e) {

@@ -132,6 +132,30 @@ TEST(FileList, PanelTitleCloseButtonAndTableStandInTheirPlaces) {
     EXPECT_FLOAT_EQ(label->stageBounds().xMin, row->stageBounds().xMin + 5);
 }
 
+TEST(FileList, ALongNameIsDrawnSmallerToEndInsideItsRow) {
+    ListWorld w;
+    const std::string longest = std::string(23, 'W') + ".mid";  // the editor's widest name
+    w.writeDoc(longest, smallTake());
+    w.writeDoc("Take1.mid", smallTake());
+    w.open();
+    w.openList();
+    for (const std::string& name : {longest, std::string("Take1.mid")}) {
+        SCOPED_TRACE(name);
+        const int r = w.rowOf(name);
+        ASSERT_GT(r, 0);
+        const Bounds row = w.rowBounds(name);
+        auto* label = dynamic_cast<Text*>(w.display.find("filelist.row." + std::to_string(r)));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), name);
+        EXPECT_LE(label->stageBounds().xMax, row.xMax - 5);
+        EXPECT_FLOAT_EQ(label->stageBounds().xMin, row.xMin + 5);
+        if (name == longest)
+            EXPECT_LT(label->style().size, 24);
+        else
+            EXPECT_FLOAT_EQ(label->style().size, 24) << "a name that fits keeps its size";
+    }
+}
+
 TEST(FileList, EachOpeningListsTheFolderAfresh) {
     ListWorld w;
     w.writeDoc("old.mid", "x");
