@@ -277,6 +277,41 @@ TEST(SequencerScene, BackFileListSaveAndShareActOnlyWhileStopped) {
     EXPECT_EQ(w.h.scenes().currentId(), "menu");
 }
 
+// The overlays that open only while stopped keep the transport stopped: Space (PLAY from the
+// computer keyboard) beneath them does nothing, and acts again once they are closed.
+TEST(SequencerScene, SpaceStartsNothingUnderTheFileListOrTheFileNameEditor) {
+    SequencerWorld w;
+    w.open();
+    w.record(kC);
+    struct Case {
+        const char* button;
+        const char* overlay;
+    } cases[] = {{"fileListBtn", "filelist"}, {"shareBtn", "filelist"}, {"saveBtn", "filenamedit"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        w.tap(c.button);
+        w.ms(500);
+        ASSERT_EQ(w.overlay(), c.overlay);
+        if (std::string(c.overlay) == "filenamedit") {
+            w.h.typeText("Take");
+            w.h.pressKey("Escape");  // the field lets go of the keys; the editor stays open
+            ASSERT_EQ(w.overlay(), c.overlay);
+        }
+        w.h.pressKey("space");
+        w.frames(3);
+        EXPECT_EQ(w.state(), TransportState::Stopped);
+        w.h.pressKey("Escape");
+        w.ms(500);
+        ASSERT_EQ(w.overlay(), "");
+    }
+    w.h.pressKey("space");
+    w.frames(3);
+    EXPECT_EQ(w.state(), TransportState::Playing) << "with no overlay, Space is PLAY";
+    w.h.pressKey("space");
+    w.frames(3);
+    EXPECT_EQ(w.state(), TransportState::Stopped);
+}
+
 TEST(SequencerScene, TransportStatesShowTheirReadoutsGlyphsAndStatusLine) {
     SequencerWorld::Options o;
     o.realStore = true;

@@ -138,7 +138,13 @@ void SequencerScene::create(const SceneParams&) {
     transport_->closePicker = [this] { panel_->closePicker(kCausePlay); };
     transport_->onClockChanged = [this](ClockKind k) { clockChanged(k); };
     PlaySourceHooks hooks;
-    hooks.play = [this] { onStartPlay(kSourcePlay); };
+    hooks.play = [this] {
+        // The file list and the file name editor open only while the transport is stopped, and
+        // what they do (load, save) needs it stopped: Space beneath them does nothing.
+        const std::string over = scenes().overlayId();
+        if (over == library::kFileList || over == library::kFileNameEdit) return;
+        onStartPlay(kSourcePlay);
+    };
     sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
 
     buildTexts(W, H);
