@@ -1,5 +1,7 @@
 #include "sequencer/sequencer_settings.h"
 
+#include <algorithm>
+
 #include "app/settings.h"
 #include "harmony/chordsmap.h"
 #include "rotator/presets.h"
@@ -29,15 +31,25 @@ SequencerSwitches loadSequencerSettings(PreferenceStore& store, AppState& app) {
     return sw;
 }
 
+namespace {
+// A loaded file plays at its own tempo, which may lie outside what the sliders give; stored as
+// it is, the next read would refuse it and fall back to 120. The nearest tempo the settings
+// hold is kept instead.
+void storeBpm(PreferenceStore& store, int bpm) {
+    const SettingSpec& s = settingSpec("bpm");
+    writeWhole(store, "bpm", std::clamp<int64_t>(bpm, s.lo, s.hi));
+}
+}  // namespace
+
 void storeMetronomeSettings(PreferenceStore& store, const TempoState& tempo) {
-    writeWhole(store, "bpm", tempo.bpm);
+    storeBpm(store, tempo.bpm);
     writeWhole(store, "timeSign", tempo.timeSign);
     writeWhole(store, "stopRecAfter", tempo.stopRecAfter);
     writeWhole(store, "quantizeIdx", tempo.quantizeIdx);
 }
 
 void storeBeatBoxSettings(PreferenceStore& store, const AppState& app) {
-    writeWhole(store, "bpm", app.bpm);
+    storeBpm(store, app.bpm);
     writeWhole(store, "timeSign", app.timeSign);
     if (app.beat) writePattern(store, "beat", *app.beat);
     writeWhole(store, "drumSetIdx", app.drumSetIdx);

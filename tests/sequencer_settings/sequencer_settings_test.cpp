@@ -73,6 +73,28 @@ TEST(SequencerSettings, OverlayAndBeatBoxStoreExactlyTheirKeys) {
     EXPECT_EQ(readWhole(store, "bpm"), 150);
 }
 
+// A loaded file's tempo may lie outside 30..200: what is stored is the nearest one the
+// settings hold, not a value the next read refuses (and replaces by 120).
+TEST(SequencerSettings, ATempoOutsideTheSettingsRangeIsStoredAsTheNearestInIt) {
+    struct Case {
+        int bpm, stored;
+    } cases[] = {{225, 200}, {20, 30}, {30, 30}, {200, 200}, {96, 96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bpm);
+        for (bool beatBox : {false, true}) {
+            test::MemoryStore store;
+            AppState app;
+            app.setBpm(c.bpm);
+            if (beatBox)
+                storeBeatBoxSettings(store, app);
+            else
+                storeMetronomeSettings(store, app);
+            EXPECT_EQ(store.values["bpm"], Value(c.stored));
+            EXPECT_EQ(readWhole(store, "bpm"), c.stored);
+        }
+    }
+}
+
 TEST(SequencerSettings, ThePatternIndexRangeIsTheFactoryList) {
     EXPECT_EQ(settingSpec("drumPattIdx").hi, factoryPatternCount());
     EXPECT_EQ(defaultBeat(), factoryPatterns()[0].grid);
