@@ -38,6 +38,7 @@ struct AppOptions {
     int windowWidth = 1280, windowHeight = 800;  // pixel size when windowed or headless
     std::string script;        // a script of input to run (src/app/script.h)
     std::string audioOut;      // headless scripts: a WAV of what the engine played
+    bool drawOnlyShots = false;  // headless scripts: draw the screen only for `shot`
     std::string language;      // answer this instead of the locale's language ("en", "it")
 
     // For tests: use these instead of building the real ones (not owned; may be null).

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "core/atomic_file.h"
 #include "core/folders.h"
@@ -175,12 +177,13 @@ bool duration(const std::vector<Token>& tokens, size_t& i, double* ms, std::stri
     return true;
 }
 
-bool endsWithPng(const std::string& f) {
-    if (f.size() < 5) return false;
-    std::string ext = f.substr(f.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".png";
+bool endsWith(const std::string& f, const std::string& ext) {
+    if (f.size() <= ext.size()) return false;
+    std::string e = f.substr(f.size() - ext.size());
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+    return e == ext;
 }
+bool endsWithPng(const std::string& f) { return endsWith(f, ".png"); }
 
 struct Op {
     const char* word;
@@ -189,7 +192,7 @@ struct Op {
 constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"down", ScriptOp::Down}, {"move", ScriptOp::Move},
                        {"up", ScriptOp::Up},     {"tap", ScriptOp::Tap},   {"drag", ScriptOp::Drag},
                        {"key", ScriptOp::Key},   {"type", ScriptOp::Type}, {"shot", ScriptOp::Shot},
-                       {"expect", ScriptOp::Expect}, {"quit", ScriptOp::Quit}};
+                       {"marks", ScriptOp::Marks}, {"expect", ScriptOp::Expect}, {"quit", ScriptOp::Quit}};
 
 // Parses one line that holds a command. False with a reason for a bad one.
 bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
@@ -200,7 +203,7 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     std::string word(line.substr(start, end - start));
     auto op = std::find_if(std::begin(kOps), std::end(kOps), [&](const Op& o) { return word == o.word; });
     if (op == std::end(kOps)) {
-        *why = "unknown command \"" + word + "\" (wait, down, move, up, tap, drag, key, type, shot, expect, quit)";
+        *why = "unknown command \"" + word + "\" (wait, down, move, up, tap, drag, key, type, shot, marks, expect, quit)";
         return false;
     }
     c.op = op->op;
@@ -244,6 +247,14 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     case ScriptOp::Shot:
         if (tokens.empty() || !endsWithPng(tokens[0].text)) {
             *why = "shot needs a file name ending in .png";
+            return false;
+        }
+        c.text = tokens[0].text;
+        i = 1;
+        break;
+    case ScriptOp::Marks:
+        if (tokens.empty() || !endsWith(tokens[0].text, ".json")) {
+            *why = "marks needs a file name ending in .json";
             return false;
         }
         c.text = tokens[0].text;
@@ -452,6 +463,75 @@ TargetPoint locateTarget(Display& display, const ScriptTarget& t) {
     return r;
 }
 
+namespace {
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string boxJson(const Bounds& b) {
+    auto n = [](float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+        return std::string(buf);
+    };
+    return "[" + n(b.xMin) + ", " + n(b.yMin) + ", " + n(b.xMax) + ", " + n(b.yMax) + "]";
+}
+
+// Topmost first, as a touch sees the tree: only what can be seen counts.
+void collectMarks(const std::shared_ptr<DisplayObject>& obj, std::vector<std::pair<std::string, Bounds>>& named,
+                  std::vector<std::pair<std::string, Bounds>>& texts) {
+    if (!obj->visible() || obj->opacity() <= 0) return;
+    if (obj->kind() == ObjectKind::Group) {
+        const auto& kids = static_cast<const Group&>(*obj).children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectMarks(*it, named, texts);
+    } else if (obj->kind() == ObjectKind::Text) {
+        const auto& t = static_cast<const Text&>(*obj);
+        if (!t.text().empty()) {
+            const auto* b = dynamic_cast<const Button*>(t.parent());
+            texts.emplace_back(t.text(), b && b->labelText() == &t ? b->stageBounds() : t.stageBounds());
+        }
+    }
+    if (!obj->name().empty()) named.emplace_back(obj->name(), obj->stageBounds());
+}
+
+std::string marksObject(const std::vector<std::pair<std::string, Bounds>>& list) {
+    std::set<std::string> seen;
+    std::string out = "{";
+    for (const auto& [key, box] : list) {
+        if (!seen.insert(key).second) continue;
+        out += (seen.size() > 1 ? ",\n    " : "\n    ") + jsonString(key) + ": " + boxJson(box);
+    }
+    return out + (seen.empty() ? "}" : "\n  }");
+}
+
+}  // namespace
+
+std::string screenMarks(Display& display) {
+    std::vector<std::pair<std::string, Bounds>> named, texts;
+    collectMarks(display.stage().shared_from_this(), named, texts);
+    return "{\n  \"width\": " + std::to_string(display.contentWidth()) + ",\n  \"height\": " +
+           std::to_string(display.contentHeight()) + ",\n  \"objects\": " + marksObject(named) +
+           ",\n  \"texts\": " + marksObject(texts) + "\n}\n";
+}
+
 std::string checkExpect(Display& display, const std::string& name, const std::string& text) {
     if (name.empty()) return shownTexts(display, text).empty() ? "no visible text shows " + quoted(text) : "";
     DisplayObject* o = display.find(name);
@@ -588,6 +668,18 @@ double ScriptPlayer::runStep() {
         next();
         return 0;
     }
+    case ScriptOp::Marks: {
+        std::error_code ec;
+        fs::path parent = fs::path(c.text).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        std::string why;
+        if (!writeFileAtomically(c.text, screenMarks(app_.display()), &why)) {
+            fail("the marks were not written: " + why);
+            return 0;
+        }
+        next();
+        return 0;
+    }
     case ScriptOp::Expect: {
         std::string wrong = checkExpect(app_.display(), c.name, c.text);
         if (!wrong.empty()) {
@@ -646,6 +738,8 @@ ScriptOutcome runHeadless(AppOptions opts, std::vector<ScriptCommand> commands) 
         std::string why;
         if (!app.start(&why)) return failure("harmolin: " + why);
         services.poster = &app.frames();
+        // Nothing sees the frames between screenshots, and `shot` draws its own.
+        if (opts.drawOnlyShots) app.frames().setDrawStep([] {});
         services.capture = [r = app.renderer()](const std::string& path) { return r->saveJpeg(path); };
 
         ScriptPlayer player(std::move(commands), app, opts.script);

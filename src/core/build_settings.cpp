@@ -8,6 +8,12 @@ const std::string& BuildSettings::productUrl() const {
     return productUrlAmazon;
 }
 
+const std::string& BuildSettings::makerStoreUrl() const {
+    if (appStore == "apple") return makerStoreUrlApple;
+    if (appStore == "google") return makerStoreUrlGoogle;
+    return productUrlAmazon;
+}
+
 std::string BuildSettings::rateUrl() const {
     if (appStore == "apple")
         return appleStoreHost + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + appleStoreId +

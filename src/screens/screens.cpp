@@ -6,6 +6,8 @@
 #include "app/myapp.h"
 #include "app/translations.h"
 #include "platform/ui/scene.h"
+#include "screens/credits_scene.h"
+#include "screens/help_scene.h"
 #include "screens/menu_scene.h"
 #include "screens/placeholder_scene.h"
 #include "screens/splash_scene.h"
@@ -36,8 +38,10 @@ void registerScreenScenes(SceneManager& scenes) {
     auto keyed = [](const char* key) {
         return [key](const AppContext& c) { return text(key, c.myapp->language); };
     };
-    standIn(scenes, "help_menu", keyed("Help"));
-    standIn(scenes, "crediti", keyed("Credits"));
+    scenes.registerScene("help_menu", [] { return std::make_unique<HelpMenuScene>(); });
+    scenes.registerScene("help", [] { return std::make_unique<HelpScene>(); });
+    scenes.registerScene("crediti", [] { return std::make_unique<CreditsScene>(); });
+    scenes.registerScene("crediti_more", [] { return std::make_unique<CreditsMoreScene>(); });
     standIn(scenes, "exercise", keyed("Practice"));
     standIn(scenes, "vibe_midi",
             [](const AppContext& c) { return instrumentName(c.myapp->kbdType) + " Sequencer"; });

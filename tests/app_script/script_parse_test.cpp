@@ -81,6 +81,7 @@ TEST(ScriptParse, EveryCommandInItsForms) {
         {"type Città \"vecchia\"", withText(ScriptOp::Type, "Città \"vecchia\"")},
         {"shot out/coach.png", withText(ScriptOp::Shot, "out/coach.png")},
         {"shot \"my shots/Coach.PNG\"", withText(ScriptOp::Shot, "my shots/Coach.PNG")},
+        {"marks out/coach.json", withText(ScriptOp::Marks, "out/coach.json")},
         {"expect \"C  Major  Chord 1\"", withText(ScriptOp::Expect, "C  Major  Chord 1")},
         {"expect coach.chordLine \"C  Major  Chord 1\"", withText(ScriptOp::Expect, "C  Major  Chord 1", "coach.chordLine")},
         {"expect coach.chordLine \"\"", withText(ScriptOp::Expect, "", "coach.chordLine")},
@@ -142,6 +143,9 @@ TEST(ScriptParse, BadLinesAreRefusedWithAReason) {
         {"shot", "shot needs a file name ending in .png"},
         {"shot coach.jpg", "ending in .png"},
         {"shot a.png b.png", "unexpected \"b.png\""},
+        {"marks", "marks needs a file name ending in .json"},
+        {"marks coach.png", "ending in .json"},
+        {"marks a.json b.json", "unexpected \"b.json\""},
         {"expect", "expect needs"},
         {"expect coach.chordLine", "expect needs"},
         {"expect \"\"", "expect needs"},
@@ -230,6 +234,12 @@ TEST(ScriptCommandLine, TheScriptOptions) {
     EXPECT_EQ(o->windowHeight, 768);
     EXPECT_EQ(o->language, "it");
     EXPECT_EQ(o->firstScene, "vibe");
+    EXPECT_FALSE(o->drawOnlyShots);
+
+    const char* fast[] = {"harmolin", "--headless", "--script", "s.txt", "--draw-only-shots"};
+    auto f = parseCommandLine(5, fast, &err);
+    ASSERT_TRUE(f) << err;
+    EXPECT_TRUE(f->drawOnlyShots);
 
     const char* none[] = {"harmolin"};
     auto d = parseCommandLine(1, none, &err);
@@ -246,6 +256,7 @@ TEST(ScriptCommandLine, TheScriptOptions) {
         {"--language", "EN"}, {"--language", "e"}, {"--language", "engl"}, {"--language", "e1"},
         {"--headless", "--audio-out", "a.wav"}, {"--script", "s.txt", "--audio-out", "a.wav"},
         {"--headless", "--script", "s.txt", "--frames", "5"},
+        {"--headless", "--draw-only-shots"}, {"--script", "s.txt", "--draw-only-shots"},
     };
     for (auto b : bad) {
         b.insert(b.begin(), "harmolin");
