@@ -172,7 +172,9 @@ void HelpScene::loadPicture(Picture& p) {
     ts.size = kTextSize;
     ts.color = kInfoTextColor;
     ts.wrapWidth = 0.8f * fw;
-    Text* msg = p.frame->addText(missingHelpPictureText(p.file), fw / 2, fh / 2, ts);
+    // Near the frame's top, where it is read without scrolling.
+    Text* msg = p.frame->addText(missingHelpPictureText(p.file), fw / 2, 60, ts);
+    msg->setAnchor(0.5f, 0);
     msg->setName("help.missing." + p.name);
 }
 

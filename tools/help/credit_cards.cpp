@@ -31,16 +31,17 @@ struct CardSpec {
     const char* name;
     const char* role;  // what it does in Harmolin
     const char* licence;
+    const char* mark;  // the few letters in the ring
     Col accent;
 };
 
 const CardSpec kCards[] = {
-    {"sdl.png", "SDL 2", "window, touch, sound and pictures", "zlib License", rgb(0.20, 0.55, 0.95)},
-    {"libsndfile.png", "libsndfile", "reads and writes the sound files", "LGPL 2.1 or later", rgb(0.30, 0.75, 0.35)},
-    {"sqlite.png", "SQLite", "keeps every setting safe", "public domain", rgb(0.25, 0.65, 0.85)},
-    {"nlohmann-json.png", "JSON for Modern C++", "settings and stored values", "MIT License", rgb(0.85, 0.35, 0.30)},
-    {"soxr.png", "libsoxr", "the SoX Resampler: every sample at 48 kHz", "LGPL 2.1 or later", rgb(0.70, 0.45, 0.90)},
-    {"dejavu.png", "DejaVu Fonts", "the letters of every screen", "Bitstream Vera Fonts License", rgb(0.95, 0.70, 0.20)},
+    {"sdl.png", "SDL 2", "window, touch, sound and pictures", "zlib License", "SDL", rgb(0.20, 0.55, 0.95)},
+    {"libsndfile.png", "libsndfile", "reads and writes the sound files", "LGPL 2.1 or later", "snd", rgb(0.30, 0.75, 0.35)},
+    {"sqlite.png", "SQLite", "keeps every setting safe", "public domain", "SQL", rgb(0.25, 0.65, 0.85)},
+    {"nlohmann-json.png", "JSON for Modern C++", "settings and stored values", "MIT License", "{ }", rgb(0.85, 0.35, 0.30)},
+    {"soxr.png", "libsoxr", "the SoX Resampler: every sample at 48 kHz", "LGPL 2.1 or later", "SoX", rgb(0.70, 0.45, 0.90)},
+    {"dejavu.png", "DejaVu Fonts", "the letters of every screen", "Bitstream Vera Fonts License", "Aa", rgb(0.95, 0.70, 0.20)},
 };
 
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
@@ -80,14 +81,13 @@ void drawCard(Canvas& c, const std::string& sans, const std::string& bold, const
                return mix(base, mul(accent, 0.55), 0.35 * glow);
            },
            0, 0, W, H);
-    // A band of the project's colour and a ring with its initial.
+    // A band of the project's colour and a ring with its mark.
     c.fill([&](double x, double y) { return sdBox(x, y, W / 2, 10 * u, W / 2 - 18 * u, 3 * u, 3 * u); }, accent, 0, 0,
            W, 20 * u);
     const double ry = 68 * u;
     c.fill([&](double x, double y) { return std::fabs(sdCircle(x, y, W / 2, ry, 38 * u)) - 3 * u; }, accent,
            W / 2 - 45 * u, ry - 45 * u, W / 2 + 45 * u, ry + 45 * u);
-    std::string initial(1, spec.name[0]);
-    c.text(bold, 44 * u, initial, W / 2, ry, lighten(accent, 0.35));
+    c.text(bold, 30 * u, spec.mark, W / 2, ry, lighten(accent, 0.35), 58 * u);
     // Name, role, licence, home page.
     std::vector<std::string> name = twoLines(spec.name, 13);
     double y = name.size() == 1 ? 132 * u : 124 * u;
