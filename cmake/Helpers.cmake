@@ -10,9 +10,11 @@ macro(harmolin_add_subdirs)
   endforeach()
 endmacro()
 
-# harmolin_test(NAME sources... LIBS libs...): one GoogleTest executable registered with CTest.
+# harmolin_test(NAME [SERIAL] SOURCES sources... LIBS libs...): one GoogleTest executable
+# registered with CTest. SERIAL tests run one at a time, apart from every other test (they
+# start servers of their own that must not compete for the machine).
 function(harmolin_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Shared test doubles live in tests/fakes.
@@ -22,7 +24,11 @@ function(harmolin_test name)
     HARMOLIN_RESOURCES="${HARMOLIN_RESOURCES}")
   # Leak checks stay on in every test, those that open an SDL window included.
   harmolin_sanitizer_support(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(T_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # In sanitizer builds, an executable keeps the system libraries it loads until it ends, and

@@ -10,9 +10,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dseg
   xdg-utils
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
+  librtmidi-dev libjack-jackd2-dev jackd2
 )
-# Only for the benchmarks' side-by-side comparison.
-if [[ "${HARMOLIN_BENCH:-0}" == 1 ]]; then PACKAGES+=(libsdl2-mixer-dev); fi
+# Only for the benchmarks: the mixer's side-by-side comparison, and a virtual X display for
+# the frame benchmark in a window.
+if [[ "${HARMOLIN_BENCH:-0}" == 1 ]]; then PACKAGES+=(libsdl2-mixer-dev xvfb xauth); fi
 # Only for the fuzz targets (libFuzzer comes with clang).
 if [[ "${HARMOLIN_FUZZ:-0}" == 1 ]]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 

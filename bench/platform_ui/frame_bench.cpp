@@ -1,34 +1,269 @@
-// The cost of one frame of a real screen (events, timers, transitions, listeners, audio
-// pump, drawing) on the offscreen software renderer, with its caches warm.
+// The cost of one frame of the real app: events, timers and transitions, listeners, the audio
+// pump, drawing and presenting, through the real renderer. Each case runs twice: on the
+// offscreen renderer (what the headless tests and scripts use) and in a window with the
+// renderer the app picks there (run under Xvfb: `xvfb-run -s "-screen 0 1920x1080x24"`).
+//
+// In the window the display's refresh is not waited for (SDL_RENDER_VSYNC=0): a frame's time
+// is then its work (drawing, and handing the picture to the X server), not the wait for the
+// next refresh, which the frame loop's 60 per second pacing leaves room for anyway.
+//
+// Goals, judged on every run (the program exits 1 when one is missed or cannot be measured):
+//   - a frame that changes what is shown (the Coach playing a new chord with Hold and the
+//     mallets, or the whole screen drawn again) costs at most 4 ms, median of the frames;
+//   - an idle frame (nothing changed, nothing moving) draws and presents nothing.
+// Times are per frame; the tables give the median and the spread (10th and 90th percentile,
+// worst) of the wall time, and the median processor time of the whole process (the GL
+// driver's own threads included). The offline audio render of the harness runs outside the
+// timed part: in the app the audio has its own thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "harness/harness.h"
+#include "keyboard/coach_scene.h"
+#include "keyboard/keyboard_controller.h"
+#include "platform/ui/renderer.h"
 
 namespace {
 
-void frameOf(benchmark::State& state, const char* scene) {
-    hm::HarnessOptions o;
-    o.firstScene = scene;
-    if (const char* r = std::getenv("HARMOLIN_RESOURCES")) o.resourceDir = r;
-    hm::Harness h(o);
-    if (!h.ok()) {
-        state.SkipWithError(h.error().c_str());
-        return;
-    }
-    h.step(60);  // past the opening fade; texts and images cached
-    for (auto _ : state) h.step(1);
+using Clock = std::chrono::steady_clock;
+
+constexpr double kChangingGoalMs = 4.0;
+constexpr int kFrames = 600;
+
+struct Verdict {
+    std::string name, driver, goal;
+    double medianMs = 0, p10Ms = 0, p90Ms = 0, maxMs = 0, cpuMs = 0;
+    bool met = false;
+    std::string note;
+};
+std::vector<Verdict>& verdicts() {
+    static std::vector<Verdict> v;
+    return v;
 }
 
-void BM_FrameMenu(benchmark::State& s) { frameOf(s, "menu"); }
-void BM_FrameSplash(benchmark::State& s) { frameOf(s, "splash"); }
-void BM_FrameCoach(benchmark::State& s) { frameOf(s, "vibe"); }
-BENCHMARK(BM_FrameMenu)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameSplash)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameCoach)->Unit(benchmark::kMicrosecond);
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+struct Spread {
+    double median, p10, p90, max;
+};
+Spread spreadOf(const std::vector<double>& ms) {
+    return {percentile(ms, 0.5), percentile(ms, 0.1), percentile(ms, 0.9), percentile(ms, 1.0)};
+}
+
+// Wall and processor time of each frame measured.
+struct Times {
+    std::vector<double> wall, cpu;
+};
+
+void report(benchmark::State& state, Verdict v, const Times& t) {
+    const std::vector<double>& ms = t.wall;
+    Spread s = spreadOf(ms);
+    v.cpuMs = percentile(t.cpu, 0.5);
+    state.counters["cpu_median_ms"] = v.cpuMs;
+    v.medianMs = s.median;
+    v.p10Ms = s.p10;
+    v.p90Ms = s.p90;
+    v.maxMs = s.max;
+    state.counters["median_ms"] = s.median;
+    state.counters["p10_ms"] = s.p10;
+    state.counters["p90_ms"] = s.p90;
+    state.counters["max_ms"] = s.max;
+    state.SetLabel(v.driver);
+    verdicts().push_back(std::move(v));
+}
+
+void fail(benchmark::State& state, const std::string& name, const std::string& why) {
+    Verdict v;
+    v.name = name;
+    v.note = why;
+    verdicts().push_back(v);
+    state.SkipWithError(why.c_str());
+}
+
+// The Coach, settled, with Hold on and the mallets shown (their stored default).
+std::unique_ptr<hm::Harness> openCoach(bool window, std::string* why) {
+    hm::HarnessOptions o;
+    o.firstScene = "vibe";
+    o.window = window;
+    if (const char* r = std::getenv("HARMOLIN_RESOURCES")) o.resourceDir = r;
+    if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        *why = "no display for the window: run under xvfb-run";
+        return nullptr;
+    }
+    if (window) setenv("SDL_RENDER_VSYNC", "0", 1);
+    auto h = std::make_unique<hm::Harness>(o);
+    if (!h->ok()) {
+        *why = "the app did not start: " + h->error();
+        return nullptr;
+    }
+    h->step(60);  // past the opening fade
+    if (!h->tapObject("coach.hold") || h->textOf("coach.hold.label") != "Hold ON") {
+        *why = "the Coach's Hold button did not turn on";
+        return nullptr;
+    }
+    h->step(30);
+    return h;
+}
+
+hm::Point barPoint(hm::Harness& h, int bar) {
+    auto* coach = dynamic_cast<hm::CoachScene*>(h.scenes().find("vibe"));
+    const hm::BarLayout& b = coach->keyboard()->bar(bar);
+    float x = static_cast<float>(b.light.x + b.light.w / 2);
+    float y = static_cast<float>(b.isSharp ? b.bar.y + b.bar.h - 60 : b.bar.y + 60);
+    return {x, y};
+}
+
+double cpuNowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// One frame of the app as the frame loop runs it, timed; the harness's offline audio is
+// rendered first, untimed. Returns the wall time.
+template <class Input>
+double timedFrame(hm::Harness& h, Times* times, Input&& input) {
+    h.clock().advance(hm::Harness::kFrameMs);
+    h.audio().renderUntilMs(h.nowMs());
+    const double c0 = cpuNowMs();
+    auto t0 = Clock::now();
+    input();
+    h.app().runFrame();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (times) {
+        times->wall.push_back(wall);
+        times->cpu.push_back(cpuNowMs() - c0);
+    }
+    return wall;
+}
+
+std::string caseName(const char* what, bool window) { return std::string(what) + (window ? " (window)" : " (offscreen)"); }
+
+// Times kFrames frames, each after `input`, and judges them: a changing frame is shown every
+// time, its median within the goal; an idle one is neither drawn nor shown.
+enum class Kind { Changing, Idle };
+void measure(benchmark::State& state, const std::string& name, hm::Harness& h, Kind kind,
+             const std::function<void()>& input) {
+    hm::Renderer* r = h.app().renderer();
+    const hm::RenderStats before = r->stats();
+    Times times;
+    for (auto _ : state) state.SetIterationTime(timedFrame(h, &times, input) / 1000);
+    const hm::RenderStats after = r->stats();
+    const uint64_t frames = times.wall.size();
+    const uint64_t drawn = after.treeDraws - before.treeDraws, shown = after.presented - before.presented;
+    Verdict v;
+    v.name = name;
+    v.driver = r->driverName();
+    if (kind == Kind::Changing) {
+        v.goal = "median <= 4 ms";
+        v.met = spreadOf(times.wall).median <= kChangingGoalMs && shown == frames;
+        if (shown != frames) v.note = std::to_string(shown) + " of " + std::to_string(frames) + " frames shown";
+    } else {
+        v.goal = "nothing drawn";
+        v.met = drawn == 0 && shown == 0;
+        v.note = std::to_string(drawn) + " drawn, " + std::to_string(shown) + " presented in " +
+                 std::to_string(frames) + " frames";
+    }
+    state.counters["drawn"] = static_cast<double>(drawn);
+    state.counters["pictures"] = static_cast<double>(after.cachedGroups);
+    report(state, v, times);
+}
+
+// The Coach in a window or offscreen, with a chord held on bar 8 (or nullptr and a reason).
+std::unique_ptr<hm::Harness> coachWithChord(benchmark::State& state, const std::string& name) {
+    std::string why;
+    auto h = openCoach(state.range(0) != 0, &why);
+    if (!h) {
+        fail(state, name, why);
+        return nullptr;
+    }
+    hm::Point p = barPoint(*h, 8);
+    h->touch(p.x, p.y, hm::TouchPhase::Began);
+    h->touch(p.x, p.y, hm::TouchPhase::Ended);
+    h->step(60);
+    return h;
+}
+
+// A new held chord every frame: lights, mallets, chord name and notes all change.
+void BM_CoachChordChange(benchmark::State& state) {
+    const std::string name = caseName("Coach, new held chord each frame", state.range(0) != 0);
+    auto h = coachWithChord(state, name);
+    if (!h) return;
+    std::vector<hm::Point> points;
+    for (int root : {8, 13, 10, 15, 12, 17}) points.push_back(barPoint(*h, root));
+    size_t k = 0;
+    auto play = [&] {
+        hm::Point p = points[k++ % points.size()];
+        h->touch(p.x, p.y, hm::TouchPhase::Began);
+        h->touch(p.x, p.y, hm::TouchPhase::Ended);
+    };
+    // Twice round first, so that every chord's texts are made and the pictures stand.
+    for (size_t i = 0; i < 2 * points.size(); ++i) timedFrame(*h, nullptr, play);
+    measure(state, name, *h, Kind::Changing, play);
+}
+
+// The whole screen drawn again every frame (what a window's expose costs), the group
+// pictures in place.
+void BM_CoachRedraw(benchmark::State& state) {
+    const std::string name = caseName("Coach, whole screen drawn again", state.range(0) != 0);
+    auto h = coachWithChord(state, name);
+    if (!h) return;
+    hm::Renderer* r = h->app().renderer();
+    measure(state, name, *h, Kind::Changing, [r] { r->invalidate(); });
+}
+
+// Nothing changes and nothing moves: the frame must neither draw nor present.
+void BM_CoachIdle(benchmark::State& state) {
+    const std::string name = caseName("Coach, idle with a held chord", state.range(0) != 0);
+    auto h = coachWithChord(state, name);
+    if (!h) return;
+    measure(state, name, *h, Kind::Idle, [] {});
+}
+
+BENCHMARK(BM_CoachChordChange)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoachRedraw)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoachIdle)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    bool allMet = true;
+    std::printf("\n%-46s %-9s %8s %8s %8s %8s %8s  %-15s %s\n", "frame", "renderer", "median", "p10", "p90",
+                "worst", "cpu", "goal", "result");
+    for (const Verdict& v : verdicts()) {
+        allMet = allMet && v.met;
+        if (v.goal.empty()) {
+            std::printf("%-46s %-9s %8s %8s %8s %8s %8s  %-15s NOT MEASURED: %s\n", v.name.c_str(), "-", "-", "-",
+                        "-", "-", "-", "-", v.note.c_str());
+            continue;
+        }
+        std::printf("%-46s %-9s %6.3fms %6.3fms %6.3fms %6.3fms %6.3fms  %-15s %s%s%s\n", v.name.c_str(),
+                    v.driver.c_str(), v.medianMs, v.p10Ms, v.p90Ms, v.maxMs, v.cpuMs, v.goal.c_str(),
+                    v.met ? "met" : "MISSED", v.note.empty() ? "" : ": ", v.note.c_str());
+    }
+    if (verdicts().empty()) {
+        std::printf("no frame case ran\n");
+        return 1;
+    }
+    std::printf(allMet ? "\nevery frame goal met\n" : "\nframe goals MISSED\n");
+    return allMet ? 0 : 1;
+}

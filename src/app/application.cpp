@@ -6,12 +6,19 @@
 #include <filesystem>
 
 #include "app/config.h"
+#include "app/midi_setup.h"
 #include "app/myapp.h"
 #include "app/startup.h"
 #include "core/atomic_file.h"
 #include "core/build_settings.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "platform/net/auth_store.h"
+#include "platform/net/facebook_client.h"
+#include "platform/net/twitter_client.h"
+#include "midi/midi_echo.h"
+#include "midi/midi_hub.h"
+#include "platform/midi/rtmidi_service.h"
 #include "platform/sdl/audio_engine.h"
 #include "platform/sdl/desktop_services.h"
 #include "platform/sdl/sdl_host.h"
@@ -22,6 +29,7 @@
 #include "platform/ui/notice_banner.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/scene.h"
+#include "screens/sharing/auth_panel.h"
 
 namespace hm {
 
@@ -43,6 +51,11 @@ std::string usageText() {
            "  --draw-only-shots   with --headless --script: draw only for screenshots (faster)\n"
            "  --size WxH          the window's size in pixels (default 1280x800)\n"
            "  --language CODE     speak this language (\"en\", \"it\") instead of the locale's\n"
+           "  --midi-in NAME      listen to this MIDI input port only (\"all\": every port, the default)\n"
+           "  --midi-out NAME     send what sounds to this MIDI output port (\"none\": nowhere)\n"
+           "  --midi-drums        send the click and the drums too, on channel 10 (--no-midi-drums: not)\n"
+           "  --no-midi           no MIDI at all\n"
+           "                      (the MIDI choices are remembered for the next runs)\n"
            "  --debug             print diagnostic output on the console\n"
            "  --version           print the version\n"
            "  --help              print this text\n";
@@ -104,6 +117,20 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
             o.*(flag->field) = true;
         } else if (valued != std::end(kValued)) {
             if (!value(o.*(valued->field))) return fail(a + " needs " + valued->what);
+        } else if (a == "--midi-in" || a == "--midi-out") {
+            std::string name;
+            if (!value(name)) return fail(a + " needs a port name");
+            if (name.size() > 200 || std::any_of(name.begin(), name.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                }))
+                return fail(a + " needs a port name of at most 200 characters without control characters");
+            (a == "--midi-in" ? o.midiIn : o.midiOut) = name;
+            if (!o.midi) o.midi = true;
+        } else if (a == "--midi-drums" || a == "--no-midi-drums") {
+            o.midiDrums = a == "--midi-drums";
+            if (!o.midi) o.midi = true;
+        } else if (a == "--no-midi") {
+            o.midi = false;
         } else if (a == "--size") {
             if (!value(size)) return fail("--size needs WIDTHxHEIGHT");
             if (!parseWindowSize(size, &o.windowWidth, &o.windowHeight))
@@ -146,6 +173,14 @@ struct Application::Impl : InputHandler {
     PreferenceStore* store = nullptr;
     std::unique_ptr<DesktopServices> ownServices;
     Services* services = nullptr;
+    std::unique_ptr<net::AuthStore> authStore;
+    std::unique_ptr<AuthPanel> authPanel;
+    std::unique_ptr<net::DesktopTwitterClient> ownTwitter;
+    std::unique_ptr<net::DesktopFacebookClient> ownFacebook;
+    std::unique_ptr<RtMidiService> ownMidi;
+    MidiService* midi = nullptr;
+    MidiInputHub midiHub;
+    std::unique_ptr<MidiEcho> echo;
     AppState myapp;
     BuildSettings settings;
     std::unique_ptr<Display> display;
@@ -173,10 +208,18 @@ Application::~Application() {
     // Scenes first: they may still hold sounds and stored values. Services before the frame
     // loop: their workers post onto it.
     m.scenes.reset();
+    // The notes still sounding are let go; the ports' threads post onto the frame loop.
+    if (m.echo) m.echo->setMidi(nullptr);
+    m.ownMidi.reset();
+    // The clients before what they use: the panel, the services and the frame loop.
+    m.ownTwitter.reset();
+    m.ownFacebook.reset();
+    m.authPanel.reset();
     m.ownServices.reset();
     if (m.frames) m.frames->setWakeUp(nullptr);
     m.frames.reset();
     m.display.reset();
+    m.echo.reset();
     m.ownAudio.reset();
     m.ownStore.reset();
     m.host.reset();
@@ -249,6 +292,63 @@ bool Application::start(std::string* error) {
         m.services = m.ownServices.get();
     }
 
+    std::string settingsError;
+    m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
+    if (o.adjustSettings) o.adjustSettings(m.settings);
+
+    // The social clients; start-up gives the Twitter client its credentials.
+    m.authStore = std::make_unique<net::AuthStore>(o.configDir.empty() ? defaultConfigDir() : o.configDir);
+    m.authPanel = std::make_unique<AuthPanel>(*m.display);
+    net::SocialEnv env;
+    env.settings = &m.settings;
+    env.services = m.services;
+    env.ui = m.frames.get();
+    env.prompt = m.authPanel.get();
+    env.store = m.authStore.get();
+    env.resourceDir = m.folders.resourceDir;
+    env.timeouts = o.socialTimeouts;
+    if (o.twitter) {
+        m.ctx.twitter = o.twitter;
+    } else {
+        m.ownTwitter = std::make_unique<net::DesktopTwitterClient>(env);
+        m.ctx.twitter = m.ownTwitter.get();
+    }
+    if (o.facebook) {
+        m.ctx.facebook = o.facebook;
+    } else {
+        m.ownFacebook = std::make_unique<net::DesktopFacebookClient>(env);
+        m.ctx.facebook = m.ownFacebook.get();
+    }
+
+    // MIDI: the controllers' notes for the screen that plays, and what sounds sent on as
+    // notes through an echo in front of the engine.
+    const bool midiOn = o.midi.value_or(!o.headless);
+    if (midiOn) {
+        const MidiChoice choice = resolveMidiChoice(m.store, o.midiIn, o.midiOut, o.midiDrums);
+        if (o.midiService) {
+            m.midi = o.midiService;
+        } else {
+            RtMidiService::Config mc;
+            mc.api = midiApiFromEnvironment();
+            mc.clock = m.clock;
+            mc.poster = m.frames.get();
+            m.ownMidi = std::make_unique<RtMidiService>(mc);
+            m.midi = m.ownMidi.get();
+        }
+        MidiInputHub* hub = &m.midiHub;
+        m.midi->listen(choice.in, [hub](const MidiMessage& msg) { hub->deliver(msg); });
+        m.midi->setOutput(choice.out);
+        m.echo = std::make_unique<MidiEcho>(*m.audio, *m.clock, AudioEngine::kLookaheadMs);
+        m.echo->setResourceDir(m.folders.resourceDir);
+        addEchoSamples(*m.echo, m.myapp);
+        m.echo->setPercussion(choice.drums);
+        if (!choice.out.empty()) m.echo->setMidi(m.midi);
+        m.audio = m.echo.get();
+        m.ctx.midi = m.midi;
+        m.ctx.midiIn = &m.midiHub;
+        m.ctx.midiEcho = m.echo.get();
+    }
+
     m.ctx.myapp = &m.myapp;
     m.ctx.store = m.store;
     m.ctx.audio = m.audio;
@@ -285,8 +385,6 @@ bool Application::start(std::string* error) {
         info.deviceModel = m.services->deviceModel();
         info.platformName = m.services->platformName();
         info.keepDebugOutput = o.debug;
-        std::string settingsError;
-        m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
         if (!settingsError.empty())
             tellPlayer("The app's settings could not be read (" + settingsError +
                        "); store pages and mails may not open.");

@@ -12,6 +12,7 @@
 #include "app/context.h"
 #include "core/input.h"
 #include "core/result.h"
+#include "platform/services/social.h"
 
 namespace hm {
 
@@ -23,6 +24,7 @@ class Clock;
 class AudioOut;
 class Services;
 class PreferenceStore;
+class MidiService;
 
 struct AppOptions {
     bool headless = false;   // offscreen video driver, offline audio engine
@@ -32,6 +34,7 @@ struct AppOptions {
     bool debug = false;      // keep diagnostic console output on (start-up turns it off)
     std::string documentsDir;  // empty = defaultDocumentsDir()
     std::string resourceDir;   // empty = defaultResourceDir()
+    std::string configDir;     // stored authorisations; empty = defaultConfigDir()
     std::string firstScene = "splash";
     int64_t frames = -1;       // run this many frames then exit (< 0 = until quit)
     std::string screenshot;    // PNG of the last frame, written on exit
@@ -40,12 +43,25 @@ struct AppOptions {
     std::string audioOut;      // headless scripts: a WAV of what the engine played
     bool drawOnlyShots = false;  // headless scripts: draw the screen only for `shot`
     std::string language;      // answer this instead of the locale's language ("en", "it")
+    // MIDI. A port given here is remembered in the store; one not given comes from there.
+    std::optional<std::string> midiIn;   // --midi-in NAME; "all" = every input port
+    std::optional<std::string> midiOut;  // --midi-out NAME; "none" = send nowhere
+    std::optional<bool> midiDrums;       // --midi-drums / --no-midi-drums
+    // Whether to use MIDI at all. Unset: yes, except in --headless runs with no MIDI option
+    // (scripts and screenshots stay alike on every machine). --no-midi: no.
+    std::optional<bool> midi;
 
     // For tests: use these instead of building the real ones (not owned; may be null).
     Clock* clock = nullptr;
     AudioOut* audio = nullptr;
     Services* services = nullptr;
     PreferenceStore* store = nullptr;
+    MidiService* midiService = nullptr;  // with midi on: this instead of the real ports
+    TwitterClient* twitter = nullptr;
+    FacebookClient* facebook = nullptr;
+    SocialTimeouts socialTimeouts;
+    // Applied to the build settings once they are read, before start-up uses them.
+    std::function<void(BuildSettings&)> adjustSettings;
     bool runStartUp = true;     // call hm::startUp before the first scene
     bool openFirstScene = true;
     // Registers the scenes (main passes registerAllScenes; a test adds its own after it).

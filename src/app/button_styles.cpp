@@ -13,6 +13,7 @@ ButtonStyle faces(const std::string& normal, const std::string& pressed, Color l
     s.labelDefault = label;
     s.labelOver = labelPressed;
     s.fontSize = size;
+    s.faceCapInset = kLargeFaceCorner;
     return s;
 }
 }  // namespace

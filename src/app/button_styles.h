@@ -8,6 +8,10 @@
 
 namespace hm {
 
+// The large button faces (widget_ios/button/*Large) are rounded rectangles with corners of 14
+// units and a rim: a border this wide keeps its size however the button is stretched.
+constexpr float kLargeFaceCorner = 16;
+
 struct ButtonStyles {
     ButtonStyle black;      // large black faces, labelColorTable: the ordinary buttons
     ButtonStyle blackRed;   // large black, large red while pressed, labelColorTable (credits' More buttons)

@@ -12,6 +12,11 @@ class Clock;
 class SceneManager;
 class FrameLoop;
 class Services;
+class TwitterClient;
+class FacebookClient;
+class MidiService;
+class MidiInputHub;
+class MidiEcho;
 
 struct AppContext {
     AppState* myapp = nullptr;
@@ -23,6 +28,16 @@ struct AppContext {
     SceneManager* scenes = nullptr;
     FrameLoop* frames = nullptr;
     Services* services = nullptr;
+    // MIDI: the ports, the controllers' messages for the screen that plays, and what sounds
+    // sent on as notes (audio is then this echo in front of the engine). Null without MIDI.
+    MidiService* midi = nullptr;
+    MidiInputHub* midiIn = nullptr;
+    MidiEcho* midiEcho = nullptr;
+    // The social clients. `twitter` is myapp.twitter: the Twitter client start-up initialises
+    // with the build's credentials. It lives here with the other services rather than in a
+    // slice of myapp, which holds plain data only.
+    TwitterClient* twitter = nullptr;
+    FacebookClient* facebook = nullptr;
 };
 
 }  // namespace hm

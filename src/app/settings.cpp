@@ -35,7 +35,19 @@ const std::vector<SettingSpec> kTable = {
     {"beat", SettingKind::Pattern, 0, 0, 0, "Beat Box"},
     {"drumSetIdx", SettingKind::Whole, 1, 1, 7, "Beat Box"},
     {"drumPattIdx", SettingKind::Whole, 1, 1, 64, "Beat Box"},
+    // "" listens to every input port; "" sends nowhere.
+    {"midiIn", SettingKind::Text, 0, 0, 200, kMidiOwner},
+    {"midiOut", SettingKind::Text, 0, 0, 200, kMidiOwner},
+    {"midiDrums", SettingKind::Flag, 0, 0, 1, kMidiOwner},
 };
+
+bool goodText(const std::string& t, int64_t maxBytes) {
+    if (static_cast<int64_t>(t.size()) > maxBytes) return false;
+    return std::none_of(t.begin(), t.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
 
 const SettingSpec& expect(const std::string& key, SettingKind kind) {
     const SettingSpec& s = settingSpec(key);
@@ -142,6 +154,21 @@ DrumGrid readPattern(PreferenceStore& store, const std::string& key) {
     }
     store.save(key, drumGridToValue(defaultBeat()));
     return defaultBeat();
+}
+
+std::string readText(PreferenceStore& store, const std::string& key) {
+    const SettingSpec& s = expect(key, SettingKind::Text);
+    if (auto stored = store.read(key); stored && stored->isText() && goodText(stored->asText(), s.hi))
+        return stored->asText();
+    store.save(key, Value(std::string()));
+    return {};
+}
+
+bool writeText(PreferenceStore& store, const std::string& key, const std::string& text) {
+    const SettingSpec& s = expect(key, SettingKind::Text);
+    if (!goodText(text, s.hi)) return false;
+    store.save(key, Value(text));
+    return true;
 }
 
 void writeWhole(PreferenceStore& store, const std::string& key, int64_t v) {

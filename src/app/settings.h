@@ -19,6 +19,7 @@ enum class SettingKind {
     Flag,     // true or false
     Presets,  // a list of Rotator presets starting with "User_1"
     Pattern,  // a drum grid
+    Text,     // a line of text of at most `hi` bytes, with no control characters
 };
 
 struct SettingSpec {
@@ -26,8 +27,12 @@ struct SettingSpec {
     SettingKind kind;
     int64_t def;     // Whole, Switch, Flag (0/1); lists take their defaults below
     int64_t lo, hi;  // Whole and Switch
-    const char* owner;  // the screen that writes it: "Coach", "Sequencer", "Rotator", "Beat Box"
+    const char* owner;  // who writes it: "Coach", "Sequencer", "Rotator", "Beat Box", "MIDI"
 };
+
+// The MIDI ports and the drums' echo: remembered from the command line, beyond the 23 keys of
+// the screens.
+inline constexpr const char* kMidiOwner = "MIDI";
 
 // Every key, in the order the table of stored settings lists them.
 const std::vector<SettingSpec>& settingsTable();
@@ -49,6 +54,7 @@ bool readFlagSetting(PreferenceStore& store, const std::string& key);
 // always starts with "User_1"; the repaired list is stored back.
 std::vector<Preset> readPresets(PreferenceStore& store, const std::string& key);
 DrumGrid readPattern(PreferenceStore& store, const std::string& key);
+std::string readText(PreferenceStore& store, const std::string& key);
 
 // Writes, each one save of the store. Switches are stored as the number 0 or 1, flags as
 // true or false, as the stored kind of each key has always been.
@@ -57,5 +63,7 @@ void writeSwitch(PreferenceStore& store, const std::string& key, bool on);
 void writeFlagSetting(PreferenceStore& store, const std::string& key, bool on);
 void writePresets(PreferenceStore& store, const std::string& key, const std::vector<Preset>& list);
 void writePattern(PreferenceStore& store, const std::string& key, const DrumGrid& grid);
+// A text too long or with control characters is refused (false) and nothing is stored.
+bool writeText(PreferenceStore& store, const std::string& key, const std::string& text);
 
 }  // namespace hm

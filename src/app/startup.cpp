@@ -9,6 +9,7 @@
 #include "core/build_settings.h"
 #include "app/utils.h"
 #include "platform/audio/audio.h"
+#include "platform/services/social.h"
 #include "core/folders.h"
 
 namespace hm {
@@ -56,6 +57,12 @@ void startUp(AppContext& ctx, const StartupInfo& info) {
     }
 
     if (ctx.settings) app.appStore = ctx.settings->appStore;
+
+    // myapp.twitter: the Twitter client with the build's credentials and callback address.
+    if (ctx.settings && ctx.twitter)
+        ctx.twitter->init(ctx.settings->twitterConsumerKey, ctx.settings->twitterConsumerSecret,
+                          ctx.settings->twitterCallbackUrl);
+    if (ctx.settings && ctx.facebook) ctx.facebook->init(ctx.settings->facebookAppId);
 }
 
 }  // namespace hm

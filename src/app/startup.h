@@ -13,8 +13,9 @@ struct StartupInfo {
     bool keepDebugOutput = false;
 };
 
-// Fills myapp, copies the demo files, preloads the drum sounds and takes the store from the
-// build settings (which the caller has read into ctx.settings). The caller then opens the
+// Fills myapp, copies the demo files, preloads the drum sounds, takes the store from the
+// build settings (which the caller has read into ctx.settings) and initialises the social
+// clients with the build's credentials. The caller then opens the
 // "splash" scene with a fade.
 void startUp(AppContext& ctx, const StartupInfo& info);
 

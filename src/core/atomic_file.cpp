@@ -51,8 +51,9 @@ void keepMode(const std::string& temp, const std::string& target) {
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(temp.c_str(), st.st_mode & 07777);
 }
 
-bool renameOver(const std::string& temp, const std::string& target, std::string* why) {
-    keepMode(temp, target);
+// A private file never takes the looser permissions of the file it replaces.
+bool renameOver(const std::string& temp, const std::string& target, std::string* why, bool keepTargetMode = true) {
+    if (keepTargetMode) keepMode(temp, target);
     if (!syncPath(temp, false)) {
         setWhy(why, "cannot flush " + target + ": " + std::strerror(errno));
         return false;
@@ -68,19 +69,26 @@ bool renameOver(const std::string& temp, const std::string& target, std::string*
     return true;
 }
 
-}  // namespace
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mode, bool keepTargetMode,
+                   std::string* why) {
     fs::path target(path);
     if (target.filename().empty()) {
         setWhy(why, "no file name in \"" + path + "\"");
         return false;
     }
     std::string tmp = tempSibling(target);
-    // "x": never reuse a file that is already there.
-    std::FILE* f = std::fopen(tmp.c_str(), "wbx");
+    // O_EXCL: never reuse a file that is already there. The mode holds from creation on, so
+    // a private file is never readable by others, not even for a moment.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!f) {
-        setWhy(why, "cannot write in " + target.parent_path().string() + ": " + std::strerror(errno));
+        const int openErr = errno;
+        if (fd >= 0) {
+            ::close(fd);
+            std::error_code ec;
+            fs::remove(tmp, ec);
+        }
+        setWhy(why, "cannot write in " + target.parent_path().string() + ": " + std::strerror(openErr));
         return false;
     }
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -93,12 +101,21 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
         fs::remove(tmp, ec);
         return false;
     }
-    if (!renameOver(tmp, path, why)) {
+    if (!renameOver(tmp, path, why, keepTargetMode)) {
         std::error_code ec;
         fs::remove(tmp, ec);
         return false;
     }
     return true;
+}
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+    return writeWithMode(path, bytes, 0666, true, why);
+}
+
+bool writePrivateFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
+    return writeWithMode(path, bytes, 0600, false, why);
 }
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), temp_(tempSibling(target_)) {}

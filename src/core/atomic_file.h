@@ -11,6 +11,9 @@ namespace hm {
 // Writes bytes to path. False (with a one-line reason) on any failure; the target is then
 // untouched.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
+// The same for a file that only its owner may read (mode 0600 from the moment it exists):
+// stored authorisations.
+bool writePrivateFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
 
 // For writers that need a path of their own (audio and image encoders): write to tempPath(),
 // then commit(). A file that is not committed is removed when the object goes.

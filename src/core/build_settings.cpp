@@ -2,9 +2,11 @@
 
 namespace hm {
 
-const std::string& BuildSettings::productUrl() const {
-    if (appStore == "apple") return productUrlApple;
-    if (appStore == "google") return productUrlGoogle;
+const std::string& BuildSettings::productUrl() const { return productUrlFor(appStore); }
+
+const std::string& BuildSettings::productUrlFor(const std::string& store) const {
+    if (store == "apple") return productUrlApple;
+    if (store == "google") return productUrlGoogle;
     return productUrlAmazon;
 }
 

@@ -37,11 +37,25 @@ struct BuildSettings {
     std::string twitterAccount;       // with its leading at-sign
     std::string twitterConsumerKey;
     std::string twitterConsumerSecret;
-    std::string twitterCallbackUrl;
+    // Where the service sends the player back after the authorisation page: an address on
+    // the loopback (http://127.0.0.1:PORT/PATH; port 0 = any free port) that the app listens
+    // on, or "oob" for a code the player types in.
+    std::string twitterCallbackUrl = "http://127.0.0.1:0/twitter-callback";
+    std::string twitterApiUrl = "https://api.twitter.com";          // tokens and posts
+    std::string twitterUploadUrl = "https://upload.twitter.com";    // pictures
+    std::string twitterAuthorizeUrl = "https://api.twitter.com/oauth/authorize";
     std::string facebookAppId;
+    std::string facebookAuthorizeUrl = "https://www.facebook.com/v19.0/dialog/oauth";
+    std::string facebookGraphUrl = "https://graph.facebook.com/v19.0";
+    // The loopback address the login page sends the player back to (port 0 = any free port).
+    std::string facebookRedirectUrl = "http://127.0.0.1:0/facebook-callback";
+    // Permissions the login asks for (comma-separated, as the service names them); empty = none.
+    std::string facebookScope;
 
     // Product page of the store the build serves.
     const std::string& productUrl() const;
+    // Product page of a store: "apple", "google", anything else = Amazon.
+    const std::string& productUrlFor(const std::string& store) const;
     // Rating page of the store the build serves.
     std::string rateUrl() const;
 };

@@ -19,6 +19,13 @@ std::string defaultDocumentsDir() {
     return "./harmolin-documents";
 }
 
+std::string defaultConfigDir() {
+    if (const char* d = std::getenv("HARMOLIN_CONFIG"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/harmolin";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/harmolin";
+    return "./harmolin-config";
+}
+
 std::string defaultResourceDir() {
     if (const char* r = std::getenv("HARMOLIN_RESOURCES"); r && *r) return r;
     return HARMOLIN_BUILD_RESOURCES;

@@ -18,6 +18,9 @@ struct Folders {
 // Default documents folder: $HARMOLIN_DOCUMENTS, else $XDG_DATA_HOME/harmolin, else
 // ~/.local/share/harmolin. Default resources: $HARMOLIN_RESOURCES, else the build's folder.
 std::string defaultDocumentsDir();
+// The user's configuration folder for the app (stored authorisations): $HARMOLIN_CONFIG, else
+// $XDG_CONFIG_HOME/harmolin, else ~/.config/harmolin.
+std::string defaultConfigDir();
 std::string defaultResourceDir();
 
 // Makes a new, empty folder of our own in the system's temporary folder, its name starting

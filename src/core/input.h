@@ -22,6 +22,9 @@ struct KeyEvent {
     bool down = true;
     bool repeat = false;  // held down: the system repeats it
     std::string key;      // the key's name as SDL spells it: "Return", "Escape", "Space", "A", "Left"
+    // Where the key sits, named as on a US keyboard whatever the layout ("A" is the key right
+    // of Caps Lock); empty when not known. Keys laid out by place (playing the bars) use it.
+    std::string position;
     unsigned mods = 0;
     double timeMs = 0;
 };

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "keyboard/coach_settings.h"
 #include "rotator/presets.h"
+#include "screens/sharing/sharing.h"
 
 namespace hm {
 
@@ -90,6 +91,9 @@ void CoachScene::create(const SceneParams&) {
                             kSocialSize, [this](Button&) { pressShare(2); });
 
     panel_->setPickerButtons(pickerBtns_);
+    PlaySourceHooks hooks;
+    hooks.pedal = [this](bool down) { pedalHold(down); };
+    sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
     syncSwitches();
     pushInputs();
 }
@@ -97,6 +101,7 @@ void CoachScene::create(const SceneParams&) {
 void CoachScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
+        sources_->start();
         return;
     }
     scenes().removeScene("menu");
@@ -105,10 +110,14 @@ void CoachScene::show(ScenePhase phase, const SceneParams&) {
 }
 
 void CoachScene::hide(ScenePhase phase) {
-    if (phase == ScenePhase::Will) panel_->stopListening();
+    if (phase == ScenePhase::Will) {
+        panel_->stopListening();
+        sources_->stop();
+    }
 }
 
 void CoachScene::destroy() {
+    sources_.reset();
     if (panel_) panel_->dispose();
 }
 
@@ -146,16 +155,25 @@ void CoachScene::syncSwitches() {
 
 const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }
 
-void CoachScene::pressHold() {
-    hold_ = !hold_;
+void CoachScene::pressHold() { setHold(!hold_, true, true); }
+
+void CoachScene::pedalHold(bool down) {
+    if (down == hold_) return;
+    // A pedal lifted while a key is still down leaves that chord to its note-off.
+    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
+    setHold(down, false, !held);
+}
+
+void CoachScene::setHold(bool on, bool store, bool clear) {
+    hold_ = on;
     syncSwitches();
     pushInputs();
-    if (!hold_) {
+    if (!hold_ && clear) {
         KeyboardController& k = panel_->keyboard();
         k.clearLit(k.currentBar());
         k.clearLines();
     }
-    if (ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
+    if (store && ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
 }
 
 void CoachScene::pressMallets() {
@@ -186,6 +204,15 @@ void CoachScene::pressRotator() {
 
 void CoachScene::pressShare(int network) {
     panel_->closePicker(network == 1 ? kCauseTwitter : kCauseFacebook);
+    // The post reads the chord name label again after the login. Should the player have left
+    // the Coach by then, the name it showed at the press is posted.
+    Text* line = panel_->chordLine();
+    std::weak_ptr<DisplayObject> label = line ? line->weak_from_this() : std::weak_ptr<DisplayObject>{};
+    auto chordName = [label, shown = line ? line->text() : std::string()] {
+        if (auto o = label.lock()) return static_cast<Text&>(*o).text();
+        return shown;
+    };
+    postChord(ctx(), display(), network == 1 ? Network::Twitter : Network::Facebook, chordName);
 }
 
 bool CoachScene::onBack() {

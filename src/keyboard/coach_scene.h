@@ -6,6 +6,7 @@
 
 #include "app/myapp.h"
 #include "keyboard/keyboard_panel.h"
+#include "keyboard/play_sources.h"
 #include "platform/ui/scene.h"
 #include "platform/ui/widgets.h"
 
@@ -30,6 +31,9 @@ public:
 
     // The switches and buttons, as the player presses them.
     void pressHold();
+    // The sustain pedal: Hold follows it (down on, up off) for the moment; only the Hold
+    // button's choice is stored.
+    void pedalHold(bool down);
     void pressMallets();
     void pressFlats();
     void pressRotator();
@@ -43,6 +47,7 @@ public:
     bool mallets() const { return mallets_; }
     bool flats() const { return flats_; }
     KeyboardPanel* panel() const { return panel_.get(); }
+    PlaySources* playSources() const { return sources_.get(); }
     KeyboardController* keyboard() const { return panel_ ? &panel_->keyboard() : nullptr; }
     ChordPicker* picker() const { return panel_ ? &panel_->picker() : nullptr; }
     const std::string& selectionLine() const;
@@ -52,9 +57,11 @@ private:
                        std::function<void()> action);
     void syncSwitches();
     void pushInputs();
+    void setHold(bool on, bool store, bool clear);
 
     bool hold_ = false, mallets_ = true, flats_ = false;
     std::unique_ptr<KeyboardPanel> panel_;
+    std::unique_ptr<PlaySources> sources_;
     Text* holdIndicator_ = nullptr;
     Button* holdBtn_ = nullptr;
     Button* malletsBtn_ = nullptr;

@@ -149,6 +149,7 @@ void KeyboardPanel::dispose() {
     kbd_->onChange = nullptr;
     kbd_->setNoteListener(nullptr);
     kbd_->onReleaseOff = nullptr;
+    changeHook_ = nullptr;
     kbd_->dispose();
 }
 
@@ -186,6 +187,7 @@ void KeyboardPanel::sync() {
     view_->sync();
     chordLine_->setText(kbd_->chordLine());
     notesLine_->setText(kbd_->notesLine());
+    if (changeHook_) changeHook_();
 }
 
 }  // namespace hm

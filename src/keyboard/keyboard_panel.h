@@ -68,6 +68,9 @@ public:
     // Playing: the one entry (touches on the bars come through it too) and the note surface.
     void play(const PlayInput& input) { kbd_->play(input); }
     void setNoteListener(NoteListener* listener) { kbd_->setNoteListener(listener); }
+    // Runs after every change of the keyboard has been drawn (the MIDI echo lets go of the
+    // bars that went dark).
+    void setChangeHook(std::function<void()> hook) { changeHook_ = std::move(hook); }
     // Runs after a screen-wide release cleared the keyboard (the Sequencer's score player).
     void setReleaseOffHook(std::function<void()> hook) { kbd_->onReleaseOff = std::move(hook); }
 
@@ -115,6 +118,7 @@ private:
     Text* bottomLine_ = nullptr;
     int releaseListener_ = 0;
     bool disposed_ = false;
+    std::function<void()> changeHook_;
 };
 
 }  // namespace hm

@@ -4,8 +4,14 @@
 
 namespace hm {
 
-KeyboardView::KeyboardView(KeyboardController& kbd, Group& bars, Group* mallets) : kbd_(kbd) {
+KeyboardView::KeyboardView(KeyboardController& kbd, Group& keyboard, Group* mallets) : kbd_(kbd) {
     const std::string& image = kbd.instrument().barImage;
+    // The bars never change while the lights do: the lights lie in a layer of their own above
+    // them (no two bars overlap), so the renderer can keep the bars as one picture.
+    Group& bars = *keyboard.addGroup();
+    bars.setName("keyboard.bars");
+    Group& lights = *keyboard.addGroup();
+    lights.setName("keyboard.lights");
     for (int i = 1; i <= kBars; ++i) {
         const BarLayout& b = kbd.bar(i);
         Group* bar = bars.addGroup();
@@ -15,7 +21,7 @@ KeyboardView::KeyboardView(KeyboardController& kbd, Group& bars, Group* mallets)
                                    static_cast<float>(b.bar.w), static_cast<float>(b.bar.h));
         img->setAnchor(0, 0);
         img->setName("bar." + std::to_string(i) + ".image");
-        Rect* light = bar->addRect(static_cast<float>(b.light.x), static_cast<float>(b.light.y),
+        Rect* light = lights.addRect(static_cast<float>(b.light.x), static_cast<float>(b.light.y),
                                    static_cast<float>(b.light.w), static_cast<float>(b.light.h),
                                    kTouchColor);
         light->setAnchor(0, 0);

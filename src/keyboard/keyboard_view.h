@@ -12,9 +12,10 @@ namespace hm {
 
 class KeyboardView {
 public:
-    // Builds the bars into `bars` and the mallets into `mallets` (two groups, so the scene can
-    // put other objects between them); no mallets when `mallets` is null.
-    KeyboardView(KeyboardController& kbd, Group& bars, Group* mallets);
+    // Builds the bars and their lights into `keyboard` and the mallets into `mallets` (two
+    // groups, so the scene can put other objects between them); no mallets when `mallets` is
+    // null.
+    KeyboardView(KeyboardController& kbd, Group& keyboard, Group* mallets);
 
     // Redraws lights and mallets from the controller.
     void sync();

@@ -59,9 +59,10 @@ void DisplayPickerPopup::open(int column, const std::string& title,
     }
 }
 
-int DisplayPickerPopup::chosenIndex() const { return wheel_ ? wheel_->selectedIndex() : 0; }
+// The row the player chose: a tapped row counts at once, before the wheel has come to rest on it.
+int DisplayPickerPopup::chosenIndex() const { return wheel_ ? wheel_->headingIndex() : 0; }
 
-std::string DisplayPickerPopup::chosenLabel() const { return wheel_ ? wheel_->selectedLabel() : std::string{}; }
+std::string DisplayPickerPopup::chosenLabel() const { return wheel_ ? wheel_->headingLabel() : std::string{}; }
 
 void DisplayPickerPopup::remove() {
     if (!group_) return;

@@ -2,12 +2,14 @@
 
 #include <sstream>
 
+#include "app/button_styles.h"
 #include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
 #include "platform/ui/display.h"
 #include "platform/ui/widgets.h"
 #include "screens/menu_actions.h"
+#include "screens/sharing/sharing.h"
 
 namespace hm {
 
@@ -74,6 +76,7 @@ void MenuScene::buildGrid(float w) {
         o.height = kButtonHeight;
         o.defaultFile = app.defButtonRedFileName;
         o.overFile = app.overButtonRedFileName;
+        o.faceCapInset = kLargeFaceCorner;
         o.label = label;
         o.fontSize = 24;
         o.labelDefault = kLabelNormal;
@@ -137,6 +140,7 @@ void MenuScene::buildBand(float w, float h) {
     rate.height = kButtonHeight;
     rate.defaultFile = kBlueFace;
     rate.overFile = kBlueFaceOver;
+    rate.faceCapInset = kLargeFaceCorner;
     rate.label = text(rateTextKey(app.appStore), app.language);
     rate.fontSize = 24;
     rate.labelDefault = kLabelNormal;
@@ -156,10 +160,8 @@ void MenuScene::buildBand(float w, float h) {
 
     view().add<ImageButton>("menu.facebook", app.fbDef, app.fbOver, kSideColumnX, base, kSocialSize, kSocialSize,
                             [this](Button&) { gotoFBpage(ctx()); });
-    // Posting the app on Twitter comes with the sharing work; until then the button only shows
-    // its pressed face.
     view().add<ImageButton>("menu.twitter", app.twDef, app.twOver, w - kSideColumnX, base, kSocialSize,
-                            kSocialSize, [](Button&) {});
+                            kSocialSize, [this](Button&) { postApp(ctx(), display()); });
 }
 
 void MenuScene::show(ScenePhase phase, const SceneParams&) {

@@ -1,5 +1,6 @@
 #include "screens/placeholder_scene.h"
 
+#include "app/button_styles.h"
 #include "app/context.h"
 #include "app/myapp.h"
 #include "app/translations.h"
@@ -30,6 +31,7 @@ void PlaceholderScene::create(const SceneParams&) {
     back.height = 52;
     back.defaultFile = app.defButtonRedFileName;
     back.overFile = app.overButtonRedFileName;
+    back.faceCapInset = kLargeFaceCorner;
     back.label = text("Back", app.language);
     back.fontSize = 24;
     back.labelDefault = Color{1, 1, 1, 1};

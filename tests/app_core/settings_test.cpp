@@ -24,6 +24,7 @@ Value readBack(PreferenceStore& store, const SettingSpec& s) {
     case SettingKind::Flag: return Value(readFlagSetting(store, s.key));
     case SettingKind::Presets: return presetsToValue(readPresets(store, s.key));
     case SettingKind::Pattern: return drumGridToValue(readPattern(store, s.key));
+    case SettingKind::Text: return Value(readText(store, s.key));
     }
     return {};
 }
@@ -35,6 +36,7 @@ Value defaultOf(const SettingSpec& s) {
     case SettingKind::Flag: return Value(s.def == 1);
     case SettingKind::Presets: return presetsToValue(defaultUserPresets());
     case SettingKind::Pattern: return drumGridToValue(defaultBeat());
+    case SettingKind::Text: return Value(std::string());
     }
     return {};
 }
@@ -51,6 +53,7 @@ std::vector<Value> damagedFor(const SettingSpec& s) {
         return {Value(3), Value::list(), Value::list({Value::list({"User_1", Value::list({nan, Value::list({1, 2, 3, 4}),
                                                                                        Value::list({1, 2, 3, 4})})})})};
     case SettingKind::Pattern: return {Value("x"), Value::list(), Value::list({Value::list({1, 0, 1})})};
+    case SettingKind::Text: return {Value(3), Value(true), Value::list({"a"}), Value("two\nlines"), Value("bell\a")};
     }
     return {};
 }
@@ -66,14 +69,20 @@ std::vector<Value> outOfRangeFor(const SettingSpec& s) {
         return {Value::list(steps)};
     }
     case SettingKind::Flag: return {};
+    case SettingKind::Text: return {Value(std::string(static_cast<size_t>(s.hi) + 1, 'x'))};
     }
     return {};
 }
 
 TEST(Settings, TheTableHasEveryStoredKeyOnce) {
     std::set<std::string> keys;
-    for (const auto& s : settingsTable()) EXPECT_TRUE(keys.insert(s.key).second) << s.key;
-    EXPECT_EQ(keys.size(), 23u);
+    size_t screens = 0;
+    for (const auto& s : settingsTable()) {
+        EXPECT_TRUE(keys.insert(s.key).second) << s.key;
+        if (std::string(s.owner) != kMidiOwner) ++screens;
+    }
+    EXPECT_EQ(screens, 23u) << "the screens' documented keys";
+    EXPECT_EQ(keys.size(), 26u) << "and the MIDI ports and drums";
     EXPECT_THROW(settingSpec("noSuchKey"), std::out_of_range);
     EXPECT_THROW(readSwitch(*std::make_unique<MemoryStore>(), "bpm"), std::logic_error);
 }
@@ -128,6 +137,10 @@ TEST(Settings, GoodValuesComeBackAsSaved) {
     EXPECT_TRUE(readFlagSetting(store, "playClick"));
     EXPECT_EQ(readPresets(store, "userPresets"), two);
     EXPECT_EQ(readPattern(store, "beat"), g);
+    EXPECT_TRUE(writeText(store, "midiOut", "Synth:in 1"));
+    EXPECT_EQ(readText(store, "midiOut"), "Synth:in 1");
+    EXPECT_FALSE(writeText(store, "midiOut", "a\nb")) << "a control character is refused";
+    EXPECT_EQ(readText(store, "midiOut"), "Synth:in 1") << "and nothing is stored";
     // A whole number stored as a real that is exactly whole is accepted.
     store.values["timeSign"] = Value(8.0);
     EXPECT_EQ(readWhole(store, "timeSign"), 8);

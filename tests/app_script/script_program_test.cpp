@@ -253,9 +253,9 @@ TEST(ScriptProgram, SizeAndLanguageOfAHeadlessRun) {
     ASSERT_EQ(e.code, 0) << e.err;
     std::string png = readWholeFile(cwd.file("it.png")).value_or("");
     ASSERT_GT(png.size(), 24u);
-    // The capture's letterbox rounding may lose a pixel at this aspect ratio.
-    EXPECT_NEAR(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 1024, 1);
-    EXPECT_NEAR(static_cast<unsigned char>(png[22]) * 256 + static_cast<unsigned char>(png[23]), 768, 1);
+    // The capture is the whole window, at a scale that does not divide evenly too.
+    EXPECT_EQ(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 1024);
+    EXPECT_EQ(static_cast<unsigned char>(png[22]) * 256 + static_cast<unsigned char>(png[23]), 768);
 }
 
 }  // namespace

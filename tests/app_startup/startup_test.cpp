@@ -14,6 +14,7 @@
 #include "platform/audio/audio.h"
 #include "core/folders.h"
 #include "fakes/recording_audio.h"
+#include "platform/services/social.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
@@ -130,6 +131,54 @@ TEST_F(StartupTest, StoreAndServiceAddressesComeFromTheSettingsFile) {
     EXPECT_EQ(settings.rateUrl(),
               "https://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=123"
               "&pageNumber=0&sortOrdering=2&type=Purple+Software&mt=8");
+}
+
+// Records how start-up sets the clients up.
+struct SetUpTwitter : TwitterClient {
+    std::vector<std::string> got;
+    void init(const std::string& k, const std::string& s, const std::string& cb) override { got = {k, s, cb}; }
+    bool isSetUp() const override { return !got.empty(); }
+    void login(std::function<void()>, std::function<void()>) override {}
+    void tweet(const std::string&, const std::string&, std::function<void(const TweetResult&)>) override {}
+};
+struct SetUpFacebook : FacebookClient {
+    std::string id = "<none>";
+    void init(const std::string& appId) override { id = appId; }
+    bool isSetUp() const override { return !id.empty(); }
+    void login(std::function<void(const FacebookEvent&)>) override {}
+    void request(const FacebookRequest&) override {}
+};
+
+TEST_F(StartupTest, TheSocialClientsGetTheBuildsCredentialsAndAddresses) {
+    spit(root / "res/settings.json",
+         R"({"twitterConsumerKey": "k20", "twitterConsumerSecret": "s41", "twitterCallbackUrl": "oob",
+             "twitterApiUrl": "https://tw.example", "twitterUploadUrl": "https://up.example",
+             "twitterAuthorizeUrl": "https://tw.example/auth", "facebookAppId": "77",
+             "facebookAuthorizeUrl": "https://fb.example/dialog", "facebookGraphUrl": "https://graph.example",
+             "facebookRedirectUrl": "http://127.0.0.1:9000/fb", "facebookScope": "a,b"})");
+    settings = loadBuildSettings(buildSettingsPath(folders.resourceDir));
+    SetUpTwitter tw;
+    SetUpFacebook fb;
+    ctx.twitter = &tw;
+    ctx.facebook = &fb;
+    startUp(ctx, {"en", "PC", "Linux"});
+    EXPECT_EQ(tw.got, (std::vector<std::string>{"k20", "s41", "oob"}));
+    EXPECT_EQ(fb.id, "77");
+    EXPECT_EQ(settings.twitterUploadUrl, "https://up.example");
+    EXPECT_EQ(settings.twitterAuthorizeUrl, "https://tw.example/auth");
+    EXPECT_EQ(settings.facebookAuthorizeUrl, "https://fb.example/dialog");
+    EXPECT_EQ(settings.facebookGraphUrl, "https://graph.example");
+    EXPECT_EQ(settings.facebookRedirectUrl, "http://127.0.0.1:9000/fb");
+    EXPECT_EQ(settings.facebookScope, "a,b");
+
+    // The shipped settings: every address set, no credential.
+    BuildSettings shipped = loadBuildSettings(std::string(HARMOLIN_RESOURCES) + "/settings.json");
+    EXPECT_TRUE(shipped.twitterConsumerKey.empty());
+    EXPECT_TRUE(shipped.twitterConsumerSecret.empty());
+    EXPECT_TRUE(shipped.facebookAppId.empty());
+    for (const std::string* url : {&shipped.twitterApiUrl, &shipped.twitterUploadUrl, &shipped.twitterAuthorizeUrl,
+                                   &shipped.facebookAuthorizeUrl, &shipped.facebookGraphUrl})
+        EXPECT_EQ(url->rfind("https://", 0), 0u) << *url;
 }
 
 TEST_F(StartupTest, MissingOrBrokenSettingsFileKeepsDefaults) {

@@ -26,11 +26,15 @@ std::string makeTempDir() {
 }  // namespace
 
 Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (opts_.window)
+        unsetenv("SDL_VIDEODRIVER");  // SDL picks the desktop's driver
+    else
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     documents_ = makeTempDir();
-    if (documents_.empty()) {
-        error_ = "no temporary documents folder";
+    config_ = makeTempDir();
+    if (documents_.empty() || config_.empty()) {
+        error_ = "no temporary documents or config folder";
         return;
     }
     AudioEngine::Config cfg;
@@ -41,14 +45,22 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     services_.device = opts_.device;
 
     AppOptions ao;
-    ao.headless = true;
+    ao.headless = !opts_.window;
+    ao.windowed = opts_.window;
     ao.documentsDir = documents_;
+    ao.configDir = config_ + "/harmolin";
+    ao.adjustSettings = opts_.settings;
+    ao.socialTimeouts = opts_.socialTimeouts;
     ao.resourceDir = opts_.resourceDir.empty() ? std::string(HARMOLIN_HARNESS_RESOURCES) : opts_.resourceDir;
     ao.windowWidth = opts_.windowWidth;
     ao.windowHeight = opts_.windowHeight;
     ao.clock = &clock_;
     ao.audio = audio_.get();
     ao.services = &services_;
+    ao.midi = opts_.midi;
+    ao.midiIn = opts_.midiIn;
+    ao.midiOut = opts_.midiOut;
+    ao.midiService = opts_.midiService;
     ao.runStartUp = opts_.runStartUp;
     ao.openFirstScene = !opts_.firstScene.empty();
     ao.firstScene = opts_.firstScene;
@@ -69,9 +81,10 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
 Harness::~Harness() {
     app_.reset();
     audio_.reset();
-    if (!documents_.empty()) {
+    for (const std::string& dir : {documents_, config_}) {
+        if (dir.empty()) continue;
         std::error_code ec;
-        fs::remove_all(documents_, ec);
+        fs::remove_all(dir, ec);
     }
 }
 
@@ -233,8 +246,8 @@ std::optional<Color> Harness::colorOf(const std::string& name) {
     switch (o->kind()) {
     case ObjectKind::Text: return static_cast<Text*>(o)->color();
     case ObjectKind::Rect:
-    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill;
-    case ObjectKind::Line: return static_cast<Line*>(o)->color;
+    case ObjectKind::RoundedRect: return static_cast<Rect*>(o)->fill();
+    case ObjectKind::Line: return static_cast<Line*>(o)->color();
     default: return std::nullopt;
     }
 }

@@ -33,8 +33,20 @@ struct HarnessOptions {
     std::string device = "PC";
     int windowWidth = 1280, windowHeight = 800;  // pixels
     std::string resourceDir;            // empty: the build's resource folder
+    // MIDI through the app's own setup: off, or on with these ports (the real ones unless a
+    // service is given).
+    bool midi = false;
+    std::optional<std::string> midiIn, midiOut;
+    MidiService* midiService = nullptr;
     // After every frame, myapp's relations are checked and a broken one fails the test.
     bool checkInvariants = true;
+    // Applied to the build settings before start-up uses them (addresses of a fake service,
+    // credentials of a made-up build).
+    std::function<void(BuildSettings&)> settings;
+    SocialTimeouts socialTimeouts;
+    // A real window on the desktop (the benchmarks run one under Xvfb) with the renderer the
+    // app picks for a window, instead of the offscreen one. Clock and audio stay as they are.
+    bool window = false;
 };
 
 class Harness {
@@ -106,12 +118,14 @@ public:
     AudioEngine& audio() { return *audio_; }
     RecordingServices& services() { return services_; }
     const std::string& documentsDir() const { return documents_; }
+    // The temporary config folder (stored authorisations), removed at the end.
+    const std::string& configDir() const { return config_; }
     double nowMs() const { return clock_.nowMs(); }
 
 private:
     void sendKey(bool down, const std::string& key, unsigned mods, bool repeat);
     HarnessOptions opts_;
-    std::string documents_;
+    std::string documents_, config_;
     VirtualClock clock_{0};
     std::unique_ptr<AudioEngine> audio_;
     RecordingServices services_;

@@ -321,6 +321,29 @@ TEST(CoachScene, EscapeClosesThePickerThenGoesBack) {
     EXPECT_FALSE(w.h.app().frames().quitRequested());
 }
 
+// A tap on a row of the wheel chooses it, even when the close image is pressed before the
+// wheel has come to rest there.
+TEST(CoachScene, ARowTappedJustBeforeTheCloseImageIsTheOneApplied) {
+    CoachWorld w;
+    storeSelection(w.store, 2, 1, 1);  // the Rotator family: its row is in the middle
+    w.openCoach();
+    w.tap("coach.families");
+    w.frames(30);
+    PickerWheel* wheel = w.wheel();
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_EQ(wheel->selectedIndex(), 2);
+    Point centre = w.centre("picker.wheel");
+    // Two rows further down is "Minor"; tap it, then the close image a frame later.
+    w.touch(TouchPhase::Began, centre.x, centre.y + 2 * 36);
+    w.touch(TouchPhase::Ended, centre.x, centre.y + 2 * 36);
+    w.frames(1);
+    EXPECT_NE(wheel->selectedIndex(), 4) << "the wheel is still on its way";
+    w.tap("picker.close");
+    w.frames(30);
+    EXPECT_EQ(w.coach()->picker()->family(), 4);
+    EXPECT_EQ(w.textOf("coach.selectionLine"), "Minor   Minor   Chord 1");
+}
+
 TEST(CoachScene, DamagedStoredSelectionFallsBackToItsDefault) {
     struct Case {
         Value f, t, d;
@@ -373,7 +396,7 @@ TEST(CoachScene, RotatorButtonAppliesAnOpenPopupAndOpensNoOverlayYet) {
     EXPECT_EQ(w.h.scenes().currentId(), "vibe");
 }
 
-TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
+TEST(CoachScene, SharingButtonsCloseThePickerFirstThenAskForAHeldChord) {
     for (const char* button : {"coach.twitter", "coach.facebook"}) {
         CoachWorld w;
         storeSelection(w.store, 3, 1, 1);
@@ -383,6 +406,10 @@ TEST(CoachScene, SharingButtonsCloseThePickerAndDoNothingMore) {
         EXPECT_FALSE(w.shown("picker.popup")) << button;
         EXPECT_EQ(w.coach()->picker()->type(), 3) << button;
         EXPECT_EQ(w.h.scenes().currentId(), "vibe");
+        // No chord is shown: the player is asked to hold one.
+        Alert* a = currentAlert(w.display);
+        ASSERT_NE(a, nullptr) << button;
+        EXPECT_EQ(a->options().title, "Play a chord with HOLD ON");
     }
 }
 

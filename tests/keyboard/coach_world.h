@@ -30,6 +30,11 @@ struct CoachWorld {
         : h(options(language, pixelsW)), app(h.myapp()), display(h.display()) {
         if (!realStore) h.ctx().store = &store;
     }
+    // With options of the test's own (build settings, time-outs); the Coach is opened by the test.
+    explicit CoachWorld(HarnessOptions o, bool realStore = false)
+        : h((o.firstScene = "", std::move(o))), app(h.myapp()), display(h.display()) {
+        if (!realStore) h.ctx().store = &store;
+    }
 
     float width() const { return static_cast<float>(display.contentWidth()); }
     AudioEngine* engine() { return &h.audio(); }

@@ -574,13 +574,17 @@ TEST(MenuOperations, NoMailComposerTellsThePlayer) {
     EXPECT_EQ(h->scenes().currentId(), "menu");
 }
 
-TEST(MenuOperations, TheTwitterButtonDoesNothingVisibleYet) {
+TEST(MenuOperations, TheTwitterButtonOfABuildWithoutCredentialsSaysSo) {
+    // The shipped settings carry no consumer key or secret.
     auto h = menuHarness();
     tapNamed(*h, "menu.twitter");
     h->stepMs(500);
     EXPECT_EQ(h->scenes().currentId(), "menu");
     EXPECT_TRUE(h->services().calls.empty());
-    EXPECT_EQ(currentAlert(h->display()), nullptr);
+    Alert* alert = currentAlert(h->display());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->options().title, "Twitter");
+    EXPECT_NE(alert->options().message.find("no Twitter credentials"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/utils.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
+#include "platform/midi/rtmidi_service.h"
 #include "core/folders.h"
 #include "render.h"
 #include "rhythm/patterns.h"
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "  rotator BAR PRESET TOUCHES [--lang en|it]\n"
     "                                           one line per touch: the step, then the notes line\n"
     "  midi dump FILE                           the score as read: position, kind, tick, fields\n"
+    "  midi ports                               the MIDI system and its ports: \"in NAME\", \"out NAME\"\n"
     "  midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N]\n"
     "                   [--instrument 1|2|3]    renders the file offline with our samples to\n"
     "                                           OUT.wav, .flac, .ogg (Vorbis) or .mp3\n"
@@ -264,7 +266,21 @@ int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostrea
     return 0;
 }
 
+// The MIDI system ($HARMOLIN_MIDI_API picks one) and its ports, one a line, names made safe.
+int cmdPorts(std::ostream& out, std::ostream& err) {
+    const MidiSystemReport r = probeMidiSystem(midiApiFromEnvironment());
+    if (r.system.empty()) {
+        err << "harmolin-cli: no MIDI system was found (no ALSA sequencer, no JACK server)\n";
+        return 1;
+    }
+    out << "system " << r.system << '\n';
+    for (const std::string& n : r.ports.inputs) out << "in " << printablePortName(n) << '\n';
+    for (const std::string& n : r.ports.outputs) out << "out " << printablePortName(n) << '\n';
+    return 0;
+}
+
 }  // namespace
+
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliEnv& env) {
     try {
@@ -281,13 +297,17 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (cmd == "voicing") return cmdVoicing(parse(args, 1, {"--lang", "--flats"}), out);
         if (cmd == "rotator") return cmdRotator(parse(args, 1, {"--lang"}), out);
         if (cmd == "midi") {
-            if (args.size() < 2) throw BadArgs{"midi needs dump or render"};
+            if (args.size() < 2) throw BadArgs{"midi needs dump, render or ports"};
             if (args[1] == "dump") return cmdDump(parse(args, 2, {}), out, err);
+            if (args[1] == "ports") {
+                expectCount(parse(args, 2, {}), 0, "midi ports", "nothing more");
+                return cmdPorts(out, err);
+            }
             if (args[1] == "render")
                 return cmdRender(parse(args, 2,
                                        {"--kit", "--pattern", "--click", "--no-drums", "--loops", "--instrument"}),
                                  env, out, err);
-            throw BadArgs{"midi needs dump or render, got \"" + printable(args[1]) + "\""};
+            throw BadArgs{"midi needs dump, render or ports, got \"" + printable(args[1]) + "\""};
         }
         throw BadArgs{"unknown command \"" + printable(cmd) + "\""};
     } catch (const BadArgs& e) {

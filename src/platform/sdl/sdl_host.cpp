@@ -60,7 +60,16 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& o, std::string* erro
     };
     std::unique_ptr<SdlHost> host(new SdlHost());
     Impl& m = *host->impl_;
-    if (o.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (o.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Nobody sees an offscreen window: the software renderer's picture stays in memory
+        // instead of being handed to a GL texture every frame.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        // A window after an offscreen run in the same process.
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         return fail(std::string("SDL could not start: ") + SDL_GetError());
     m.sdlUp = true;
@@ -179,6 +188,7 @@ void SdlHost::Impl::dispatch(const SDL_Event& e, const Clock& clock, InputHandle
         k.down = e.type == SDL_KEYDOWN;
         k.repeat = e.key.repeat != 0;
         k.key = SDL_GetKeyName(e.key.keysym.sym);
+        k.position = SDL_GetScancodeName(e.key.keysym.scancode);
         Uint16 mod = e.key.keysym.mod;
         k.mods = ((mod & KMOD_SHIFT) ? kModShift : 0u) | ((mod & KMOD_CTRL) ? kModCtrl : 0u) |
                  ((mod & KMOD_ALT) ? kModAlt : 0u) | ((mod & KMOD_GUI) ? kModGui : 0u);
@@ -245,6 +255,26 @@ void SdlHost::Impl::dispatch(const SDL_Event& e, const Clock& clock, InputHandle
             mouseDown = false;
             h.pointer(TouchPhase::Cancelled, lastX, lastY, clock.nowMs());
         }
+        // Frames are drawn only when something changed: what the window lost, or a new size,
+        // is drawn again at once.
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            if (renderer) renderer->invalidate();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+        if (renderer) renderer->invalidate();
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        if (renderer) renderer->deviceLost();
         break;
     default:
         break;

@@ -70,18 +70,44 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Folders& folders, int log
     int pw = pixelWidth(), ph = pixelHeight();
     ppu_ = std::min(static_cast<float>(pw) / static_cast<float>(lw_), static_cast<float>(ph) / static_cast<float>(lh_));
     if (!(ppu_ > 0)) ppu_ = 1;
+    targets_ = SDL_RenderTargetSupported(r_) == SDL_TRUE;
+    truncates_ = driverName() == "software";
     verts_.reserve(256);
     idx_.reserve(512);
 }
 
 SdlRenderer::~SdlRenderer() {
     if (mediaInfo() == this) setMediaInfo(nullptr);
-    for (auto& [k, t] : images_)
-        if (t.tex) SDL_DestroyTexture(t.tex);
-    for (auto& [k, t] : texts_)
-        if (t.tex) SDL_DestroyTexture(t.tex);
+    dropTextures();
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
+}
+
+void SdlRenderer::dropTextures() {
+    dropPictures();
+    memo_.clear();
+    for (auto& [k, t] : images_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
+    images_.clear();
+    for (auto& [k, t] : texts_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
+    texts_.clear();
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+    scratchW_ = scratchH_ = 0;
+}
+
+void SdlRenderer::deviceLost() {
+    dropTextures();
+    invalid_ = true;
+}
+
+RenderStats SdlRenderer::stats() const { return stats_; }
+
+std::string SdlRenderer::driverName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r_, &info) != 0 || !info.name) return "";
+    return info.name;
 }
 
 int SdlRenderer::pixelWidth() const {
@@ -194,9 +220,29 @@ Point SdlRenderer::imageSize(const std::string& file, Folder folder) {
 }
 
 namespace {
+// A group must stay unchanged for this many frames drawn before it gets a picture, and hold at
+// least this many drawn objects: fewer are cheaper to draw than to keep.
+constexpr int kStableFrames = 2;
+constexpr int kMinPictureObjects = 8;
+// Alpha at which a group counts as fully shown.
+constexpr float kOpaque = 254.5f / 255;
+// Room around a group's box for what is drawn outside it (strokes, line ends), logical units.
+constexpr float kPicturePad = 4;
+// Pictures together hold at most this many screens' worth of pixels.
+constexpr size_t kPictureScreens = 6;
+// A picture is drawn in bands of this many rows, each only as wide as what it holds.
+constexpr int kStripRows = 16;
+
 SDL_Color toSdl(Color c, float alpha) {
     auto u = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return {u(c.r), u(c.g), u(c.b), u(c.a * alpha)};
+}
+
+// Neither rotated nor mirrored: drawn as a plain rectangle copy.
+bool upright(const Affine& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+
+bool sameAffine(const Affine& x, const Affine& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
 }
 
 // Fills pts (reused between frames) with the outline of a w x h box with round corners.
@@ -215,6 +261,24 @@ void roundedOutline(std::vector<Point>& pts, float w, float h, float r) {
             float a = (start[k] + 90.0f * static_cast<float>(i) / seg) * 3.14159265f / 180.0f;
             pts.push_back({cx[k] + r * std::cos(a), cy[k] + r * std::sin(a)});
         }
+}
+
+// Drawing into a transparent target leaves colours multiplied by their coverage; a picture is
+// drawn with ordinary blending, so it needs them divided back.
+void unpremultiply(std::vector<uint32_t>& px) {
+    for (uint32_t& p : px) {
+        const uint32_t a = p >> 24;
+        if (a == 255) continue;
+        if (a == 0) {
+            p = 0;
+            continue;
+        }
+        auto ch = [&](int shift) {
+            uint32_t c = (p >> shift) & 0xFF;
+            return std::min<uint32_t>(255, (c * 255 + a / 2) / a) << shift;
+        };
+        p = (a << 24) | ch(16) | ch(8) | ch(0);
+    }
 }
 }  // namespace
 
@@ -236,6 +300,22 @@ void SdlRenderer::fillPolygon(const std::vector<Point>& pts, const Affine& m, Co
     }
     SDL_RenderGeometry(r_, nullptr, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
                        static_cast<int>(idx_.size()));
+}
+
+void SdlRenderer::fillBox(const Affine& m, float w, float h, Color c, float alpha) {
+    if (!upright(m)) {
+        roundedOutline(outline_, w, h, 0);
+        fillPolygon(outline_, m, c, alpha);
+        return;
+    }
+    SDL_Color col = toSdl(c, alpha);
+    if (col.a == 0) return;
+    // An opaque fill replaces what is beneath: no blending needed (much cheaper in software).
+    SDL_SetRenderDrawBlendMode(r_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, col.r, col.g, col.b, col.a);
+    SDL_FRect rc{m.tx, m.ty, w * m.a, h * m.d};
+    SDL_RenderFillRectF(r_, &rc);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::strokePolygon(const std::vector<Point>& pts, const Affine& m, Color c, float width, float alpha) {
@@ -263,67 +343,335 @@ void SdlRenderer::drawSegment(Point a, Point b, const Affine& m, Color c, float 
     SDL_RenderGeometry(r_, nullptr, v, 4, id, 6);
 }
 
-void SdlRenderer::drawQuadTexture(SDL_Texture* t, const Affine& m, float w, float h, float u0, float u1, Color c,
+void SdlRenderer::drawQuadTexture(const Tex& t, const Affine& m, float w, float h, float u0, float u1, Color c,
                                   float alpha) {
-    SDL_Color col = toSdl(c, alpha);
-    if (col.a == 0) return;
-    Point p[4] = {m.apply({0, 0}), m.apply({w, 0}), m.apply({w, h}), m.apply({0, h})};
-    SDL_Vertex v[4] = {{{p[0].x, p[0].y}, col, {u0, 0}},
-                       {{p[1].x, p[1].y}, col, {u1, 0}},
-                       {{p[2].x, p[2].y}, col, {u1, 1}},
-                       {{p[3].x, p[3].y}, col, {u0, 1}}};
-    const int id[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(r_, t, v, 4, id, 6);
+    drawTexturePart(t, m, 0, 0, w, h, u0, 0, u1, 1, c, alpha);
 }
 
-void SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float parentAlpha) {
-    if (!o.visible()) return;
+void SdlRenderer::drawTexturePart(const Tex& t, const Affine& m, float x, float y, float w, float h, float u0,
+                                  float v0, float u1, float v1, Color c, float alpha) {
+    SDL_Color col = toSdl(c, alpha);
+    if (col.a == 0 || w <= 0 || h <= 0) return;
+    if (upright(m)) {
+        // A plain copy: the software renderer blits it instead of filling triangles.
+        SDL_SetTextureColorMod(t.tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(t.tex, col.a);
+        const int x0 = static_cast<int>(std::lround(u0 * static_cast<float>(t.w)));
+        const int x1 = static_cast<int>(std::lround(u1 * static_cast<float>(t.w)));
+        const int y0 = static_cast<int>(std::lround(v0 * static_cast<float>(t.h)));
+        const int y1 = static_cast<int>(std::lround(v1 * static_cast<float>(t.h)));
+        SDL_Rect src{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+        snappedCopy(t.tex, src, m.tx + x * m.a, m.ty + y * m.d, w * m.a, h * m.d);
+        return;
+    }
+    Point p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+    SDL_Vertex v[4] = {{{p[0].x, p[0].y}, col, {u0, v0}},
+                       {{p[1].x, p[1].y}, col, {u1, v0}},
+                       {{p[2].x, p[2].y}, col, {u1, v1}},
+                       {{p[3].x, p[3].y}, col, {u0, v1}}};
+    const int id[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r_, t.tex, v, 4, id, 6);
+}
+
+void SdlRenderer::snappedCopy(SDL_Texture* t, const SDL_Rect& src, float x, float y, float w, float h) {
+    // In a group's picture the units are already pixels.
+    const float sx = building_ ? 1.0f : scaleX_, sy = building_ ? 1.0f : scaleY_;
+    if (!truncates_ || sx <= 0 || sy <= 0) {
+        SDL_FRect dst{x, y, w, h};
+        SDL_RenderCopyF(r_, t, &src, &dst);
+        return;
+    }
+    // Whole pixels from the rounded edges, each nudged half a pixel in so that cutting keeps it.
+    const float x0 = std::round(x * sx), x1 = std::round((x + w) * sx);
+    const float y0 = std::round(y * sy), y1 = std::round((y + h) * sy);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_FRect dst{(x0 + 0.5f) / sx, (y0 + 0.5f) / sy, (x1 - x0 + 0.5f) / sx, (y1 - y0 + 0.5f) / sy};
+    SDL_RenderCopyF(r_, t, &src, &dst);
+}
+
+void SdlRenderer::drawNineSlice(const Tex& t, const Affine& m, float w, float h, float u0, float u1, float inset,
+                                float alpha) {
+    // The frame's size in the picture's own units, and the border: never more than half of
+    // either the picture or the box it is drawn into.
+    const float fw = static_cast<float>(t.w) * (u1 - u0) / t.scale, fh = static_cast<float>(t.h) / t.scale;
+    const float b = std::min({inset, fw / 2, fh / 2, w / 2, h / 2});
+    if (b <= 0) {
+        drawQuadTexture(t, m, w, h, u0, u1, Color{1, 1, 1, 1}, alpha);
+        return;
+    }
+    const float bu = b / fw * (u1 - u0), bv = b / fh;
+    float xs[4] = {0, b, w - b, w}, ys[4] = {0, b, h - b, h};
+    if (upright(m) && m.a != 0 && m.d != 0) {
+        // The nine parts meet on whole screen pixels, so no seam shows between them when the
+        // screen is scaled.
+        auto snap = [](float local, float scale, float off, float unit) {
+            return (std::round((off + local * unit) * scale) / scale - off) / unit;
+        };
+        const float sx = building_ ? 1.0f : scaleX_, sy = building_ ? 1.0f : scaleY_;
+        for (float& x : xs) x = snap(x, sx, m.tx, m.a);
+        for (float& y : ys) y = snap(y, sy, m.ty, m.d);
+    }
+    const float us[4] = {u0, u0 + bu, u1 - bu, u1}, vs[4] = {0, bv, 1 - bv, 1};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            drawTexturePart(t, m, xs[c], ys[r], xs[c + 1] - xs[c], ys[r + 1] - ys[r], us[c], vs[r], us[c + 1],
+                            vs[r + 1], Color{1, 1, 1, 1}, alpha);
+}
+
+SdlRenderer::Tex* SdlRenderer::memoTexture(const DisplayObject& o) {
+    // Names and styles are looked up once per change of the object, not every frame.
+    auto it = memo_.find(&o);
+    if (it != memo_.end() && it->second.change == o.changeNumber()) {
+        if (it->second.tex) it->second.tex->lastUsed = frame_;
+        return it->second.tex;
+    }
+    Tex* t = nullptr;
+    if (o.kind() == ObjectKind::Text) {
+        const auto& txt = static_cast<const Text&>(o);
+        t = text(txt.text(), txt.style());
+    } else if (o.kind() == ObjectKind::Image) {
+        const auto& im = static_cast<const Image&>(o);
+        t = image(im.file(), im.folder());
+    }
+    memo_[&o] = Memo{o.changeNumber(), t};
+    return t;
+}
+
+bool SdlRenderer::clearWith(const Affine& m, float w, float h, Color c, float alpha) {
+    // A screen's opaque backdrop drawn first is the clear colour: filling every pixel once
+    // more costs a software rasteriser as much as the rest of the frame.
+    if (!blank_ || building_ || !clips_.empty() || !upright(m)) return false;
+    if (m.tx > 0 || m.ty > 0 || m.tx + w * m.a < static_cast<float>(lw_) || m.ty + h * m.d < static_cast<float>(lh_))
+        return false;
+    SDL_Color col = toSdl(c, alpha);
+    if (col.a != 255) return false;
+    if (col.r == 0 && col.g == 0 && col.b == 0) return true;  // the frame's own clear: still blank
+    // A clear fills the letterbox too: only without one.
+    SDL_Rect vp;
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(r_, &vp);
+    SDL_RenderGetScale(r_, &sx, &sy);
+    if (vp.x != 0 || vp.y != 0 || std::lround(static_cast<float>(vp.w) * sx) < pixelWidth() ||
+        std::lround(static_cast<float>(vp.h) * sy) < pixelHeight())
+        return false;
+    SDL_SetRenderDrawColor(r_, col.r, col.g, col.b, 255);
+    SDL_RenderClear(r_);
+    blank_ = false;
+    return true;
+}
+
+void SdlRenderer::applyClip() { SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back()); }
+
+int SdlRenderer::drawChildren(const Group& g, const Affine& m, float alpha) {
+    bool clip = g.clipsChildren() && g.hasOwnSize();
+    if (clip) {
+        Point a = m.apply({0, 0}), b = m.apply({g.width(), g.height()});
+        SDL_Rect rc{static_cast<int>(std::floor(std::min(a.x, b.x))), static_cast<int>(std::floor(std::min(a.y, b.y))),
+                    static_cast<int>(std::ceil(std::fabs(b.x - a.x))), static_cast<int>(std::ceil(std::fabs(b.y - a.y)))};
+        if (!clips_.empty()) {
+            SDL_Rect out;
+            if (!SDL_IntersectRect(&rc, &clips_.back(), &out)) out = {0, 0, 0, 0};
+            rc = out;
+        }
+        if (rc.w <= 0 || rc.h <= 0) return 0;
+        clips_.push_back(rc);
+        applyClip();
+    }
+    int n = 0;
+    for (const auto& c : g.children()) n += drawObject(*c, m, alpha);
+    if (clip) {
+        clips_.pop_back();
+        applyClip();
+    }
+    return n;
+}
+
+void SdlRenderer::dropPicture(GroupPicture& p) {
+    if (p.tex) SDL_DestroyTexture(p.tex);
+    if (p.opaque) SDL_DestroyTexture(p.opaque);
+    if (p.tex || p.opaque) picturePixels_ -= std::min(picturePixels_, p.pixels);
+    p.tex = p.opaque = nullptr;
+    p.pixels = 0;
+    p.parts.clear();
+}
+
+void SdlRenderer::dropPictures() {
+    for (auto& [g, p] : pictures_) dropPicture(p);
+    pictures_.clear();
+    picturePixels_ = 0;
+}
+
+void SdlRenderer::drawPicture(const GroupPicture& p, float alpha) {
+    const Uint8 a = toSdl(Color{}, alpha).a;
+    // On a frame still blank (only the black clear beneath), the picture laid over black is
+    // copied without blending: the same pixels for much less work.
+    SDL_Texture* t = blank_ && a == 255 && p.opaque ? p.opaque : p.tex;
+    if (t == p.tex) SDL_SetTextureAlphaMod(t, a);
+    const float sx = p.dst.w / static_cast<float>(p.w), sy = p.dst.h / static_cast<float>(p.h);
+    for (const SDL_Rect& rc : p.parts) {
+        snappedCopy(t, rc, p.dst.x + static_cast<float>(rc.x) * sx, p.dst.y + static_cast<float>(rc.y) * sy,
+                    static_cast<float>(rc.w) * sx, static_cast<float>(rc.h) * sy);
+    }
+    blank_ = false;
+}
+
+void SdlRenderer::findParts(int w, int h, GroupPicture& p) {
+    // What is wholly transparent (the room beside the short bars) costs nothing to draw: the
+    // picture is drawn in bands of rows, each as wide as what it holds. (Narrower pieces, one
+    // per run of columns, measured slower on a software GL rasteriser: it pays per triangle.)
+    p.parts.clear();
+    for (int y = 0; y < h; y += kStripRows) {
+        const int rows = std::min(kStripRows, h - y);
+        int left = w, right = -1;
+        for (int yy = y; yy < y + rows; ++yy) {
+            const uint32_t* row = pixels_.data() + static_cast<size_t>(yy) * static_cast<size_t>(w);
+            int l = 0;
+            while (l < left && (row[l] >> 24) == 0) ++l;
+            left = std::min(left, l);
+            int r = w - 1;
+            while (r > right && (row[r] >> 24) == 0) --r;
+            right = std::max(right, r);
+        }
+        if (right >= left) p.parts.push_back(SDL_Rect{left, y, right - left + 1, rows});
+    }
+}
+
+bool SdlRenderer::buildPicture(const Group& g, const Affine& m, GroupPicture& p) {
+    const float sx = scaleX_, sy = scaleY_;
+    Bounds b = g.stageBounds();
+    b.xMin = std::max(b.xMin - kPicturePad, 0.0f);
+    b.yMin = std::max(b.yMin - kPicturePad, 0.0f);
+    b.xMax = std::min(b.xMax + kPicturePad, static_cast<float>(lw_));
+    b.yMax = std::min(b.yMax + kPicturePad, static_cast<float>(lh_));
+    const int x0 = static_cast<int>(std::floor(b.xMin * sx)), y0 = static_cast<int>(std::floor(b.yMin * sy));
+    const int w = static_cast<int>(std::ceil(b.xMax * sx)) - x0, h = static_cast<int>(std::ceil(b.yMax * sy)) - y0;
+    if (w <= 0 || h <= 0) return false;
+    const int outW = std::max(1, pixelWidth()), outH = std::max(1, pixelHeight());
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (picturePixels_ + 2 * pixels > kPictureScreens * static_cast<size_t>(outW) * static_cast<size_t>(outH))
+        return false;
+
+    if (!scratch_ || scratchW_ < w || scratchH_ < h) {
+        if (scratch_) SDL_DestroyTexture(scratch_);
+        scratchW_ = std::max(w, outW);
+        scratchH_ = std::max(h, outH);
+        scratch_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
+        if (!scratch_) {
+            targets_ = false;  // no pictures, then: every group is drawn as it is
+            return false;
+        }
+    }
+    if (SDL_SetRenderTarget(r_, scratch_) != 0) {
+        targets_ = false;
+        return false;
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+    SDL_RenderClear(r_);
+    std::vector<SDL_Rect> outer;
+    outer.swap(clips_);
+    building_ = true;
+    // Stage units to the picture's pixels.
+    const Affine toPicture{sx, 0, 0, sy, -static_cast<float>(x0), -static_cast<float>(y0)};
+    const int drawn = drawChildren(g, toPicture * m, 1.0f);
+    building_ = false;
+    pixels_.resize(pixels);
+    SDL_Rect rc{0, 0, w, h};
+    const bool read = SDL_RenderReadPixels(r_, &rc, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) == 0;
+    SDL_SetRenderTarget(r_, nullptr);
+    clips_.swap(outer);
+    applyClip();
+    if (!read) return false;
+
+    p.dst = SDL_FRect{static_cast<float>(x0) / sx, static_cast<float>(y0) / sy, static_cast<float>(w) / sx,
+                      static_cast<float>(h) / sy};
+    findParts(w, h, p);
+    auto makeTexture = [&](const std::vector<uint32_t>& px, SDL_BlendMode mode) {
+        SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) return t;
+        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+        SDL_SetTextureBlendMode(t, mode);
+        // Drawn pixel for pixel: no filtering needed, which a software rasteriser does per pixel.
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+        return t;
+    };
+    // The target holds colours already multiplied by their coverage: over black, that is the
+    // finished picture.
+    opaquePixels_.assign(pixels_.begin(), pixels_.end());
+    for (uint32_t& px : opaquePixels_) px |= 0xFF000000u;
+    unpremultiply(pixels_);
+    p.tex = makeTexture(pixels_, SDL_BLENDMODE_BLEND);
+    if (!p.tex) return false;
+    p.opaque = makeTexture(opaquePixels_, SDL_BLENDMODE_NONE);
+    p.w = w;
+    p.h = h;
+    p.leaves = drawn;
+    p.pixels = pixels * (p.opaque ? 2 : 1);
+    picturePixels_ += p.pixels;
+    ++stats_.cacheBuilds;
+    return true;
+}
+
+int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float parentAlpha) {
+    if (!o.visible()) return 0;
     float alpha = parentAlpha * o.opacity();
-    if (alpha <= 0.001f) return;
+    if (alpha <= 0.001f) return 0;
     Affine m = parent * o.localTransform();
     switch (o.kind()) {
     case ObjectKind::Group: {
         const auto& g = static_cast<const Group&>(o);
-        bool clip = g.clipsChildren() && g.hasOwnSize();
-        if (clip) {
-            Point a = m.apply({0, 0}), b = m.apply({g.width(), g.height()});
-            SDL_Rect rc{static_cast<int>(std::floor(std::min(a.x, b.x))), static_cast<int>(std::floor(std::min(a.y, b.y))),
-                        static_cast<int>(std::ceil(std::fabs(b.x - a.x))), static_cast<int>(std::ceil(std::fabs(b.y - a.y)))};
-            if (!clips_.empty()) {
-                SDL_Rect out;
-                if (!SDL_IntersectRect(&rc, &clips_.back(), &out)) out = {0, 0, 0, 0};
-                rc = out;
-            }
-            if (rc.w <= 0 || rc.h <= 0) return;
-            clips_.push_back(rc);
-            SDL_RenderSetClipRect(r_, &clips_.back());
+        if (!targets_ || building_) return drawChildren(g, m, alpha);
+        GroupPicture& p = pictures_[&g];
+        p.seen = true;
+        if (p.change != g.changeNumber() || !sameAffine(p.m, m) || p.scaleX != scaleX_ || p.scaleY != scaleY_) {
+            dropPicture(p);
+            p.change = g.changeNumber();
+            p.m = m;
+            p.scaleX = scaleX_;
+            p.scaleY = scaleY_;
+            p.stableFrames = 0;
+        } else if (!capturing_ && !p.tex && p.leaves >= kMinPictureObjects && ++p.stableFrames == kStableFrames) {
+            buildPicture(g, m, p);
         }
-        for (const auto& c : g.children()) drawObject(*c, m, alpha);
-        if (clip) {
-            clips_.pop_back();
-            SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
+        // Faded, a group is drawn object by object still: a picture would hide the overlaps
+        // that each object's own fading lets show through.
+        if (p.tex && alpha >= kOpaque) {
+            drawPicture(p, alpha);
+            ++stats_.cachedGroups;
+            return p.leaves;
         }
-        break;
+        p.leaves = drawChildren(g, m, alpha);
+        return p.leaves;
     }
     case ObjectKind::Rect:
     case ObjectKind::RoundedRect: {
         const auto& r = static_cast<const Rect&>(o);
         float w = r.width(), h = r.height();
-        roundedOutline(outline_, w, h, o.kind() == ObjectKind::RoundedRect ? static_cast<const RoundedRect&>(o).cornerRadius : 0);
-        fillPolygon(outline_, m, r.fill, alpha);
-        if (r.strokeWidth > 0) strokePolygon(outline_, m, r.stroke, r.strokeWidth, alpha);
-        break;
+        float radius = o.kind() == ObjectKind::RoundedRect ? static_cast<const RoundedRect&>(o).cornerRadius() : 0;
+        if (radius <= 0.01f && r.strokeWidth() <= 0) {
+            if (!clearWith(m, w, h, r.fill(), alpha)) {
+                fillBox(m, w, h, r.fill(), alpha);
+                blank_ = false;
+            }
+            return 1;
+        }
+        roundedOutline(outline_, w, h, radius);
+        fillPolygon(outline_, m, r.fill(), alpha);
+        if (r.strokeWidth() > 0) strokePolygon(outline_, m, r.stroke(), r.strokeWidth(), alpha);
+        blank_ = false;
+        return 1;
     }
     case ObjectKind::Line: {
         const auto& l = static_cast<const Line&>(o);
-        for (size_t i = 1; i < l.points.size(); ++i)
-            drawSegment(l.points[i - 1], l.points[i], m, l.color, l.lineWidth, alpha);
-        break;
+        const auto& pts = l.points();
+        for (size_t i = 1; i < pts.size(); ++i) drawSegment(pts[i - 1], pts[i], m, l.color(), l.lineWidth(), alpha);
+        blank_ = false;
+        return 1;
     }
     case ObjectKind::Text: {
         const auto& t = static_cast<const Text&>(o);
-        Tex* tex = text(t.text(), t.style());
-        if (!tex) break;
+        Tex* tex = memoTexture(t);
+        if (!tex) return 0;
         float tw = static_cast<float>(tex->w) / tex->scale, th = static_cast<float>(tex->h) / tex->scale;
         float boxW = t.width();
         float dx = 0;
@@ -332,52 +680,90 @@ void SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float
             if (t.style().align == TextAlign::Right) dx = boxW - tw;
         }
         Affine shift{1, 0, 0, 1, dx, 0};
-        drawQuadTexture(tex->tex, m * shift, tw, th, 0, 1, t.color(), alpha);
-        break;
+        drawQuadTexture(*tex, m * shift, tw, th, 0, 1, t.color(), alpha);
+        blank_ = false;
+        return 1;
     }
     case ObjectKind::Image: {
         const auto& im = static_cast<const Image&>(o);
-        Tex* tex = image(im.file(), im.folder());
-        if (!tex) break;
+        Tex* tex = memoTexture(im);
+        if (!tex) return 0;
         float n = static_cast<float>(im.frameCount());
         float u0 = static_cast<float>(im.frame() - 1) / n, u1 = static_cast<float>(im.frame()) / n;
-        drawQuadTexture(tex->tex, m, im.width(), im.height(), u0, u1, Color{1, 1, 1, 1}, alpha);
-        break;
+        if (im.capInset() > 0)
+            drawNineSlice(*tex, m, im.width(), im.height(), u0, u1, im.capInset(), alpha);
+        else
+            drawQuadTexture(*tex, m, im.width(), im.height(), u0, u1, Color{1, 1, 1, 1}, alpha);
+        blank_ = false;
+        return 1;
     }
     }
+    return 0;
 }
 
 void SdlRenderer::drawTree(Display& display) {
+    ++stats_.treeDraws;
+    stats_.cachedGroups = 0;
+    for (auto& [g, p] : pictures_) p.seen = false;
+    // Pixels per unit as drawn now (a resized window changes it): pictures are made for it.
+    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_RenderClear(r_);
     clips_.clear();
+    blank_ = true;
     drawObject(display.stage(), Affine{}, 1.0f);
+    // Groups not drawn this time (removed, hidden, or inside a picture) lose theirs.
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        dropPicture(it->second);
+        it = pictures_.erase(it);
+    }
 }
 
 void SdlRenderer::evict() {
-    // Texts not drawn for ten seconds (a changing readout leaves many behind).
+    // Texts not drawn for ten seconds of drawn frames (a changing readout leaves many behind).
+    bool gone = false;
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 600) {
             if (it->second.tex) SDL_DestroyTexture(it->second.tex);
             it = texts_.erase(it);
+            gone = true;
         } else {
             ++it;
         }
     }
+    // The memo may name evicted textures, and objects that are gone.
+    if (gone || memo_.size() > 4096) memo_.clear();
 }
 
 void SdlRenderer::draw(Display& display) {
+    if (!invalid_ && &display == last_ && display.changeNumber() == drawnChange_ && !display.animating()) {
+        ++stats_.skipped;
+        return;
+    }
     ++frame_;
     last_ = &display;
+    drawnChange_ = display.changeNumber();
+    invalid_ = false;
     drawTree(display);
     SDL_RenderPresent(r_);
+    ++stats_.presented;
     if (frame_ % 300 == 0) evict();
 }
 
 ServiceResult SdlRenderer::readPixels(SDL_Surface** out) {
     *out = nullptr;
-    if (last_) drawTree(*last_);  // the presented buffer is gone; draw the same frame again
+    if (last_) {
+        // The presented buffer is gone: draw the same frame again, the same way (no new
+        // pictures, so that the capture holds the very pixels shown).
+        capturing_ = true;
+        drawTree(*last_);
+        capturing_ = false;
+    }
     int w = pixelWidth(), h = pixelHeight();
     if (w <= 0 || h <= 0) return ServiceResult::failure("the screen has no size");
     // SDL reads the viewport at its own rounding of the scaled size, so the buffer it writes
@@ -396,6 +782,9 @@ ServiceResult SdlRenderer::readPixels(SDL_Surface** out) {
     SDL_RenderGetScale(r_, &sx, &sy);
     int pw = std::clamp(static_cast<int>(std::lround(vp.w * sx)), 1, w);
     int ph = std::clamp(static_cast<int>(std::lround(vp.h * sy)), 1, h);
+    // A pixel short is the rounding of a scale that fills the screen, not a letterbox.
+    if (w - pw <= 1) pw = w;
+    if (h - ph <= 1) ph = h;
     if (pw == w && ph == h) {
         *out = full;
         return ServiceResult::success();

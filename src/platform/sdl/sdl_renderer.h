@@ -1,6 +1,11 @@
 #pragma once
 // The SDL_Renderer implementation of Renderer: textures for images and texts (cached), shapes
 // as triangle geometry, letterboxed to the logical drawing area.
+//
+// Frames: a frame is drawn only when the stage's change number moved, something animates or
+// the window asked for it. Within a frame, a group of many objects that has not changed for a
+// few frames (the Coach's keyboard) is drawn once into a picture of its own and from then on
+// as that one picture, until it changes or moves.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -8,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/folders.h"
@@ -22,12 +28,18 @@ public:
     ~SdlRenderer() override;
 
     void draw(Display& display) override;
+    void invalidate() override { invalid_ = true; }
     ServiceResult savePng(const std::string& path) override;
     ServiceResult saveJpeg(const std::string& path, int quality = 90) override;
     int pixelWidth() const override;
     int pixelHeight() const override;
+    RenderStats stats() const override;
+    std::string driverName() const override;
     Point measureText(const std::string& text, const TextStyle& style) override;
     Point imageSize(const std::string& file, Folder folder) override;
+
+    // A device reset lost every texture; they are made again as they are needed.
+    void deviceLost();
 
     float pixelsPerUnit() const { return ppu_; }
     size_t cachedTextCount() const { return texts_.size(); }
@@ -41,29 +53,87 @@ private:
         uint64_t lastUsed = 0;
     };
     using TextKey = std::tuple<std::string, int, std::string, int, int>;  // font, px, text, wrap px, align
+    // What an object's texture was the last time it was drawn unchanged.
+    struct Memo {
+        uint64_t change = 0;
+        Tex* tex = nullptr;
+    };
+    // A group's picture: valid while the group keeps its change number and its place.
+    struct GroupPicture {
+        uint64_t change = 0;
+        Affine m;
+        float scaleX = 0, scaleY = 0;  // the renderer's scale it was made for
+        int stableFrames = 0;  // frames drawn in a row with the group unchanged
+        int leaves = 0;        // objects drawn the last time it was drawn directly
+        bool seen = false;     // visited in the frame being drawn
+        SDL_Texture* tex = nullptr;     // for blending over anything
+        SDL_Texture* opaque = nullptr;  // laid over black, copied where only black lies beneath
+        int w = 0, h = 0;               // pixels
+        size_t pixels = 0;              // held by both textures
+        std::vector<SDL_Rect> parts;    // what holds anything, in the picture's pixels
+        SDL_FRect dst{};                // logical units
+    };
 
     void drawTree(Display& display);
-    void drawObject(const DisplayObject& o, const Affine& parent, float parentAlpha);
+    // Returns how many drawable objects it drew (its own, or those below a group).
+    int drawObject(const DisplayObject& o, const Affine& parent, float parentAlpha);
+    int drawChildren(const Group& g, const Affine& m, float alpha);
+    bool buildPicture(const Group& g, const Affine& m, GroupPicture& p);
+    void dropPicture(GroupPicture& p);
+    void dropPictures();
+    void drawPicture(const GroupPicture& p, float alpha);
+    void findParts(int w, int h, GroupPicture& p);
     void fillPolygon(const std::vector<Point>& pts, const Affine& m, Color c, float alpha);
+    void fillBox(const Affine& m, float w, float h, Color c, float alpha);
     void strokePolygon(const std::vector<Point>& pts, const Affine& m, Color c, float width, float alpha);
-    void drawQuadTexture(SDL_Texture* t, const Affine& m, float w, float h, float u0, float u1, Color c,
-                         float alpha);
+    void drawQuadTexture(const Tex& t, const Affine& m, float w, float h, float u0, float u1, Color c, float alpha);
+    // The part [u0, u1] x [v0, v1] of a texture (fractions) into the box (x, y, w, h) of the
+    // local frame m maps to the screen.
+    void drawTexturePart(const Tex& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
+                         float u1, float v1, Color c, float alpha);
+    // A picture in nine parts: corners at their own size, edges stretched along, the middle both ways.
+    // An upright copy into the box (x, y, w, h) of stage units, on whole screen pixels where the
+    // renderer would otherwise cut them.
+    void snappedCopy(SDL_Texture* t, const SDL_Rect& src, float x, float y, float w, float h);
+    void drawNineSlice(const Tex& t, const Affine& m, float w, float h, float u0, float u1, float inset, float alpha);
     void drawSegment(Point a, Point b, const Affine& m, Color c, float width, float alpha);
+    bool clearWith(const Affine& m, float w, float h, Color c, float alpha);
+    void applyClip();
     Tex* image(const std::string& file, Folder folder);
     Tex* text(const std::string& s, const TextStyle& style);
+    Tex* memoTexture(const DisplayObject& o);
     TTF_Font* font(const std::string& name, int px);
     void warnOnce(const std::string& what);
     void evict();
+    void dropTextures();
     ServiceResult readPixels(SDL_Surface** out);
 
     SDL_Renderer* r_;
     const Folders& folders_;
     int lw_, lh_;
     float ppu_ = 1;
+    bool targets_ = false;  // render targets work: group pictures can be made
     Display* last_ = nullptr;
+    uint64_t drawnChange_ = 0;  // the stage's change number of the frame last shown
+    bool invalid_ = true;
+    bool building_ = false;  // drawing into a group's picture
+    // SDL's software renderer cuts a copy's position and size to whole pixels each on its own,
+    // which leaves a pixel's gap between pieces that meet at a fraction; such copies are laid on
+    // whole pixels first (snappedCopy).
+    bool truncates_ = false;
+    bool blank_ = false;     // nothing drawn yet since the frame's clear
+    bool capturing_ = false; // drawing again for a screenshot
     uint64_t frame_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
+    RenderStats stats_;
     std::map<std::string, Tex> images_;
     std::map<TextKey, Tex> texts_;
+    std::unordered_map<const DisplayObject*, Memo> memo_;
+    std::unordered_map<const Group*, GroupPicture> pictures_;
+    size_t picturePixels_ = 0;
+    SDL_Texture* scratch_ = nullptr;  // the target group pictures are drawn into
+    int scratchW_ = 0, scratchH_ = 0;
+    std::vector<uint32_t> pixels_, opaquePixels_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> warned_;
     std::vector<SDL_Vertex> verts_;

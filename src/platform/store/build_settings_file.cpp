@@ -62,7 +62,14 @@ BuildSettings loadBuildSettings(const std::string& path, std::string* error) {
     take("twitterConsumerKey", s.twitterConsumerKey);
     take("twitterConsumerSecret", s.twitterConsumerSecret);
     take("twitterCallbackUrl", s.twitterCallbackUrl);
+    take("twitterApiUrl", s.twitterApiUrl);
+    take("twitterUploadUrl", s.twitterUploadUrl);
+    take("twitterAuthorizeUrl", s.twitterAuthorizeUrl);
     take("facebookAppId", s.facebookAppId);
+    take("facebookAuthorizeUrl", s.facebookAuthorizeUrl);
+    take("facebookGraphUrl", s.facebookGraphUrl);
+    take("facebookRedirectUrl", s.facebookRedirectUrl);
+    take("facebookScope", s.facebookScope);
     if (error) error->clear();
     return s;
 }

@@ -12,6 +12,10 @@ MediaInfo* g_media = nullptr;
 uint64_t g_mediaGen = 1;
 // Completions gathered while Display::update walks the tree.
 std::vector<std::function<void()>>* g_sink = nullptr;
+// Change numbers, shared by every object so that no two states get the same number.
+uint64_t g_changes = 0;
+// Set while Display::update walks the tree, when an object moves by itself.
+bool* g_motion = nullptr;
 
 size_t utf8Length(const std::string& s) {
     size_t n = 0;
@@ -29,12 +33,20 @@ MediaInfo* mediaInfo() { return g_media; }
 
 // ---- DisplayObject ----
 
+DisplayObject::DisplayObject(ObjectKind kind) : kind_(kind), change_(++g_changes) {}
+
 DisplayObject::~DisplayObject() = default;
 
-DisplayObject& DisplayObject::setOpacity(float a) {
-    opacity_ = std::clamp(a, 0.0f, 1.0f);
-    return *this;
+void DisplayObject::changed() {
+    const uint64_t n = ++g_changes;
+    for (DisplayObject* o = this; o; o = o->parent_) o->change_ = n;
 }
+
+void DisplayObject::noteMotion() {
+    if (g_motion) *g_motion = true;
+}
+
+DisplayObject& DisplayObject::setOpacity(float a) { return set(opacity_, std::clamp(a, 0.0f, 1.0f)); }
 
 bool DisplayObject::effectivelyVisible() const {
     for (const DisplayObject* o = this; o; o = o->parent_)
@@ -64,10 +76,11 @@ void DisplayObject::cancelFade() {
 
 void DisplayObject::advance(double nowMs) {
     if (!fade_.active) return;
+    noteMotion();
     if (fade_.startMs < 0) fade_.startMs = nowMs;
     double t = fade_.ms > 0 ? (nowMs - fade_.startMs) / fade_.ms : 1.0;
     if (t >= 1.0) {
-        opacity_ = fade_.to;
+        setOpacity(fade_.to);
         fade_.active = false;
         if (fade_.onComplete) {
             if (g_sink)
@@ -75,7 +88,7 @@ void DisplayObject::advance(double nowMs) {
             fade_.onComplete = nullptr;
         }
     } else {
-        opacity_ = fade_.from + (fade_.to - fade_.from) * static_cast<float>(std::max(0.0, t));
+        setOpacity(fade_.from + (fade_.to - fade_.from) * static_cast<float>(std::max(0.0, t)));
     }
 }
 
@@ -174,16 +187,21 @@ void Group::insert(std::shared_ptr<DisplayObject> child, int index) {
         children_.push_back(std::move(child));
     else
         children_.insert(children_.begin() + index, std::move(child));
+    changed();
 }
 
 void Group::toFront(DisplayObject* child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
-    if (it != children_.end()) std::rotate(it, it + 1, children_.end());
+    if (it == children_.end() || it + 1 == children_.end()) return;
+    std::rotate(it, it + 1, children_.end());
+    changed();
 }
 
 void Group::toBack(DisplayObject* child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
-    if (it != children_.end()) std::rotate(children_.begin(), it, it + 1);
+    if (it == children_.end() || it == children_.begin()) return;
+    std::rotate(children_.begin(), it, it + 1);
+    changed();
 }
 
 std::shared_ptr<DisplayObject> Group::detach(DisplayObject* child) {
@@ -192,22 +210,23 @@ std::shared_ptr<DisplayObject> Group::detach(DisplayObject* child) {
     auto keep = std::move(*it);
     children_.erase(it);
     keep->parent_ = nullptr;
+    changed();
     return keep;
 }
 
 void Group::remove(DisplayObject* child) { detach(child); }
 
 void Group::clear() {
+    if (children_.empty()) return;
     auto old = std::move(children_);
     children_.clear();
     for (auto& c : old) c->parent_ = nullptr;
+    changed();
 }
 
 DisplayObject& Group::setSize(float w, float h) {
-    ownSize_ = w > 0 || h > 0;
-    width_ = w;
-    height_ = h;
-    return *this;
+    set(ownSize_, w > 0 || h > 0);
+    return set2(width_, height_, w, h);
 }
 
 Bounds Group::stageBounds() const {
@@ -259,26 +278,58 @@ void Group::advance(double nowMs) {
     }
 }
 
+// ---- Rect ----
+
+DisplayObject& Rect::setStroke(Color c, float w) {
+    if (!(c == stroke_) || w != strokeWidth_) {
+        stroke_ = c;
+        strokeWidth_ = w;
+        changed();
+    }
+    return *this;
+}
+
 // ---- Line ----
 
 Line::Line(std::vector<Point> pts, Color c, float w)
-    : DisplayObject(ObjectKind::Line), points(std::move(pts)), color(c), lineWidth(w) {
+    : DisplayObject(ObjectKind::Line), points_(std::move(pts)), color_(c), lineWidth_(w) {
     anchorX_ = anchorY_ = 0;
 }
 
+Line& Line::setPoints(std::vector<Point> pts) {
+    points_ = std::move(pts);
+    changed();
+    return *this;
+}
+
+Line& Line::setColor(Color c) {
+    set(color_, c);
+    return *this;
+}
+
+Line& Line::setLineWidth(float w) {
+    set(lineWidth_, w);
+    return *this;
+}
+
+void Line::append(Point p) {
+    points_.push_back(p);
+    changed();
+}
+
 Bounds Line::stageBounds() const {
-    if (points.empty()) return DisplayObject::stageBounds();
+    if (points_.empty()) return DisplayObject::stageBounds();
     Affine m = stageTransform();
-    Point p0 = m.apply(points[0]);
+    Point p0 = m.apply(points_[0]);
     Bounds b{p0.x, p0.y, p0.x, p0.y};
-    for (const Point& p : points) {
+    for (const Point& p : points_) {
         Point s = m.apply(p);
         b.xMin = std::min(b.xMin, s.x);
         b.yMin = std::min(b.yMin, s.y);
         b.xMax = std::max(b.xMax, s.x);
         b.yMax = std::max(b.yMax, s.y);
     }
-    float h = lineWidth / 2;
+    float h = lineWidth_ / 2;
     b.xMin -= h;
     b.yMin -= h;
     b.xMax += h;
@@ -288,9 +339,9 @@ Bounds Line::stageBounds() const {
 
 bool Line::hitTest(float sx, float sy) const {
     Point l = stageToLocal({sx, sy});
-    float tol = std::max(lineWidth / 2, 4.0f);
-    for (size_t i = 1; i < points.size(); ++i) {
-        Point a = points[i - 1], b = points[i];
+    float tol = std::max(lineWidth_ / 2, 4.0f);
+    for (size_t i = 1; i < points_.size(); ++i) {
+        Point a = points_[i - 1], b = points_[i];
         float dx = b.x - a.x, dy = b.y - a.y;
         float len2 = dx * dx + dy * dy;
         float t = len2 > 0 ? std::clamp(((l.x - a.x) * dx + (l.y - a.y) * dy) / len2, 0.0f, 1.0f) : 0;
@@ -309,6 +360,7 @@ Text& Text::setText(std::string t) {
     if (t != text_) {
         text_ = std::move(t);
         measured_ = false;
+        changed();
     }
     return *this;
 }
@@ -316,18 +368,31 @@ Text& Text::setText(std::string t) {
 Text& Text::setStyle(TextStyle s) {
     style_ = std::move(s);
     measured_ = false;
+    changed();
+    return *this;
+}
+
+Text& Text::setColor(Color c) {
+    set(style_.color, c);
     return *this;
 }
 
 Text& Text::setFontSize(float s) {
-    style_.size = s;
-    measured_ = false;
+    if (s != style_.size) {
+        style_.size = s;
+        measured_ = false;
+        changed();
+    }
     return *this;
 }
 
 DisplayObject& Text::setSize(float w, float) {
-    style_.wrapWidth = std::max(0.0f, w);
-    measured_ = false;
+    const float wrap = std::max(0.0f, w);
+    if (wrap != style_.wrapWidth) {
+        style_.wrapWidth = wrap;
+        measured_ = false;
+        changed();
+    }
     return *this;
 }
 
@@ -371,18 +436,26 @@ Image::Image(std::string file, float w, float h, Folder folder)
 }
 
 void Image::setFile(std::string file, Folder folder) {
+    if (file == file_ && folder == folder_) return;
     file_ = std::move(file);
     folder_ = folder;
     sized_ = false;
+    changed();
 }
 
 void Image::setSheet(int frameCount, int frame) {
-    frames_ = std::max(1, frameCount);
-    sized_ = false;
+    frameCount = std::max(1, frameCount);
+    if (frameCount != frames_) {
+        frames_ = frameCount;
+        sized_ = false;
+        changed();
+    }
     setFrame(frame);
 }
 
-void Image::setFrame(int f) { frame_ = std::clamp(f, 1, frames_); }
+void Image::setFrame(int f) { set(frame_, std::clamp(f, 1, frames_)); }
+
+void Image::setCapInset(float units) { set(capInset_, std::max(0.0f, units)); }
 
 void Image::naturalSize() const {
     if (!natural_ || sized_) return;
@@ -633,9 +706,13 @@ void Display::update(double nowMs) {
 
     completions_.clear();
     auto* prev = g_sink;
+    auto* prevMotion = g_motion;
     g_sink = &completions_;
+    animating_ = false;
+    g_motion = &animating_;
     stage_->advance(nowMs);
     g_sink = prev;
+    g_motion = prevMotion;
     auto done = std::move(completions_);
     completions_.clear();
     for (auto& fn : done)

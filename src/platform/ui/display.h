@@ -10,6 +10,11 @@
 //
 // Ownership: a Group owns its children. The add...() functions return a plain pointer that
 // stays valid until the object is removed from its parent (or the parent is destroyed).
+//
+// Changes: every change that alters what is drawn (geometry, opacity, visibility, colour, text,
+// picture, children) goes through a setter, which stamps the object and its ancestors with a
+// new change number. A renderer compares the stage's number with the one it last drew and
+// skips frames in which nothing changed; it may keep a picture of a group whose number stays.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,12 +58,16 @@ enum class ObjectKind { Group, Image, Rect, RoundedRect, Line, Text };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
-    explicit DisplayObject(ObjectKind kind) : kind_(kind) {}
+    explicit DisplayObject(ObjectKind kind);
     virtual ~DisplayObject();
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
 
     ObjectKind kind() const { return kind_; }
+
+    // The change number of the last change to this object or anything below it. Numbers only
+    // grow and are never shared between objects, so (object, number) names one state.
+    uint64_t changeNumber() const { return change_; }
 
     // Name, for lookups by scenes and tests.
     const std::string& name() const { return name_; }
@@ -67,26 +76,26 @@ public:
     // Geometry.
     float x() const { return x_; }
     float y() const { return y_; }
-    DisplayObject& setPosition(float x, float y) { x_ = x; y_ = y; return *this; }
-    void setX(float x) { x_ = x; }
-    void setY(float y) { y_ = y; }
+    DisplayObject& setPosition(float x, float y) { return set2(x_, y_, x, y); }
+    void setX(float x) { set(x_, x); }
+    void setY(float y) { set(y_, y); }
     virtual float width() const { return width_; }
     virtual float height() const { return height_; }
-    virtual DisplayObject& setSize(float w, float h) { width_ = w; height_ = h; return *this; }
+    virtual DisplayObject& setSize(float w, float h) { return set2(width_, height_, w, h); }
     float anchorX() const { return anchorX_; }
     float anchorY() const { return anchorY_; }
-    DisplayObject& setAnchor(float ax, float ay) { anchorX_ = ax; anchorY_ = ay; return *this; }
+    DisplayObject& setAnchor(float ax, float ay) { return set2(anchorX_, anchorY_, ax, ay); }
     float rotation() const { return rotation_; }
-    DisplayObject& setRotation(float degrees) { rotation_ = degrees; return *this; }
+    DisplayObject& setRotation(float degrees) { return set(rotation_, degrees); }
     float xScale() const { return xScale_; }
     float yScale() const { return yScale_; }
-    DisplayObject& setScale(float sx, float sy) { xScale_ = sx; yScale_ = sy; return *this; }
+    DisplayObject& setScale(float sx, float sy) { return set2(xScale_, yScale_, sx, sy); }
 
     // Opacity 0..1 (multiplied down the tree) and visibility.
     float opacity() const { return opacity_; }
     DisplayObject& setOpacity(float a);
     bool visible() const { return visible_; }
-    DisplayObject& setVisible(bool v) { visible_ = v; return *this; }
+    DisplayObject& setVisible(bool v) { return set(visible_, v); }
     // True when this object and all its ancestors are visible.
     bool effectivelyVisible() const;
     float effectiveOpacity() const;
@@ -163,6 +172,29 @@ protected:
     friend class Group;
     friend class Display;
 
+    // Stamps this object and its ancestors with a new change number.
+    void changed();
+    // Tells the display that this object moves by itself this frame (from advance), so the
+    // frame is drawn even where no setter ran.
+    static void noteMotion();
+    template <class T>
+    DisplayObject& set(T& field, const T& value) {
+        if (!(field == value)) {
+            field = value;
+            changed();
+        }
+        return *this;
+    }
+    template <class T>
+    DisplayObject& set2(T& a, T& b, const T& va, const T& vb) {
+        if (!(a == va) || !(b == vb)) {
+            a = va;
+            b = vb;
+            changed();
+        }
+        return *this;
+    }
+
     ObjectKind kind_;
     std::string name_;
     float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
@@ -171,6 +203,7 @@ protected:
     float opacity_ = 1;
     bool visible_ = true, blocks_ = false, shields_ = false, hitTestable_ = false;
     Group* parent_ = nullptr;
+    uint64_t change_;
     TouchHandler touch_;
     struct Fade {
         bool active = false;
@@ -230,7 +263,7 @@ public:
     // it; a group without one hits where its children do. Its anchor stays at its origin.
     bool hasOwnSize() const { return ownSize_; }
     DisplayObject& setSize(float w, float h) override;
-    DisplayObject& setClipsChildren(bool c) { clips_ = c; return *this; }
+    DisplayObject& setClipsChildren(bool c) { return set(clips_, c); }
     bool clipsChildren() const { return clips_; }
 
     Bounds stageBounds() const override;
@@ -249,21 +282,30 @@ private:
 class Rect : public DisplayObject {
 public:
     Rect(float w = 0, float h = 0, Color fill = {}) : Rect(ObjectKind::Rect, w, h, fill) {}
-    Color fill;
-    Color stroke{0, 0, 0, 0};
-    float strokeWidth = 0;
-    DisplayObject& setFill(Color c) { fill = c; return *this; }
-    DisplayObject& setStroke(Color c, float w) { stroke = c; strokeWidth = w; return *this; }
+    Color fill() const { return fill_; }
+    Color stroke() const { return stroke_; }
+    float strokeWidth() const { return strokeWidth_; }
+    DisplayObject& setFill(Color c) { return set(fill_, c); }
+    DisplayObject& setStroke(Color c, float w);
 
 protected:
-    Rect(ObjectKind k, float w, float h, Color f) : DisplayObject(k), fill(f) { width_ = w; height_ = h; }
+    Rect(ObjectKind k, float w, float h, Color f) : DisplayObject(k), fill_(f) { width_ = w; height_ = h; }
+
+private:
+    Color fill_;
+    Color stroke_{0, 0, 0, 0};
+    float strokeWidth_ = 0;
 };
 
 class RoundedRect : public Rect {
 public:
     RoundedRect(float w = 0, float h = 0, float radius = 0, Color f = {})
-        : Rect(ObjectKind::RoundedRect, w, h, f), cornerRadius(radius) {}
-    float cornerRadius;
+        : Rect(ObjectKind::RoundedRect, w, h, f), radius_(radius) {}
+    float cornerRadius() const { return radius_; }
+    DisplayObject& setCornerRadius(float r) { return set(radius_, r); }
+
+private:
+    float radius_;
 };
 
 // A polyline; its points are in the line's own frame (the line's x, y is their origin and
@@ -271,12 +313,20 @@ public:
 class Line : public DisplayObject {
 public:
     explicit Line(std::vector<Point> pts = {}, Color c = {}, float w = 1);
-    std::vector<Point> points;
-    Color color;
-    float lineWidth;
-    void append(Point p) { points.push_back(p); }
+    const std::vector<Point>& points() const { return points_; }
+    Color color() const { return color_; }
+    float lineWidth() const { return lineWidth_; }
+    Line& setPoints(std::vector<Point> pts);
+    Line& setColor(Color c);
+    Line& setLineWidth(float w);
+    void append(Point p);
     Bounds stageBounds() const override;
     bool hitTest(float stageX, float stageY) const override;
+
+private:
+    std::vector<Point> points_;
+    Color color_;
+    float lineWidth_;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -296,7 +346,7 @@ public:
     Text& setText(std::string t);
     const TextStyle& style() const { return style_; }
     Text& setStyle(TextStyle s);
-    Text& setColor(Color c) { style_.color = c; return *this; }
+    Text& setColor(Color c);
     Color color() const { return style_.color; }
     Text& setFontSize(float s);
     // Size of the rendered text (measured by the renderer; an estimate without one).
@@ -325,6 +375,11 @@ public:
     int frameCount() const { return frames_; }
     int frame() const { return frame_; }
     void setFrame(int f);
+    // Nine-slice drawing: a border this wide (in the picture's own units) keeps its size when
+    // the image is drawn at another size, so a button face's round corners never stretch; only
+    // the edges and the middle do. 0: the whole picture scales (the default).
+    void setCapInset(float units);
+    float capInset() const { return capInset_; }
     float width() const override;
     float height() const override;
 
@@ -333,6 +388,7 @@ private:
     std::string file_;
     Folder folder_;
     int frames_ = 1, frame_ = 1;
+    float capInset_ = 0;
     bool natural_;
     mutable bool sized_ = false;
 };
@@ -418,6 +474,12 @@ public:
     // Advances fades and per-object motion, then runs completions and posted work.
     void update(double nowMs);
 
+    // What a renderer needs to skip frames: the stage's change number (it grows with every
+    // change on the stage) and whether something moved by itself in the last update (a fade,
+    // a coasting wheel), which is drawn even when no setter ran.
+    uint64_t changeNumber() const { return stage_->changeNumber(); }
+    bool animating() const { return animating_; }
+
 private:
     struct Listener {
         ListenerId id;
@@ -442,6 +504,7 @@ private:
     std::string ownClipboard_;
     ListenerId nextListener_ = 1;
     std::vector<std::function<void()>> posted_, completions_;
+    bool animating_ = false;
 };
 
 }  // namespace hm

@@ -41,9 +41,11 @@ Button::Button(ButtonOptions opts) : opts_(std::move(opts)) {
     if (!opts_.defaultFile.empty()) {
         faceDefault_ = addImage(opts_.defaultFile, w / 2, h / 2, w, h);
         faceDefault_->setName(opts_.name + ".default");
+        faceDefault_->setCapInset(opts_.faceCapInset);
         if (!opts_.overFile.empty()) {
             faceOver_ = addImage(opts_.overFile, w / 2, h / 2, w, h);
             faceOver_->setName(opts_.name + ".over");
+            faceOver_->setCapInset(opts_.faceCapInset);
             faceOver_->setVisible(false);
         }
     } else {

@@ -12,6 +12,9 @@ struct ButtonStyle {
     // Image faces (resource folder): normal and pressed. Without a normal face the button is
     // a rounded rectangle filled with fillDefault / fillOver.
     std::string defaultFile, overFile;
+    // The faces' round corners, in their own units: they keep their size however wide or
+    // narrow the button is (0: the faces scale whole).
+    float faceCapInset = 0;
     Color fillDefault{0.2f, 0.2f, 0.2f, 1}, fillOver{0.6f, 0.6f, 0.6f, 1};
     float cornerRadius = 8;
     std::string font = "system";

@@ -77,6 +77,11 @@ std::string PickerWheel::selectedLabel() const {
 
 int PickerWheel::headingIndex() const { return indexAt(kinetic_.restTarget()); }
 
+std::string PickerWheel::headingLabel() const {
+    int i = headingIndex();
+    return i > 0 ? opts_.labels[static_cast<size_t>(i - 1)] : std::string();
+}
+
 void PickerWheel::setSelectedIndex(int index, bool animate) {
     if (opts_.labels.empty()) {
         kinetic_.setPosition(0);
@@ -146,6 +151,8 @@ void PickerWheel::pressCancelled(const TouchEvent& e) {
 
 void PickerWheel::advance(double nowMs) {
     Control::advance(nowMs);
+    // A coasting or settling wheel is motion the screen must keep drawing.
+    if (kinetic_.moving()) noteMotion();
     Kinetic::Step s = kinetic_.advance(nowMs);
     if (s.moved) layoutRows();
     if (s.stopped && !opts_.labels.empty()) {

@@ -36,6 +36,10 @@ public:
 
     int selectedIndex() const;  // 1-based; 0 when there are no labels
     std::string selectedLabel() const;
+    // The row the wheel is heading for: where it comes to rest after a tap on a row, a throw or
+    // a key (and where a run of key presses or notches builds on); the row itself at rest.
+    int headingIndex() const;
+    std::string headingLabel() const;
     // Moves to row index (clamped) at once, or with a short spin when animate is set.
     void setSelectedIndex(int index, bool animate = false);
     void setLabels(std::vector<std::string> labels, int index = 1);
@@ -59,8 +63,6 @@ private:
     float offsetOf(int index) const;
     int indexAt(float offset) const;
     int count() const { return static_cast<int>(opts_.labels.size()); }
-    // The row the wheel is heading for (where a run of key presses or notches builds on).
-    int headingIndex() const;
     void spinTo(int index);
     float localY(const TouchEvent& e) const;
     PickerOptions opts_;

@@ -106,6 +106,7 @@ void ScrollView::showIndicator(bool active) {
 void ScrollView::advance(double nowMs) {
     Control::advance(nowMs);
     refreshRange();
+    if (kinetic_.moving()) noteMotion();
     kinetic_.advance(nowMs);
     place();
     showIndicator(scrolling());

@@ -63,7 +63,7 @@ void StepGrid::setCellColor(int c, int r, Color color) {
     if (valid(c, r)) cells_[slot(c, r)]->setFill(color);
 }
 
-Color StepGrid::cellColor(int c, int r) const { return valid(c, r) ? cells_[slot(c, r)]->fill : Color{}; }
+Color StepGrid::cellColor(int c, int r) const { return valid(c, r) ? cells_[slot(c, r)]->fill() : Color{}; }
 
 void StepGrid::setCellVisible(int c, int r, bool v) {
     if (valid(c, r)) cells_[slot(c, r)]->setVisible(v);

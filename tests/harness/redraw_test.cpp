@@ -1,0 +1,283 @@
+// Frames are drawn only when something changed: counted on the real renderer through the
+// harness, on the Coach and on the display's own fades, with the screenshots still reading the
+// frame shown and a group kept as a picture drawing the same pixels as its objects did.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "harness/harness.h"
+#include "keyboard/coach_scene.h"
+#include "keyboard/keyboard_controller.h"
+#include "platform/ui/renderer.h"
+
+namespace hm {
+namespace {
+
+struct Coach {
+    Harness h;
+    Renderer& r;
+    static HarnessOptions options() {
+        HarnessOptions o;
+        o.firstScene = "vibe";
+        return o;
+    }
+    Coach() : h(options()), r(*h.app().renderer()) {}
+    // Lets the opening fade end and everything come to rest.
+    void settle() {
+        h.stepUntil([&] { return !h.scenes().inTransition(); });
+        h.step(10);
+    }
+    uint64_t presented() const { return r.stats().presented; }
+    Point barPoint(int bar) {
+        auto* coach = dynamic_cast<CoachScene*>(h.scenes().find("vibe"));
+        const BarLayout& b = coach->keyboard()->bar(bar);
+        return {static_cast<float>(b.light.x + b.light.w / 2), static_cast<float>(b.bar.y + b.bar.h / 2)};
+    }
+    void touchBar(int bar, TouchPhase phase) {
+        const Point p = barPoint(bar);
+        h.touch(p.x, p.y, phase);
+    }
+    // Frames shown while stepping n frames.
+    uint64_t shownIn(int n) {
+        const uint64_t before = presented();
+        h.step(n);
+        return presented() - before;
+    }
+};
+
+// Each test starts on the Coach at rest.
+class Redraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(c.h.ok()) << c.h.error();
+        c.settle();
+    }
+    Coach c;
+};
+
+// The pixels of a screenshot, ARGB.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+};
+Shot shot(Harness& h, const std::string& name) {
+    Shot s;
+    const std::string path = h.documentsDir() + "/" + name + ".png";
+    if (!h.screenshot(path)) return s;
+    SDL_Surface* img = IMG_Load(path.c_str());
+    if (!img) return s;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(img);
+    if (!argb) return s;
+    s.w = argb->w;
+    s.h = argb->h;
+    for (int y = 0; y < s.h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        s.px.insert(s.px.end(), row, row + s.w);
+    }
+    SDL_FreeSurface(argb);
+    return s;
+}
+
+// The largest difference of any colour channel between two shots of the same size.
+int largestDifference(const Shot& a, const Shot& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            int d = std::abs(static_cast<int>((a.px[i] >> shift) & 0xFF) - static_cast<int>((b.px[i] >> shift) & 0xFF));
+            worst = std::max(worst, d);
+        }
+    return worst;
+}
+
+TEST_F(Redraw, AnIdleCoachDrawsNothing) {
+    const RenderStats before = c.r.stats();
+    c.h.step(120);
+    const RenderStats after = c.r.stats();
+    EXPECT_EQ(after.presented, before.presented);
+    EXPECT_EQ(after.treeDraws, before.treeDraws);
+    EXPECT_EQ(after.skipped, before.skipped + 120);
+}
+
+TEST_F(Redraw, ATouchOnABarDrawsTheFramesItChangesAndNoMore) {
+    c.touchBar(8, TouchPhase::Began);
+    EXPECT_EQ(c.shownIn(1), 1u) << "the chord lights up";
+    EXPECT_TRUE(c.h.isVisible("bar.8.light") && c.h.opacityOf("bar.8.light") > 0);
+    EXPECT_EQ(c.shownIn(30), 0u) << "held still";
+    c.touchBar(8, TouchPhase::Moved);
+    EXPECT_EQ(c.shownIn(1), 0u) << "a wobble on the same bar changes nothing";
+    c.touchBar(8, TouchPhase::Ended);
+    EXPECT_EQ(c.shownIn(1), 1u) << "the lights go out";
+    EXPECT_EQ(c.h.opacityOf("bar.8.light"), 0);
+    EXPECT_EQ(c.shownIn(30), 0u);
+}
+
+TEST_F(Redraw, AChangeMadeBetweenFramesIsShownOnTheNext) {
+    auto* line = dynamic_cast<Text*>(c.h.find("coach.selectionLine"));
+    ASSERT_NE(line, nullptr);
+    line->setText("changed between frames");
+    EXPECT_EQ(c.shownIn(1), 1u);
+    // Work posted onto the frame loop runs at the start of a frame, before the drawing.
+    c.h.app().frames().post([line] { line->setText("changed by posted work"); });
+    EXPECT_EQ(c.shownIn(1), 1u);
+    EXPECT_EQ(c.shownIn(5), 0u);
+}
+
+TEST_F(Redraw, AFadeDrawsEveryFrameUntilItEnds) {
+    Rect* veil = c.h.display().popupLayer().addRect(600, 400, 300, 200, Color{1, 1, 1, 1});
+    bool done = false;
+    veil->fadeTo(0, 500, [&] { done = true; });
+    int frames = 0;
+    uint64_t shown = 0;
+    while (!done && frames < 120) {
+        shown += c.shownIn(1);
+        ++frames;
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(shown, static_cast<uint64_t>(frames)) << "every frame of the fade is shown";
+    EXPECT_GE(frames, 30);  // 500 ms at 60 frames a second
+    EXPECT_EQ(c.shownIn(30), 0u) << "nothing once it has ended";
+}
+
+TEST_F(Redraw, TheWindowAskingForItDrawsAgain) {
+    for (Uint8 what : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESTORED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        EXPECT_EQ(c.shownIn(1), 1u) << "window event " << static_cast<int>(what);
+        EXPECT_EQ(c.shownIn(5), 0u);
+    }
+    c.r.invalidate();
+    EXPECT_EQ(c.shownIn(1), 1u);
+}
+
+TEST_F(Redraw, AScreenshotAfterSkippedFramesIsTheFrameShown) {
+    c.touchBar(12, TouchPhase::Began);
+    c.h.step(1);
+    const Shot drawn = shot(c.h, "drawn");
+    ASSERT_FALSE(drawn.px.empty());
+    EXPECT_EQ(c.shownIn(60), 0u);
+    const Shot later = shot(c.h, "later");
+    ASSERT_EQ(later.px.size(), drawn.px.size());
+    EXPECT_EQ(largestDifference(drawn, later), 0);
+}
+
+TEST_F(Redraw, TheKeyboardKeptAsAPictureLooksAsItsBarsDid) {
+    // On the black backdrop the picture is copied onto the blank frame; on another colour it is
+    // blended over what lies beneath.
+    for (Color backdrop : {Color{0, 0, 0, 1}, Color{0.2f, 0.4f, 0.6f, 1}}) {
+        auto* background = dynamic_cast<Rect*>(c.h.find("coach.background"));
+        auto* line = dynamic_cast<Text*>(c.h.find("coach.selectionLine"));
+        Group* bars = dynamic_cast<Group*>(c.h.find("keyboard.bars"));
+        ASSERT_TRUE(background && line && bars);
+        background->setFill(backdrop);
+        const float shade = backdrop.b;
+        // A change among the bars: their picture goes and they are drawn one by one.
+        bars->child(0)->setOpacity(0.5f);
+        c.h.step(1);
+        bars->child(0)->setOpacity(1);
+        line->setText("A");
+        c.h.step(1);
+        const Shot direct = shot(c.h, "direct");
+        EXPECT_EQ(c.r.stats().cachedGroups, 0u);
+        // Two more frames with only the text changing: then the bars are one picture.
+        const uint64_t builds = c.r.stats().cacheBuilds;
+        line->setText("B");
+        c.h.step(1);
+        line->setText("A");
+        c.h.step(1);
+        EXPECT_EQ(c.r.stats().cacheBuilds, builds + 1) << "backdrop " << shade;
+        EXPECT_EQ(c.r.stats().cachedGroups, 1u) << "backdrop " << shade;
+        const Shot kept = shot(c.h, "kept");
+        ASSERT_FALSE(kept.px.empty());
+        ASSERT_EQ(kept.px.size(), direct.px.size());
+        // The same pixels but for rounding where a bar's edge is partly covered (a few steps
+        // of 255; colours left multiplied by their coverage would be off by 30 there).
+        EXPECT_LE(largestDifference(direct, kept), 6) << "backdrop " << shade;
+    }
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// Button faces keep their round corners however narrow the button: the Coach's 40-unit "#"
+// button has the same corners, pixel for pixel, as its 170-unit chord type button.
+TEST(ButtonFaces, ANarrowButtonKeepsTheCornersOfAWideOne) {
+    HarnessOptions o;
+    o.firstScene = "vibe";
+    o.windowWidth = 1280;  // one pixel per unit
+    Harness h(o);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.stepUntil([&] { return !h.scenes().inTransition(); });
+    h.step(5);
+    Shot s = shot(h, "faces");
+    ASSERT_EQ(s.w, 1280);
+    auto corner = [&](const std::string& name, bool right) {
+        Bounds b = h.find(name)->stageBounds();
+        std::vector<uint32_t> px;
+        const int x0 = right ? static_cast<int>(std::lround(b.xMax)) - 10 : static_cast<int>(std::lround(b.xMin));
+        const int y0 = static_cast<int>(std::lround(b.yMin));
+        for (int y = y0; y < y0 + 10; ++y)
+            for (int x = x0; x < x0 + 10; ++x) px.push_back(s.px[static_cast<size_t>(y * s.w + x)]);
+        return px;
+    };
+    for (bool right : {false, true}) {
+        Shot narrow{10, 10, corner("coach.flats", right)}, wide{10, 10, corner("coach.types", right)};
+        EXPECT_LE(largestDifference(narrow, wide), 8) << (right ? "right" : "left") << " corners";
+    }
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// On a screen whose scale is not whole (1920 x 1080 shows 1423 x 800 units at 1.35 pixels a
+// unit), the keyboard kept as a picture and the nine-part faces show no gap where their
+// pieces meet: down the length of a bar, every pixel is bar, none the black beneath.
+TEST(ScaledScreen, PiecesMeetWithoutAGap) {
+    HarnessOptions o;
+    o.firstScene = "vibe";
+    o.windowWidth = 1920;
+    o.windowHeight = 1080;
+    Harness h(o);
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.stepUntil([&] { return !h.scenes().inTransition(); });
+    h.step(10);  // long enough for the keyboard to be kept as a picture
+    Shot s = shot(h, "scaled");
+    ASSERT_GT(s.w, 0);
+    const float scale = static_cast<float>(s.w) / static_cast<float>(h.display().contentWidth());
+    auto brightness = [&](int x, int y) {
+        uint32_t p = s.px[static_cast<size_t>(y * s.w + x)];
+        return std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF});
+    };
+    for (int bar : {2, 8, 20, 35}) {
+        Bounds b = h.find("bar." + std::to_string(bar) + ".image")->stageBounds();
+        const int x = static_cast<int>((b.xMin + 6) * scale);
+        int darkest = 255, at = -1;
+        for (int y = static_cast<int>((b.yMin + 12) * scale); y < static_cast<int>((b.yMax - 12) * scale); ++y)
+            if (static_cast<int>(brightness(x, y)) < darkest) {
+                darkest = static_cast<int>(brightness(x, y));
+                at = y;
+            }
+        EXPECT_GT(darkest, 60) << "bar " << bar << ": a dark row at y = " << at;
+    }
+    // A narrow face across its middle, between its corners.
+    Bounds f = h.find("coach.flats")->stageBounds();
+    const int y = static_cast<int>((f.yMin + f.yMax) / 2 * scale) - 8;
+    int darkest = 255;
+    for (int x = static_cast<int>((f.xMin + 4) * scale); x < static_cast<int>((f.xMax - 4) * scale); ++x)
+        darkest = std::min(darkest, static_cast<int>(brightness(x, y)));
+    EXPECT_GT(darkest, 12) << "a gap of black across the # button";
+}
+
+}  // namespace
+}  // namespace hm

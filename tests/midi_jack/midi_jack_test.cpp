@@ -1,0 +1,311 @@
+// MIDI through JACK: each test starts its own server on the dummy driver and stops it at the
+// end. A virtual controller that appears while the app runs is listened to; its note-on plays
+// the selection's voicing in the offline render, lights and names it, its note-off releases
+// it, its pedal is Hold; a note from it while recording lands on the tick of its time stamp;
+// the voicing's notes reach a virtual synth in order with their note-offs; and with no MIDI
+// system at all the app starts and says so once.
+#include <RtMidi.h>
+#include <jack/jack.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "cli.h"
+#include "harness/harness.h"
+#include "jack_server.h"
+#include "keyboard/coach_scene.h"
+#include "platform/midi/rtmidi_service.h"
+#include "recording_scene.h"
+
+namespace hm {
+namespace {
+
+using namespace std::chrono_literals;
+const std::vector<int> kCMajorChord1 = {8, 15, 20, 24};  // C G C E on the middle C
+
+// The JACK server, or a skip that says why it could not start.
+#define START_JACK(server)                                                     \
+    test::JackServer server;                                                   \
+    if (!server.ok()) GTEST_SKIP() << "no JACK server could start: " << server.error(); \
+    ::setenv("HARMOLIN_MIDI_API", "jack", 1)
+
+// A controller: a JACK MIDI output port of a program of its own.
+struct VirtualController {
+    RtMidiOut out{RtMidi::UNIX_JACK, "Test Controller"};
+    VirtualController() { out.openVirtualPort("keys"); }
+    void send(std::initializer_list<unsigned char> bytes) {
+        std::vector<unsigned char> m(bytes);
+        out.sendMessage(&m);
+    }
+};
+
+// A synth: a JACK MIDI input port that keeps what reaches it.
+struct VirtualSynth {
+    RtMidiIn in{RtMidi::UNIX_JACK, "Test Synth"};
+    mutable std::mutex mu;
+    std::vector<std::vector<unsigned char>> got;
+    VirtualSynth() {
+        in.setCallback(
+            [](double, std::vector<unsigned char>* m, void* self) {
+                auto* s = static_cast<VirtualSynth*>(self);
+                std::lock_guard lock(s->mu);
+                s->got.push_back(*m);
+            },
+            this);
+        in.openVirtualPort("in");
+    }
+    std::vector<std::vector<unsigned char>> messages() const {
+        std::lock_guard lock(mu);
+        return got;
+    }
+};
+
+// Steps the app's frames while real time passes, until pred holds (or 5 s).
+bool waitFor(Harness& h, const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end) {
+        h.step(1);
+        if (pred()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return pred();
+}
+
+// Real time passes with the app's clock standing still (messages arrive and are stamped).
+void waitStill(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+
+struct JackWorld {
+    Harness h;
+    explicit JackWorld(std::optional<std::string> out = {}, std::function<void(SceneManager&)> extra = {})
+        : h(options(std::move(out), std::move(extra))) {}
+    static HarnessOptions options(std::optional<std::string> out, std::function<void(SceneManager&)> extra) {
+        HarnessOptions o;
+        o.firstScene = "";
+        o.windowWidth = 1200;
+        o.midi = true;
+        o.midiIn = "all";
+        o.midiOut = out ? *out : "none";
+        o.registerScenes = std::move(extra);
+        return o;
+    }
+    RtMidiService& ports() { return *dynamic_cast<RtMidiService*>(h.ctx().midi); }
+    // Waits until the app listens to a port of this client and JACK has connected it (a
+    // message sent before the connection is in the server's graph goes nowhere).
+    bool listensTo(const std::string& client) {
+        const bool listening = waitFor(h, [&] {
+            for (const std::string& n : ports().listening())
+                if (n.find(client) != std::string::npos) return true;
+            return false;
+        });
+        if (!listening) return false;
+        jack_status_t st{};
+        jack_client_t* probe = jack_client_open("hm-test-look", JackNoStartServer, &st);
+        if (!probe) return false;
+        bool connected = false;
+        for (int i = 0; i < 500 && !connected; ++i) {
+            const char** names = jack_get_ports(probe, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+            if (names) {
+                for (const char** n = names; *n && !connected; ++n)
+                    if (jack_port_t* port = jack_port_by_name(probe, *n)) connected = jack_port_connected(port) > 0;
+                jack_free(names);
+            }
+            if (!connected) std::this_thread::sleep_for(10ms);
+        }
+        jack_client_close(probe);
+        // A few periods for the new graph to run.
+        std::this_thread::sleep_for(30ms);
+        return connected;
+    }
+    CoachScene& openCoach() {
+        h.scenes().gotoScene("vibe", Transition::CrossFade, 400);
+        h.stepMs(500);
+        auto* c = dynamic_cast<CoachScene*>(h.scenes().find("vibe"));
+        c->panel()->setSelection(3, 1, 1);
+        return *c;
+    }
+};
+
+TEST(MidiJack, ThePortsAreListedAndTheAppsOwnAreLeftOut) {
+    START_JACK(server);
+    VirtualController keys;
+    VirtualSynth synth;
+    const MidiSystemReport r = probeMidiSystem(MidiApi::Jack);
+    EXPECT_EQ(r.system, "JACK");
+    auto has = [](const std::vector<std::string>& names, const std::string& part) {
+        for (const auto& n : names)
+            if (n.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(r.ports.inputs, "Test Controller")) << "a controller to listen to";
+    EXPECT_TRUE(has(r.ports.outputs, "Test Synth")) << "a synth to send to";
+    EXPECT_FALSE(has(r.ports.inputs, "Harmolin"));
+    EXPECT_FALSE(has(r.ports.outputs, "Harmolin"));
+
+    // harmolin-cli midi ports lists the same.
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"midi", "ports"}, out, err), 0) << err.str();
+    const std::string listed = out.str();
+    EXPECT_EQ(listed.rfind("system JACK\n", 0), 0u) << listed;
+    EXPECT_NE(listed.find("\nin Test Controller:keys\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\nout Test Synth:in\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Harmolin"), std::string::npos) << listed;
+}
+
+TEST(MidiJack, WithoutAServerTheCommandLineSaysSo) {
+    ::setenv("HARMOLIN_MIDI_API", "jack", 1);
+    ::setenv("JACK_DEFAULT_SERVER", ("no-such-server-" + std::to_string(::getpid())).c_str(), 1);
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"midi", "ports"}, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "harmolin-cli: no MIDI system was found (no ALSA sequencer, no JACK server)\n");
+    EXPECT_EQ(runCli({"midi", "ports", "extra"}, out, err), 2);
+}
+
+TEST(MidiJack, AControllersNotePlaysLightsAndNamesTheVoicingAndItsPedalIsHold) {
+    START_JACK(server);
+    JackWorld w;
+    ASSERT_TRUE(w.h.ok()) << w.h.error();
+    CoachScene& coach = w.openCoach();
+    const KeyboardController& k = *coach.keyboard();
+    // The controller is plugged in while the app runs.
+    VirtualController keys;
+    ASSERT_TRUE(w.listensTo("Test Controller"));
+    const size_t from = w.h.sounded().size();
+    keys.send({0x90, 60, 100});
+    ASSERT_TRUE(waitFor(w.h, [&] { return k.currentBar() == 8; }));
+    w.h.step(3);
+    std::set<SampleId> sounded, voicing;
+    const auto starts = w.h.sounded();
+    for (size_t i = from; i < starts.size(); ++i) sounded.insert(starts[i].sample);
+    for (int b : kCMajorChord1) voicing.insert(k.sample(b));
+    EXPECT_EQ(sounded, voicing) << "the offline render played C G C E";
+    EXPECT_EQ(k.litBars(), kCMajorChord1);
+    EXPECT_EQ(w.h.textOf("coach.notesLine"), "C - G - C - E");
+    EXPECT_FALSE(w.h.textOf("coach.chordLine").empty());
+
+    keys.send({0x80, 60, 0});
+    ASSERT_TRUE(waitFor(w.h, [&] { return k.litBars().empty(); }));
+    EXPECT_EQ(w.h.textOf("coach.chordLine"), "");
+
+    keys.send({0xB0, 64, 127});
+    ASSERT_TRUE(waitFor(w.h, [&] { return coach.hold(); }));
+    keys.send({0x90, 60, 100});
+    keys.send({0x80, 60, 0});
+    ASSERT_TRUE(waitFor(w.h, [&] {
+        return k.litBars() == kCMajorChord1 && !coach.playSources()->midiInput().touch().active();
+    })) << "held by the pedal after the note-off";
+    keys.send({0xB0, 64, 0});
+    ASSERT_TRUE(waitFor(w.h, [&] { return !coach.hold(); }));
+    EXPECT_TRUE(k.litBars().empty());
+}
+
+TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
+    START_JACK(server);
+    JackWorld w({}, test::RecordingScene::registration());
+    w.h.scenes().gotoScene(test::RecordingScene::kId, Transition::None, 0);
+    w.h.step(2);
+    auto* scene = dynamic_cast<test::RecordingScene*>(w.h.scenes().find(test::RecordingScene::kId));
+    ASSERT_NE(scene, nullptr);
+    w.h.myapp().quantizeIdx = 1;
+    scene->panel->setSelection(1, 1, 1);
+    Transport& t = *scene->transport;
+    t.setOutputLatencyMs(24);
+    VirtualController keys;
+    ASSERT_TRUE(w.listensTo("Test Controller"));
+    t.onStartRec();
+    w.h.step(3);
+    keys.send({0x90, 60, 100});
+    ASSERT_TRUE(waitFor(w.h, [&] { return t.recordingStarted(); }))
+        << "state " << static_cast<int>(t.state()) << " bar " << scene->panel->keyboard().currentBar();
+    w.h.stepMs(300);
+    keys.send({0x80, 60, 0});
+    w.h.stepMs(300);
+
+    // The note arrives while the clock stands at `at`; the app handles it 150 ms later.
+    const double at = w.h.nowMs();
+    const int64_t expected = t.recordTick(at);
+    keys.send({0x90, 64, 100});
+    waitStill(100ms);
+    w.h.clock().advance(150);
+    w.h.step(1);
+    ASSERT_EQ(scene->panel->keyboard().currentBar(), 12);
+    const int64_t handledAt = t.recordTick(w.h.nowMs());  // a stamp taken as it is handled
+    keys.send({0x80, 64, 0});
+    ASSERT_TRUE(waitFor(w.h, [&] { return scene->panel->keyboard().litBars().empty(); }));
+    test::expectStampedTake(t, expected, handledAt);
+}
+
+TEST(MidiJack, TheVoicingsNotesReachTheOutputPortInOrderWithTheirNoteOffs) {
+    START_JACK(server);
+    VirtualSynth synth;
+    JackWorld w(std::string("Test Synth"));
+    CoachScene& coach = w.openCoach();
+    ASSERT_TRUE(waitFor(w.h, [&] { return !w.ports().connectedOutput().empty(); }));
+    // Played from the computer keyboard this time: every way of playing goes out.
+    KeyEvent a;
+    a.key = "A";
+    a.timeMs = w.h.nowMs();
+    w.h.app().injectKey(a);
+    w.h.step(3);
+    a.down = false;
+    w.h.app().injectKey(a);
+    ASSERT_TRUE(waitFor(w.h, [&] { return synth.messages().size() >= 8; }));
+    waitStill(50ms);
+    using M = std::vector<unsigned char>;
+    const std::vector<M> expected = {
+        {0x90, 60, 127}, {0x90, 67, 127}, {0x90, 72, 127}, {0x90, 76, 127},
+        {0x80, 60, 0},   {0x80, 67, 0},   {0x80, 72, 0},   {0x80, 76, 0},
+    };
+    EXPECT_EQ(synth.messages(), expected);
+    EXPECT_TRUE(coach.keyboard()->litBars().empty());
+}
+
+// The real app, started with no MIDI system: no ALSA sequencer is asked for and no JACK
+// server answers to the name.
+TEST(MidiJack, WithNoMidiSystemTheAppStartsAndSaysSoOnce) {
+    char docs[] = "/tmp/harmolin-nomidi-XXXXXX";
+    ASSERT_NE(::mkdtemp(docs), nullptr);
+    const std::string errFile = std::string(docs) + "/stderr.txt";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("HARMOLIN_MIDI_API", "jack", 1);
+        ::setenv("JACK_DEFAULT_SERVER", ("no-such-server-" + std::to_string(::getpid())).c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(90);
+        if (!std::freopen("/dev/null", "w", stdout)) ::_exit(91);
+        // Long enough for the service to look for a system more than once.
+        ::execl(HARMOLIN_APP, HARMOLIN_APP, "--windowed", "--documents", docs, "--resources", HARMOLIN_RESOURCES,
+                "--scene", "vibe", "--frames", "270", static_cast<char*>(nullptr));
+        ::_exit(92);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::string err;
+    if (FILE* f = std::fopen(errFile.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
+        std::fclose(f);
+    }
+    std::filesystem::remove_all(docs);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    const std::string told = "No MIDI system was found";
+    size_t count = 0;
+    for (size_t at = err.find(told); at != std::string::npos; at = err.find(told, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_EQ(err.find("jack"), std::string::npos) << "JACK's own complaints stay off the console: " << err;
+}
+
+}  // namespace
+}  // namespace hm
