@@ -22,13 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Setup {
-    std::string language = "en";
-    int width = 1280, height = 800;  // window pixels
+struct Screen {
+    std::string language;
+    int width, height;  // window pixels
     std::string resourceDir;
+    Screen(std::string lang = "en", int w = 1280, int h = 800, std::string res = {})
+        : language(std::move(lang)), width(w), height(h), resourceDir(std::move(res)) {}
 };
 
-std::unique_ptr<Harness> helpIndex(const Setup& s = {}) {
+std::unique_ptr<Harness> helpIndex(const Screen& s = {}) {
     HarnessOptions o;
     o.firstScene = "";
     o.language = s.language;
@@ -73,7 +75,7 @@ const HelpScene::Picture* picture(HelpScene& s, const std::string& name) {
 }
 
 TEST(HelpIndex, TitleBackAndTheSixTopicButtons) {
-    auto h = helpIndex({"it"});
+    auto h = helpIndex(Screen("it"));
     ASSERT_TRUE(h->ok());
     const float w = static_cast<float>(h->display().contentWidth());
     auto* bg = dynamic_cast<Image*>(h->find("help_menu.background"));
@@ -176,7 +178,7 @@ TEST(HelpPage, TheCoachPageItsTextsPicturesScrollHintAndSquare) {
     // bottom: its top is 10 below y, and y grows by its height and 10).
     auto* end = dynamic_cast<Rect*>(h->find("help.end"));
     ASSERT_NE(end, nullptr);
-    EXPECT_FLOAT_EQ(end->fill.a, 0);
+    EXPECT_FLOAT_EQ(end->fill().a, 0);
     EXPECT_FLOAT_EQ(end->width(), 100);
     EXPECT_NEAR((box(*h, "help.end").yMin + box(*h, "help.end").yMax) / 2, box(*h, "help.text3").yMax + 500, 0.5);
     EXPECT_NEAR(scroll->contentHeight(), end->y() + 50, 0.5) << "the page scrolls on to the square";
@@ -199,7 +201,7 @@ TEST(HelpPage, TheCoachPageItsTextsPicturesScrollHintAndSquare) {
 }
 
 TEST(HelpPage, ScenePlacesTheLibrarysEightPicturesByTheRunningPositionInItalian) {
-    auto h = helpIndex({"it"});
+    auto h = helpIndex(Screen("it"));
     ASSERT_TRUE(h->ok());
     HelpScene* page = openTopic(*h, 3);
     ASSERT_NE(page, nullptr);
@@ -282,7 +284,7 @@ TEST(HelpPage, AMissingOrDamagedPictureIsToldInItsFrameAndThePageWorks) {
     OwnResources res;
     // help01 is damaged (a PNG header and then nothing that decodes); help02 is missing.
     res.write("images/help_en/help01_en.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not a picture");
-    auto h = helpIndex({"en", 1280, 800, res.path});
+    auto h = helpIndex(Screen("en", 1280, 800, res.path));
     ASSERT_TRUE(h->ok());
     HelpScene* page = openTopic(*h, 1);
     ASSERT_NE(page, nullptr);
@@ -330,7 +332,7 @@ TEST(HelpPage, PicturesAreLoadedAsTheyComeNearTheWindow) {
 // On a 3:2 screen the drawing area is 1200 wide: the frame is 1080 by 1028 and the picture,
 // made for 1152 by 1028, is scaled down evenly and centred in it.
 TEST(HelpPage, OnAnotherScreenShapeThePictureIsNotStretched) {
-    auto h = helpIndex({"en", 1200, 800});
+    auto h = helpIndex(Screen("en", 1200, 800));
     ASSERT_TRUE(h->ok());
     ASSERT_EQ(h->display().contentWidth(), 1200);
     HelpScene* page = openTopic(*h, 1);
