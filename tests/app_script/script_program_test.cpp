@@ -304,3 +304,22 @@ TEST(ScriptProgram, DrawingOnlyForScreenshotsGivesTheSameScreenshot) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// The README's example: a screenshot of each chord of a ii-V-I, each chord checked first.
+TEST(ScriptProgram, TheProgressionExampleWritesAScreenshotOfEachChord) {
+    const std::string script = std::string(HARMOLIN_EXAMPLE_SCRIPTS) + "/progression.txt";
+    Folder cwd;
+    Exit e = harmolin(cwd, {"--headless", "--draw-only-shots", "--scene", "menu", "--script", script});
+    ASSERT_EQ(e.code, 0) << e.err;
+    for (const char* shot : {"progression_1.png", "progression_2.png", "progression_3.png"}) {
+        std::string png = readWholeFile(cwd.file(shot)).value_or("");
+        EXPECT_GT(png.size(), 1000u) << shot;
+        EXPECT_EQ(png.substr(1, 3), "PNG") << shot;
+    }
+}
+
+}  // namespace
+}  // namespace hm
