@@ -192,7 +192,7 @@ struct Op {
 constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"down", ScriptOp::Down}, {"move", ScriptOp::Move},
                        {"up", ScriptOp::Up},     {"tap", ScriptOp::Tap},   {"drag", ScriptOp::Drag},
                        {"key", ScriptOp::Key},   {"type", ScriptOp::Type}, {"shot", ScriptOp::Shot},
-                       {"marks", ScriptOp::Marks}, {"expect", ScriptOp::Expect}, {"quit", ScriptOp::Quit}};
+                       {"layout", ScriptOp::Layout}, {"expect", ScriptOp::Expect}, {"quit", ScriptOp::Quit}};
 
 // Parses one line that holds a command. False with a reason for a bad one.
 bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
@@ -203,7 +203,7 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     std::string word(line.substr(start, end - start));
     auto op = std::find_if(std::begin(kOps), std::end(kOps), [&](const Op& o) { return word == o.word; });
     if (op == std::end(kOps)) {
-        *why = "unknown command \"" + word + "\" (wait, down, move, up, tap, drag, key, type, shot, marks, expect, quit)";
+        *why = "unknown command \"" + word + "\" (wait, down, move, up, tap, drag, key, type, shot, layout, expect, quit)";
         return false;
     }
     c.op = op->op;
@@ -252,9 +252,9 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
         c.text = tokens[0].text;
         i = 1;
         break;
-    case ScriptOp::Marks:
+    case ScriptOp::Layout:
         if (tokens.empty() || !endsWith(tokens[0].text, ".json")) {
-            *why = "marks needs a file name ending in .json";
+            *why = "layout needs a file name ending in .json";
             return false;
         }
         c.text = tokens[0].text;
@@ -496,12 +496,12 @@ std::string boxJson(const Bounds& b) {
 }
 
 // Topmost first, as a touch sees the tree: only what can be seen counts.
-void collectMarks(const std::shared_ptr<DisplayObject>& obj, std::vector<std::pair<std::string, Bounds>>& named,
+void collectLayout(const std::shared_ptr<DisplayObject>& obj, std::vector<std::pair<std::string, Bounds>>& named,
                   std::vector<std::pair<std::string, Bounds>>& texts) {
     if (!obj->visible() || obj->opacity() <= 0) return;
     if (obj->kind() == ObjectKind::Group) {
         const auto& kids = static_cast<const Group&>(*obj).children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectMarks(*it, named, texts);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectLayout(*it, named, texts);
     } else if (obj->kind() == ObjectKind::Text) {
         const auto& t = static_cast<const Text&>(*obj);
         if (!t.text().empty()) {
@@ -512,7 +512,7 @@ void collectMarks(const std::shared_ptr<DisplayObject>& obj, std::vector<std::pa
     if (!obj->name().empty()) named.emplace_back(obj->name(), obj->stageBounds());
 }
 
-std::string marksObject(const std::vector<std::pair<std::string, Bounds>>& list) {
+std::string layoutObject(const std::vector<std::pair<std::string, Bounds>>& list) {
     std::set<std::string> seen;
     std::string out = "{";
     for (const auto& [key, box] : list) {
@@ -524,12 +524,12 @@ std::string marksObject(const std::vector<std::pair<std::string, Bounds>>& list)
 
 }  // namespace
 
-std::string screenMarks(Display& display) {
+std::string screenLayout(Display& display) {
     std::vector<std::pair<std::string, Bounds>> named, texts;
-    collectMarks(display.stage().shared_from_this(), named, texts);
+    collectLayout(display.stage().shared_from_this(), named, texts);
     return "{\n  \"width\": " + std::to_string(display.contentWidth()) + ",\n  \"height\": " +
-           std::to_string(display.contentHeight()) + ",\n  \"objects\": " + marksObject(named) +
-           ",\n  \"texts\": " + marksObject(texts) + "\n}\n";
+           std::to_string(display.contentHeight()) + ",\n  \"objects\": " + layoutObject(named) +
+           ",\n  \"texts\": " + layoutObject(texts) + "\n}\n";
 }
 
 std::string checkExpect(Display& display, const std::string& name, const std::string& text) {
@@ -668,13 +668,13 @@ double ScriptPlayer::runStep() {
         next();
         return 0;
     }
-    case ScriptOp::Marks: {
+    case ScriptOp::Layout: {
         std::error_code ec;
         fs::path parent = fs::path(c.text).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
         std::string why;
-        if (!writeFileAtomically(c.text, screenMarks(app_.display()), &why)) {
-            fail("the marks were not written: " + why);
+        if (!writeFileAtomically(c.text, screenLayout(app_.display()), &why)) {
+            fail("the layout was not written: " + why);
             return 0;
         }
         next();

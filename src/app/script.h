@@ -9,7 +9,7 @@
 //   key KEY                   press and release a key (SDL's names: Return, Escape, space, a)
 //   type TEXT                 the rest of the line, typed into the focused field (UTF-8)
 //   shot FILE.png             a screenshot
-//   marks FILE.json           where the named objects and the texts on the screen are
+//   layout FILE.json          where the named objects and the texts on the screen are
 //   expect "TEXT"             some visible text shows exactly TEXT
 //   expect NAME "TEXT"        the named text (or control's label) shows exactly TEXT
 //   quit                      end the run here
@@ -36,7 +36,7 @@ struct ScriptTarget {
     bool operator==(const ScriptTarget&) const = default;
 };
 
-enum class ScriptOp { Wait, Down, Move, Up, Tap, Drag, Key, Type, Shot, Marks, Expect, Quit };
+enum class ScriptOp { Wait, Down, Move, Up, Tap, Drag, Key, Type, Shot, Layout, Expect, Quit };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
@@ -46,7 +46,7 @@ struct ScriptCommand {
     ScriptTarget at;     // down, move, up, tap; where a drag starts
     ScriptTarget to;     // where a drag ends
     std::string name;    // expect NAME "TEXT": the object (empty for expect "TEXT")
-    std::string text;    // key: SDL's name of the key; type: the text; shot, marks: the file;
+    std::string text;    // key: SDL's name of the key; type: the text; shot, layout: the file;
                          // expect: the text looked for
 };
 
@@ -85,7 +85,7 @@ TargetPoint locateTarget(Display& display, const ScriptTarget& target);
 // "texts": {TEXT: [x0, y0, x1, y1], ...}} in logical units. Objects are the named ones that can
 // be seen; texts are the visible texts by what they show, a control's label standing for its
 // control. The first (topmost) of equal names or texts is kept.
-std::string screenMarks(Display& display);
+std::string screenLayout(Display& display);
 
 // Empty when the screen shows what `expect` asks for; otherwise what it shows instead.
 std::string checkExpect(Display& display, const std::string& name, const std::string& text);

@@ -215,7 +215,7 @@ TEST(ScriptProgram, BadLinesEndWithExitCodeOneBeforeAnythingRuns) {
     EXPECT_EQ(e.code, 1);
     EXPECT_EQ(e.err,
               "bad.txt:2: tap \"Hold: a quote is not closed\n"
-              "bad.txt:4: press Return: unknown command \"press\" (wait, down, move, up, tap, drag, key, type, shot, marks, "
+              "bad.txt:4: press Return: unknown command \"press\" (wait, down, move, up, tap, drag, key, type, shot, layout, "
               "expect, quit)\n"
               "harmolin: nothing was run\n");
     EXPECT_FALSE(fs::exists(cwd.file("first.png")));
@@ -264,13 +264,13 @@ TEST(ScriptProgram, SizeAndLanguageOfAHeadlessRun) {
 namespace hm {
 namespace {
 
-TEST(ScriptProgram, MarksTellWhereTheNamedObjectsAndTheTextsAre) {
+TEST(ScriptProgram, TheLayoutTellsWhereTheNamedObjectsAndTheTextsAre) {
     Folder cwd;
-    cwd.write("marks.txt",
+    cwd.write("layout.txt",
               "wait 500\n"
               "tap coach.hold\n"
-              "marks out/coach.json\n");
-    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", "marks.txt"});
+              "layout out/coach.json\n");
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", "layout.txt"});
     ASSERT_EQ(e.code, 0) << e.err;
     std::string json = readWholeFile(cwd.file("out/coach.json")).value_or("");
     EXPECT_NE(json.find("\"width\": 1280"), std::string::npos) << json.substr(0, 200);

@@ -1,10 +1,10 @@
 // harmolin_helpcard: composes one help picture from a screenshot the app took of itself.
 //
-//   harmolin_helpcard --shot SHOT.png --marks MARKS.json --card CARD.json --lang en|it
+//   harmolin_helpcard --shot SHOT.png --layout LAYOUT.json --card CARD.json --lang en|it
 //                     --font-sans FILE --font-bold FILE --out FILE.png [--width W --height H]
 //
 // The screenshot is scaled evenly to the card's width (never stretched), the objects the card
-// names are outlined and numbered where the marks say they are, and a legend in the card's
+// names are outlined and numbered where the layout says they are, and a legend in the card's
 // language explains the numbers under the picture. A card whose target is not on the screen,
 // or whose legend does not fit, is an error: the help then never shows a stale picture.
 #include <SDL.h>
@@ -68,15 +68,15 @@ std::string localText(const json& j, const std::string& lang, const std::string&
     return j[lang == "it" ? "it" : "en"].get<std::string>();
 }
 
-Box boxOf(const json& marks, const std::string& table, const std::string& key, const std::string& where) {
-    const json& t = marks.at(table);
+Box boxOf(const json& layout, const std::string& table, const std::string& key, const std::string& where) {
+    const json& t = layout.at(table);
     auto it = t.find(key);
     if (it == t.end() || !it->is_array() || it->size() != 4)
         fail(where + ": the screen shows no " + (table == "texts" ? "text \"" + key + "\"" : "object named " + key));
     return {(*it)[0].get<double>(), (*it)[1].get<double>(), (*it)[2].get<double>(), (*it)[3].get<double>()};
 }
 
-Card readCard(const std::string& path, const json& marks, const std::string& lang) {
+Card readCard(const std::string& path, const json& layout, const std::string& lang) {
     json j = readJson(path);
     Card card;
     card.title = localText(j.value("title", json()), lang, path + ": title");
@@ -92,9 +92,9 @@ Card readCard(const std::string& path, const json& marks, const std::string& lan
         auto each = [&](const char* key, const char* table) {
             if (!c.contains(key)) return;
             const json& v = c[key];
-            if (v.is_string()) out.boxes.push_back(boxOf(marks, table, v.get<std::string>(), where));
+            if (v.is_string()) out.boxes.push_back(boxOf(layout, table, v.get<std::string>(), where));
             else if (v.is_array())
-                for (const json& e : v) out.boxes.push_back(boxOf(marks, table, e.get<std::string>(), where));
+                for (const json& e : v) out.boxes.push_back(boxOf(layout, table, e.get<std::string>(), where));
             else fail(where + ": \"" + key + "\" is a text or a list of texts");
         };
         each("at", "objects");
@@ -178,16 +178,16 @@ void badge(Canvas& c, const std::string& bold, double x, double y, double r, int
 }
 
 struct Options {
-    std::string shot, marks, card, lang = "en", sans, bold, out;
+    std::string shot, layout, card, lang = "en", sans, bold, out;
     double width = 1152, height = 1028;
 };
 
 void compose(const Options& o) {
-    const json marks = readJson(o.marks);
-    if (!marks.contains("objects") || !marks.contains("texts") || !marks.contains("width") || !marks.contains("height"))
-        fail(o.marks + " is not a marks file of the app");
-    const double screenW = marks["width"].get<double>(), screenH = marks["height"].get<double>();
-    const Card card = readCard(o.card, marks, o.lang);
+    const json layout = readJson(o.layout);
+    if (!layout.contains("objects") || !layout.contains("texts") || !layout.contains("width") || !layout.contains("height"))
+        fail(o.layout + " is not a layout file of the app");
+    const double screenW = layout["width"].get<double>(), screenH = layout["height"].get<double>();
+    const Card card = readCard(o.card, layout, o.lang);
     const Picture shot = loadPicture(o.shot);
 
     std::string err;
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i], v = argv[i + 1];
         if (k == "--shot") o.shot = v;
-        else if (k == "--marks") o.marks = v;
+        else if (k == "--layout") o.layout = v;
         else if (k == "--card") o.card = v;
         else if (k == "--lang") o.lang = v;
         else if (k == "--font-sans") o.sans = v;
@@ -324,9 +324,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (o.shot.empty() || o.marks.empty() || o.card.empty() || o.sans.empty() || o.bold.empty() || o.out.empty()) {
+    if (o.shot.empty() || o.layout.empty() || o.card.empty() || o.sans.empty() || o.bold.empty() || o.out.empty()) {
         std::fprintf(stderr,
-                     "usage: harmolin_helpcard --shot SHOT.png --marks MARKS.json --card CARD.json --lang en|it "
+                     "usage: harmolin_helpcard --shot SHOT.png --layout LAYOUT.json --card CARD.json --lang en|it "
                      "--font-sans FILE --font-bold FILE --out FILE.png [--width W --height H]\n");
         return 2;
     }
