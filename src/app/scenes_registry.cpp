@@ -2,6 +2,7 @@
 #include "keyboard/coach_scene.h"
 #include "app/application.h"
 #include "platform/ui/scene.h"
+#include "rotator/rotator_overlay.h"
 #include "screens/screens.h"
 
 namespace hm {
@@ -10,6 +11,7 @@ void registerAllScenes(SceneManager& scenes) {
     // Modules: a later registration of an id replaces an earlier one.
     registerScreenScenes(scenes);
     registerKeyboardScenes(scenes);
+    registerRotatorScenes(scenes);
 }
 
 }  // namespace hm

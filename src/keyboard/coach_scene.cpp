@@ -198,8 +198,7 @@ void CoachScene::pressFlats() {
 void CoachScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
     panel_->keyboard().unlightAll();
-    // The settings overlay comes with its own scene; until it is registered nothing opens.
-    if (scenes().isRegistered("rotator")) scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
+    scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
 }
 
 void CoachScene::pressShare(int network) {

@@ -281,3 +281,23 @@ TEST(ScaledScreen, PiecesMeetWithoutAGap) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// The segment font's own space is a sliver; words drawn in it keep a character's gap.
+TEST(DisplayFont, WordsKeepTheirGaps) {
+    Harness h;
+    ASSERT_TRUE(h.ok()) << h.error();
+    TextStyle st;
+    st.font = "Digitalism";
+    st.size = 30;
+    MediaInfo* m = mediaInfo();
+    ASSERT_NE(m, nullptr);
+    const float joined = m->measureText("ROTATOR", st).x, spaced = m->measureText("ROTA TOR", st).x;
+    const float oneLetter = m->measureText("R", st).x;
+    EXPECT_GT(spaced - joined, 0.8f * oneLetter);
+}
+
+}  // namespace
+}  // namespace hm

@@ -378,24 +378,6 @@ TEST(CoachScene, DamagedStoredSelectionFallsBackToItsDefault) {
     }
 }
 
-TEST(CoachScene, RotatorButtonAppliesAnOpenPopupAndOpensNoOverlayYet) {
-    CoachWorld w;
-    storeSelection(w.store, 3, 1, 1);
-    w.store.values["isHold"] = Value(1);
-    w.openCoach();
-    w.tapBar(kC);
-    w.openAndTurn("coach.families", 2);
-    w.tap("coach.rotator");
-    EXPECT_FALSE(w.shown("picker.popup"));
-    EXPECT_EQ(w.coach()->picker()->family(), 2);
-    EXPECT_EQ(w.textOf("coach.selectionLine"), "ROTATOR Factory Preset: Rotator 1");
-    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
-    EXPECT_FALSE(w.shown("mallet.1"));
-    w.frames(30);
-    EXPECT_EQ(w.h.scenes().overlay(), nullptr);
-    EXPECT_EQ(w.h.scenes().currentId(), "vibe");
-}
-
 TEST(CoachScene, SharingButtonsCloseThePickerFirstThenAskForAHeldChord) {
     for (const char* button : {"coach.twitter", "coach.facebook"}) {
         CoachWorld w;

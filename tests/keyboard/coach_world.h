@@ -19,15 +19,17 @@ struct CoachWorld {
     AppState& app;
     Display& display;
 
-    static HarnessOptions options(const std::string& language, int pixelsW) {
+    static HarnessOptions options(const std::string& language, int pixelsW, int pixelsH) {
         HarnessOptions o;
         o.firstScene = "";  // the test opens the Coach itself
         o.language = language;
         o.windowWidth = pixelsW;
+        o.windowHeight = pixelsH;
         return o;
     }
-    explicit CoachWorld(bool realStore = false, const std::string& language = "en", int pixelsW = 1200)
-        : h(options(language, pixelsW)), app(h.myapp()), display(h.display()) {
+    explicit CoachWorld(bool realStore = false, const std::string& language = "en", int pixelsW = 1200,
+                        int pixelsH = 800)
+        : h(options(language, pixelsW, pixelsH)), app(h.myapp()), display(h.display()) {
         if (!realStore) h.ctx().store = &store;
     }
     // With options of the test's own (build settings, time-outs); the Coach is opened by the test.

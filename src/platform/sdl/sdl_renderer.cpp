@@ -146,8 +146,22 @@ TTF_Font* SdlRenderer::font(const std::string& name, int px) {
     return f;
 }
 
-SdlRenderer::Tex* SdlRenderer::text(const std::string& s, const TextStyle& style) {
-    if (s.empty()) return nullptr;
+namespace {
+// The display font (the segment font DSEG) draws its space as a sliver; its blank of a
+// character's full width is "!". Words drawn in it keep their gaps.
+bool isSegmentFont(const std::string& font) { return font == "Digitalism" || font == "Digitalism.ttf"; }
+std::string spacedForFont(const std::string& s, const std::string& font) {
+    if (!isSegmentFont(font) || s.find(' ') == std::string::npos) return s;
+    std::string out = s;
+    for (char& c : out)
+        if (c == ' ') c = '!';
+    return out;
+}
+}  // namespace
+
+SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& style) {
+    if (shown.empty()) return nullptr;
+    const std::string s = spacedForFont(shown, style.font);
     int px = std::max(1, static_cast<int>(std::lround(style.size * ppu_)));
     int wrapPx = style.wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(style.wrapWidth * ppu_))) : 0;
     TextKey key{style.font, px, s, wrapPx, static_cast<int>(style.align)};
