@@ -203,7 +203,7 @@ void compose(const Options& o) {
     c.text(o.bold, 28, card.title, W / 2, margin + 18, kOrange, W - 2 * margin);
     double drawW = W - 2 * margin;
     double drawH = drawW * shot.h / shot.w;
-    const double minLegend = 150;
+    const double minLegend = 240;
     if (titleH + margin + drawH + minLegend > H) {
         drawH = H - titleH - margin - minLegend;
         drawW = drawH * shot.w / shot.h;
@@ -259,7 +259,7 @@ void compose(const Options& o) {
     const double legendTop = sy0 + drawH + 16, legendBottom = H - 14;
     const int columns = card.callouts.size() > 4 ? 2 : 1;
     const double colGap = 28, colW = (W - 2 * margin - (columns - 1) * colGap) / columns;
-    const double textSize = 20, lineH = 25, indent = 34;
+    const double textSize = 19, lineH = 24, indent = 34;
     std::unique_ptr<TTF_Font, decltype(&TTF_CloseFont)> font(TTF_OpenFont(o.sans.c_str(), static_cast<int>(textSize)),
                                                               TTF_CloseFont);
     if (!font) fail("cannot open " + o.sans);
