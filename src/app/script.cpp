@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "core/folders.h"
@@ -189,7 +191,7 @@ struct Op {
     const char* word;
     ScriptOp op;
 };
-constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"down", ScriptOp::Down}, {"move", ScriptOp::Move},
+constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"pause", ScriptOp::Pause}, {"down", ScriptOp::Down}, {"move", ScriptOp::Move},
                        {"up", ScriptOp::Up},     {"tap", ScriptOp::Tap},   {"drag", ScriptOp::Drag},
                        {"key", ScriptOp::Key},   {"type", ScriptOp::Type}, {"shot", ScriptOp::Shot},
                        {"layout", ScriptOp::Layout}, {"expect", ScriptOp::Expect}, {"quit", ScriptOp::Quit}};
@@ -203,7 +205,7 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     std::string word(line.substr(start, end - start));
     auto op = std::find_if(std::begin(kOps), std::end(kOps), [&](const Op& o) { return word == o.word; });
     if (op == std::end(kOps)) {
-        *why = "unknown command \"" + word + "\" (wait, down, move, up, tap, drag, key, type, shot, layout, expect, quit)";
+        *why = "unknown command \"" + word + "\" (wait, pause, down, move, up, tap, drag, key, type, shot, layout, expect, quit)";
         return false;
     }
     c.op = op->op;
@@ -225,6 +227,13 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     bool ok = true;
     switch (c.op) {
     case ScriptOp::Wait: ok = duration(tokens, i, &c.ms, why); break;
+    case ScriptOp::Pause:
+        ok = duration(tokens, i, &c.ms, why);
+        if (ok && c.ms > kScriptMaxPauseMs) {
+            *why = "a pause lasts at most " + std::to_string(static_cast<long>(kScriptMaxPauseMs)) + " milliseconds";
+            ok = false;
+        }
+        break;
     case ScriptOp::Down:
     case ScriptOp::Move:
     case ScriptOp::Up:
@@ -602,6 +611,13 @@ double ScriptPlayer::runStep() {
     Point p;
     switch (c.op) {
     case ScriptOp::Wait: next(); return c.ms;
+    case ScriptOp::Pause:
+        next();
+        // Headless, the virtual clock stands still while the app's own threads get real time;
+        // in a window, time is real anyway.
+        if (!app_.options().headless) return c.ms;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(c.ms));
+        return 0;
     case ScriptOp::Down:
     case ScriptOp::Move:
     case ScriptOp::Up:

@@ -3,6 +3,8 @@
 //
 // One command a line; `#` starts a comment; coordinates are logical units:
 //   wait MS                   let MS milliseconds pass
+//   pause MS                  headless: let MS milliseconds of real time pass with no frame,
+//                             for work the app does in the background; in a window, as wait
 //   down|move|up|tap TARGET   TARGET: X Y, "LABEL" (the visible control or text showing
 //                             exactly LABEL) or NAME (the named display object)
 //   drag FROM TO MS           press at FROM, move to TO in per-frame steps over MS, let go
@@ -36,13 +38,13 @@ struct ScriptTarget {
     bool operator==(const ScriptTarget&) const = default;
 };
 
-enum class ScriptOp { Wait, Down, Move, Up, Tap, Drag, Key, Type, Shot, Layout, Expect, Quit };
+enum class ScriptOp { Wait, Pause, Down, Move, Up, Tap, Drag, Key, Type, Shot, Layout, Expect, Quit };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;        // 1-based line number in the script
     std::string source;  // the line as written (without its line end), for messages
-    double ms = 0;       // wait, drag
+    double ms = 0;       // wait, pause, drag
     ScriptTarget at;     // down, move, up, tap; where a drag starts
     ScriptTarget to;     // where a drag ends
     std::string name;    // expect NAME "TEXT": the object (empty for expect "TEXT")
@@ -62,8 +64,9 @@ struct ParsedScript {
     bool ok() const { return errors.empty(); }
 };
 
-// The longest wait or drag a script may ask for.
+// The longest wait or drag a script may ask for, and the longest pause.
 constexpr double kScriptMaxMs = 3600.0 * 1000;
+constexpr double kScriptMaxPauseMs = 60.0 * 1000;
 
 ParsedScript parseScript(std::string_view text);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -215,7 +216,7 @@ TEST(ScriptProgram, BadLinesEndWithExitCodeOneBeforeAnythingRuns) {
     EXPECT_EQ(e.code, 1);
     EXPECT_EQ(e.err,
               "bad.txt:2: tap \"Hold: a quote is not closed\n"
-              "bad.txt:4: press Return: unknown command \"press\" (wait, down, move, up, tap, drag, key, type, shot, layout, "
+              "bad.txt:4: press Return: unknown command \"press\" (wait, pause, down, move, up, tap, drag, key, type, shot, layout, "
               "expect, quit)\n"
               "harmolin: nothing was run\n");
     EXPECT_FALSE(fs::exists(cwd.file("first.png")));
@@ -319,6 +320,27 @@ TEST(ScriptProgram, TheProgressionExampleWritesAScreenshotOfEachChord) {
         EXPECT_GT(png.size(), 1000u) << shot;
         EXPECT_EQ(png.substr(1, 3), "PNG") << shot;
     }
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A pause gives the app's own threads real time and lets no virtual time pass.
+TEST(ScriptProgram, APauseTakesRealTimeAndNoFrames) {
+    Folder cwd;
+    cwd.write("pause.txt",
+              "wait 500\n"
+              "tap coach.hold\n"
+              "pause 400\n"
+              "expect coach.hold \"Hold ON\"\n");
+    const auto t0 = std::chrono::steady_clock::now();
+    Exit e = harmolin(cwd, {"--headless", "--draw-only-shots", "--scene", "vibe", "--script", "pause.txt"});
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(e.code, 0) << e.err;
+    EXPECT_GE(ms, 400);
 }
 
 }  // namespace
