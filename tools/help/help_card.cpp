@@ -43,6 +43,7 @@ struct Callout {
     std::vector<Box> boxes;  // logical units of the screen
     std::string side;        // auto, top, bottom, left, right, inside
     bool outline = true;
+    bool everyBox = true;    // a number at every box, or at the first only
     std::string text;
 };
 
@@ -88,6 +89,10 @@ Card readCard(const std::string& path, const json& layout, const std::string& la
         out.text = localText(c, lang, where);
         out.side = c.value("side", std::string("auto"));
         out.outline = c.value("outline", true);
+        // "numbers": "first" numbers only the first of several objects that belong together.
+        const std::string numbers = c.value("numbers", std::string("each"));
+        if (numbers != "each" && numbers != "first") fail(where + ": \"numbers\" is \"each\" or \"first\"");
+        out.everyBox = numbers == "each";
         // "at": a name or a list of names; "label": a text or a list of texts on the screen.
         auto each = [&](const char* key, const char* table) {
             if (!c.contains(key)) return;
@@ -235,7 +240,8 @@ void compose(const Options& o) {
     int number = 0;
     for (const Callout& co : card.callouts) {
         ++number;
-        for (const Box& lb : co.boxes) {
+        for (size_t k = 0; k < co.boxes.size() && (k == 0 || co.everyBox); ++k) {
+            const Box& lb = co.boxes[k];
             Box b = toCard(lb);
             const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2, gap = r + 5;
             std::string side = co.side;
