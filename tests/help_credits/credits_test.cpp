@@ -10,6 +10,7 @@
 #include "core/build_settings.h"
 #include "core/folders.h"
 #include "harness/harness.h"
+#include "info_world.h"
 #include "platform/store/build_settings_file.h"
 #include "platform/ui/controls/scroll_view.h"
 #include "platform/ui/display.h"
@@ -36,26 +37,11 @@ void fillSettings(BuildSettings& s) {
 
 std::unique_ptr<Harness> credits(const std::string& language = "en", const std::string& store = "google") {
     HarnessOptions o;
-    o.firstScene = "";
     o.language = language;
-    auto h = std::make_unique<Harness>(o);
-    EXPECT_TRUE(h->ok()) << h->error();
-    if (!h->ok()) return h;
-    fillSettings(*h->ctx().settings);
-    h->myapp().appStore = store;
-    h->scenes().gotoScene("crediti", Transition::None);
-    h->step(1);
-    return h;
-}
-
-Bounds box(Harness& h, const std::string& name) {
-    DisplayObject* o = h.find(name);
-    EXPECT_NE(o, nullptr) << name;
-    return o ? o->stageBounds() : Bounds{};
-}
-Point centre(Harness& h, const std::string& name) {
-    Bounds b = box(h, name);
-    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+    return showing("crediti", o, [&](Harness& h) {
+        fillSettings(*h.ctx().settings);
+        h.myapp().appStore = store;
+    });
 }
 
 TEST(CreditsSettings, TheShippedSettingsNameSixCoversAndTheProjectsPages) {

@@ -10,6 +10,7 @@
 #include "app/translations.h"
 #include "core/folders.h"
 #include "harness/harness.h"
+#include "info_world.h"
 #include "platform/ui/controls/scroll_view.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
@@ -32,23 +33,11 @@ struct Screen {
 
 std::unique_ptr<Harness> helpIndex(const Screen& s = {}) {
     HarnessOptions o;
-    o.firstScene = "";
     o.language = s.language;
     o.windowWidth = s.width;
     o.windowHeight = s.height;
     o.resourceDir = s.resourceDir;
-    auto h = std::make_unique<Harness>(o);
-    EXPECT_TRUE(h->ok()) << h->error();
-    if (!h->ok()) return h;
-    h->scenes().gotoScene("help_menu", Transition::None);
-    h->step(1);
-    return h;
-}
-
-Bounds box(Harness& h, const std::string& name) {
-    DisplayObject* o = h.find(name);
-    EXPECT_NE(o, nullptr) << name;
-    return o ? o->stageBounds() : Bounds{};
+    return showing("help_menu", o);
 }
 
 void expectBox(Harness& h, const std::string& name, float cx, float cy, float w, float hgt) {
