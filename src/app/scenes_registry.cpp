@@ -2,6 +2,7 @@
 #include "keyboard/coach_scene.h"
 #include "app/application.h"
 #include "platform/ui/scene.h"
+#include "rhythm/beatbox_scene.h"
 #include "rotator/rotator_overlay.h"
 #include "screens/screens.h"
 
@@ -11,6 +12,7 @@ void registerAllScenes(SceneManager& scenes) {
     // Modules: a later registration of an id replaces an earlier one.
     registerScreenScenes(scenes);
     registerKeyboardScenes(scenes);
+    registerRhythmScenes(scenes);
     registerRotatorScenes(scenes);
 }
 

@@ -16,14 +16,19 @@ StepGrid::StepGrid(StepGridOptions opts) : opts_(std::move(opts)) {
     Group::setSize(w, padsH);
     cells_.reserve(static_cast<size_t>(opts_.columns * opts_.rows));
     on_.assign(static_cast<size_t>(opts_.columns * opts_.rows), false);
-    for (int c = 1; c <= opts_.columns; ++c)
+    // A column to a group: the clock recolours one or two columns a step, and the renderer
+    // keeps the columns that did not change as pictures.
+    for (int c = 1; c <= opts_.columns; ++c) {
+        Group* column = addGroup();
+        column->setName(opts_.name + ".col" + std::to_string(c));
         for (int r = 1; r <= opts_.rows; ++r) {
-            Rect* cell = addRect((static_cast<float>(c) - 0.5f) * cw, (static_cast<float>(r) - 0.5f) * ch, cw, ch,
-                                 opts_.offColor);
+            Rect* cell = column->addRect((static_cast<float>(c) - 0.5f) * cw, (static_cast<float>(r) - 0.5f) * ch, cw,
+                                         ch, opts_.offColor);
             cell->setStroke(opts_.borderColor, opts_.border);
             cell->setName(opts_.name + ".c" + std::to_string(c) + "r" + std::to_string(r));
             cells_.push_back(cell);
         }
+    }
     if (opts_.dividerEvery > 0)
         for (int c = 0; c <= opts_.columns; c += opts_.dividerEvery) {
             float x = cw * static_cast<float>(c);

@@ -1,0 +1,85 @@
+#pragma once
+// A small stand-in for the Sequencer screen, as the Beat Box sees it: it owns a real
+// Transport driven by a per-frame listener that outlives the screen's visibility, reads the
+// Sequencer's settings each time it is shown, and opens the Beat Box with the Sequencer's
+// hand-over (sequencer/beatbox_handover.h).
+#include <memory>
+#include <string>
+
+#include "app/context.h"
+#include "app/myapp.h"
+#include "core/clock.h"
+#include "core/folders.h"
+#include "platform/ui/display.h"
+#include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
+#include "rhythm/patterns.h"
+#include "sequencer/beatbox_handover.h"
+#include "sequencer/sequencer_settings.h"
+#include "sequencer/transport.h"
+
+namespace hm::test {
+
+class OpenerScene : public Scene {
+public:
+    static constexpr const char* kId = "bb.opener";
+
+    std::unique_ptr<Transport> transport;
+    std::string bpmText;  // the tempo readout the Beat Box keeps up to date
+    int bpmTextUpdates = 0;
+
+    void create(const SceneParams&) override {
+        AppState& app = *ctx().myapp;
+        transport = std::make_unique<Transport>(app, *ctx().clock, ctx().audio, ctx().store);
+        if (ctx().folders) transport->loadClick(*ctx().folders);
+        transport->onClockChanged = [this](ClockKind k) { clockChanged(k); };
+        const float W = static_cast<float>(display().contentWidth());
+        const float H = static_cast<float>(display().contentHeight());
+        view().addRect(W / 2, H / 2, W, H, Color{0, 0, 0, 1})->setName("opener.background");
+    }
+    void show(ScenePhase phase, const SceneParams&) override {
+        if (phase != ScenePhase::Will || !ctx().store) return;
+        loadSequencerSettings(*ctx().store, *ctx().myapp);
+        bpmText = tempoText(*ctx().myapp);
+    }
+    void destroy() override { clockChanged(ClockKind::None); }
+
+    // The Sequencer's "BeatBox" button.
+    bool openBeatBox() {
+        ctx().myapp->isBBOn = true;
+        SceneParams p;
+        p.set(beatbox::kOpener, Value(""));
+        p.set(beatbox::kWasPlaying, Value(transport->isPlay() ? 1 : 0));
+        p.setOperation(beatbox::kSetBpmText, [this](const Value& v) {
+            if (v.isText()) bpmText = v.asText();
+            ++bpmTextUpdates;
+            return Value{};
+        });
+        p.setOperation(beatbox::kOnStartRec, [this](const Value&) { return Value(transport->onStartRec()); });
+        p.setOperation(beatbox::kOnStartPlay, [this](const Value& v) {
+            return Value(transport->onStartPlay(v.isText() ? v.asText() : std::string()));
+        });
+        p.setOperation(beatbox::kIsPlaying, [this](const Value&) { return Value(transport->isPlay() ? 1 : 0); });
+        return scenes().gotoScene(beatbox::kSceneId, Transition::SlideFromBottom, 400, std::move(p));
+    }
+
+private:
+    void clockChanged(ClockKind k) {
+        FrameLoop* frames = ctx().frames;
+        if (!frames) return;
+        if (k == ClockKind::None) {
+            if (listener_) frames->removeFrameListener(listener_);
+            listener_ = 0;
+        } else if (!listener_) {
+            listener_ = frames->addFrameListener([this](double now) { transport->tick(now); });
+        }
+    }
+    int listener_ = 0;
+};
+
+// Registers the stand-in, for a harness's registerScenes.
+inline void registerOpener(SceneManager& scenes) {
+    scenes.registerScene(OpenerScene::kId, [] { return std::make_unique<OpenerScene>(); });
+}
+
+}  // namespace hm::test
