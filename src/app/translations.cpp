@@ -54,14 +54,14 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"MidiLibrary", {"MIDI Library", "Libreria MIDI"}},
         {"FileLib", {"Your recorded sequences, kept as MIDI files", "Le tue sequenze registrate, conservate come file MIDI"}},
         {"Recording",
-         {"Press REC and start playing: the recording begins with the first note you touch, "
-          "runs against the click and the Beat Box, and stops by itself after the number of "
-          "bars set in the metronome settings. Press PLAY to listen, SAVE to keep it as a MIDI "
-          "file.",
-          "Premi REC e inizia a suonare: la registrazione parte con la prima nota che tocchi, "
-          "segue il click e la Beat Box, e si ferma da sola dopo il numero di battute scelto "
-          "nelle impostazioni del metronomo. Premi PLAY per ascoltarla, SALVA per tenerla come "
-          "file MIDI."}},
+         {"Press REC and start playing: the recording begins with the first bar you touch and runs "
+          "with the click and the Beat Box. It stops by itself after the bars set as STOP REC after "
+          "in the metronome settings, or when you press REC again. Press the green play button to "
+          "listen, and SAVE to keep the take as a MIDI file.",
+          "Premi REC e inizia a suonare: la registrazione parte con la prima barra che tocchi e va "
+          "con il click e la Beat Box. Si ferma da sola dopo le battute di STOP REC after nelle "
+          "impostazioni del metronomo, o quando premi di nuovo REC. Premi il pulsante verde di play "
+          "per ascoltarla, e SALVA per tenerla come file MIDI."}},
         {"More1", {"Built with Free Software", "Fatto con software libero"}},
         {"More2", {"More Apps", "Altre App"}},
         {"More3", {"The Free Software behind Harmolin", "Il software libero dietro Harmolin"}},

@@ -22,7 +22,8 @@ const char* kBeatBox =
     "A step-programming drum machine: touch the pads of the grid to switch each step of each "
     "drum on or off. Set the tempo with the slider, choose one of eleven bar signatures from "
     "2/4 to 12/8, one of 64 factory patterns and one of seven drum kits of eight instruments "
-    "each. Play starts and stops the pattern with the Sequencer's metronome.";
+    "each. Play starts and stops the pattern, with the Sequencer's click when it is on, and "
+    "the Beat Box goes on playing when you go back to the Sequencer.";
 const char* kRotator =
     "Rotator\n"
     "With the Rotator one played note gives a chord, and every new note a different chord: "
