@@ -311,7 +311,7 @@ namespace {
 
 // The README's example: a screenshot of each chord of a ii-V-I, each chord checked first.
 TEST(ScriptProgram, TheProgressionExampleWritesAScreenshotOfEachChord) {
-    const std::string script = std::string(HARMOLIN_EXAMPLE_SCRIPTS) + "/progression.txt";
+    const std::string script = std::string(HARMOLIN_EXAMPLE_SCRIPTS) + "/progression_shots.txt";
     Folder cwd;
     Exit e = harmolin(cwd, {"--headless", "--draw-only-shots", "--scene", "menu", "--script", script});
     ASSERT_EQ(e.code, 0) << e.err;
