@@ -12,6 +12,7 @@ PACKAGES=(
   xdg-utils
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   librtmidi-dev libjack-jackd2-dev jackd2
+  ffmpeg libmpv-dev
 )
 # Only for the benchmarks: the mixer's side-by-side comparison, and a virtual X display for
 # the frame benchmark in a window.

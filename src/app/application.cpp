@@ -21,6 +21,7 @@
 #include "platform/midi/rtmidi_service.h"
 #include "platform/sdl/audio_engine.h"
 #include "platform/sdl/desktop_services.h"
+#include "platform/sdl/mpv_video.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/store/build_settings_file.h"
 #include "platform/store/sqlite_store.h"
@@ -49,6 +50,7 @@ std::string usageText() {
            "  --script FILE       run a script of input (headless: on a virtual clock)\n"
            "  --audio-out FILE    with --headless --script: write what was played as WAV\n"
            "  --draw-only-shots   with --headless --script: draw only for screenshots (faster)\n"
+           "  --video-out FILE    with --headless --script: record the run as an MP4 video\n"
            "  --size WxH          the window's size in pixels (default 1280x800)\n"
            "  --language CODE     speak this language (\"en\", \"it\") instead of the locale's\n"
            "  --midi-in NAME      listen to this MIDI input port only (\"all\": every port, the default)\n"
@@ -103,6 +105,7 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         {"--documents", &AppOptions::documentsDir, "a folder"}, {"--resources", &AppOptions::resourceDir, "a folder"},
         {"--scene", &AppOptions::firstScene, "a scene id"},     {"--screenshot", &AppOptions::screenshot, "a file name"},
         {"--script", &AppOptions::script, "a file name"},       {"--audio-out", &AppOptions::audioOut, "a file name"},
+        {"--video-out", &AppOptions::videoOut, "a file name"},
         {"--language", &AppOptions::language, "a language code"}};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] ? argv[i] : "";
@@ -155,6 +158,15 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         return fail("--audio-out needs --headless and --script");
     if (o.drawOnlyShots && (!o.headless || o.script.empty()))
         return fail("--draw-only-shots needs --headless and --script");
+    if (o.drawOnlyShots && !o.videoOut.empty())
+        return fail("--draw-only-shots and --video-out do not go together: a video needs every frame");
+    if (!o.videoOut.empty() && (!o.headless || o.script.empty()))
+        return fail("--video-out needs --headless and --script");
+    if (!o.videoOut.empty()) {
+        std::string ext = fs::path(o.videoOut).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext != ".mp4") return fail("--video-out needs a file name ending in .mp4, not \"" + o.videoOut + "\"");
+    }
     if (!o.script.empty() && o.frames >= 0) return fail("--frames and --script do not go together");
     return o;
 }
@@ -173,6 +185,8 @@ struct Application::Impl : InputHandler {
     PreferenceStore* store = nullptr;
     std::unique_ptr<DesktopServices> ownServices;
     Services* services = nullptr;
+    std::unique_ptr<MpvVideo> ownVideo;
+    VideoOut* video = nullptr;
     std::unique_ptr<net::AuthStore> authStore;
     std::unique_ptr<AuthPanel> authPanel;
     std::unique_ptr<net::DesktopTwitterClient> ownTwitter;
@@ -188,6 +202,7 @@ struct Application::Impl : InputHandler {
     std::unique_ptr<SceneManager> scenes;
     AppContext ctx;
     TouchEvent touch;  // the one touch, for its start point
+    bool drawFrames = true;
     std::function<double(double)> inputSource;
 
     void feed(TouchPhase phase, float x, float y, double timeMs);
@@ -216,6 +231,7 @@ Application::~Application() {
     m.ownFacebook.reset();
     m.authPanel.reset();
     m.ownServices.reset();
+    m.ownVideo.reset();
     if (m.frames) m.frames->setWakeUp(nullptr);
     m.frames.reset();
     m.display.reset();
@@ -292,6 +308,17 @@ bool Application::start(std::string* error) {
         m.services = m.ownServices.get();
     }
 
+    if (o.video) {
+        m.video = o.video;
+    } else {
+        MpvVideo::Config vc;
+        // Headless or with the dummy audio driver there is no device: the sound is dropped.
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        vc.audio = !o.headless && !(driver && std::string(driver) == "dummy");
+        m.ownVideo = std::make_unique<MpvVideo>(*m.frames, vc);
+        m.video = m.ownVideo.get();
+    }
+
     std::string settingsError;
     m.settings = loadBuildSettings(buildSettingsPath(m.folders.resourceDir), &settingsError);
     if (o.adjustSettings) o.adjustSettings(m.settings);
@@ -357,6 +384,7 @@ bool Application::start(std::string* error) {
     m.ctx.settings = &m.settings;
     m.ctx.frames = m.frames.get();
     m.ctx.services = m.services;
+    m.ctx.video = m.video;
     m.scenes = std::make_unique<SceneManager>(*m.display, m.ctx);
     m.ctx.scenes = m.scenes.get();
 
@@ -376,7 +404,7 @@ bool Application::start(std::string* error) {
     m.frames->setDrawStep([this] {
         Impl& i = *impl_;
         i.host->setTextInput(i.display->textInputWanted());
-        i.renderer->draw(*i.display);
+        if (i.drawFrames) i.renderer->draw(*i.display);
     });
 
     if (o.runStartUp) {
@@ -438,6 +466,7 @@ int Application::run() {
 void Application::runFrame() { impl_->frames->runFrame(); }
 void Application::setInputSource(std::function<double(double)> source) { impl_->inputSource = std::move(source); }
 void Application::quit() { impl_->frames->quit(); }
+void Application::setDrawsFrames(bool on) { impl_->drawFrames = on; }
 
 void Application::injectTouch(const TouchEvent& e) {
     Impl& m = *impl_;

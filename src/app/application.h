@@ -24,6 +24,7 @@ class Clock;
 class AudioOut;
 class Services;
 class PreferenceStore;
+class VideoOut;
 class MidiService;
 
 struct AppOptions {
@@ -42,6 +43,7 @@ struct AppOptions {
     std::string script;        // a script of input to run (src/app/script.h)
     std::string audioOut;      // headless scripts: a WAV of what the engine played
     bool drawOnlyShots = false;  // headless scripts: draw the screen only for `shot`
+    std::string videoOut;      // headless scripts: an MP4 of the screen and the sound
     std::string language;      // answer this instead of the locale's language ("en", "it")
     // MIDI. A port given here is remembered in the store; one not given comes from there.
     std::optional<std::string> midiIn;   // --midi-in NAME; "all" = every input port
@@ -56,6 +58,7 @@ struct AppOptions {
     AudioOut* audio = nullptr;
     Services* services = nullptr;
     PreferenceStore* store = nullptr;
+    VideoOut* video = nullptr;
     MidiService* midiService = nullptr;  // with midi on: this instead of the real ports
     TwitterClient* twitter = nullptr;
     FacebookClient* facebook = nullptr;
@@ -92,6 +95,9 @@ public:
     // One frame: events, timers and transitions, per-frame listeners, audio pump, drawing.
     void runFrame();
     void quit();
+    // Whether a frame ends by drawing the screen (on by default). A recording draws the
+    // frames it keeps itself.
+    void setDrawsFrames(bool on);
 
     // Real-time input besides the window's (a script run in a window): between frames the loop
     // calls it with the clock's time; it feeds what is due and returns when it next wants to be

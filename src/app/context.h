@@ -12,6 +12,7 @@ class Clock;
 class SceneManager;
 class FrameLoop;
 class Services;
+class VideoOut;
 class TwitterClient;
 class FacebookClient;
 class MidiService;
@@ -28,6 +29,7 @@ struct AppContext {
     SceneManager* scenes = nullptr;
     FrameLoop* frames = nullptr;
     Services* services = nullptr;
+    VideoOut* video = nullptr;  // video playback in the app's window
     // MIDI: the ports, the controllers' messages for the screen that plays, and what sounds
     // sent on as notes (audio is then this echo in front of the engine). Null without MIDI.
     MidiService* midi = nullptr;

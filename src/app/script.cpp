@@ -18,8 +18,11 @@
 #include "platform/sdl/audio_engine.h"
 #include "platform/sdl/key_names.h"
 #include "platform/services/recording_services.h"
+#include "app/script_video.h"
+#include "platform/ui/captions.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/video_player.h"
 #include "platform/ui/widgets.h"
 
 namespace hm {
@@ -191,10 +194,11 @@ struct Op {
     const char* word;
     ScriptOp op;
 };
-constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"pause", ScriptOp::Pause}, {"down", ScriptOp::Down}, {"move", ScriptOp::Move},
-                       {"up", ScriptOp::Up},     {"tap", ScriptOp::Tap},   {"drag", ScriptOp::Drag},
-                       {"key", ScriptOp::Key},   {"type", ScriptOp::Type}, {"shot", ScriptOp::Shot},
-                       {"layout", ScriptOp::Layout}, {"expect", ScriptOp::Expect}, {"quit", ScriptOp::Quit}};
+constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"pause", ScriptOp::Pause}, {"down", ScriptOp::Down},
+                       {"move", ScriptOp::Move}, {"up", ScriptOp::Up},     {"tap", ScriptOp::Tap},
+                       {"drag", ScriptOp::Drag}, {"key", ScriptOp::Key},   {"type", ScriptOp::Type},
+                       {"shot", ScriptOp::Shot}, {"layout", ScriptOp::Layout}, {"expect", ScriptOp::Expect},
+                       {"quit", ScriptOp::Quit}, {"caption", ScriptOp::Caption}, {"mark", ScriptOp::Mark}};
 
 // Parses one line that holds a command. False with a reason for a bad one.
 bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
@@ -205,7 +209,8 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     std::string word(line.substr(start, end - start));
     auto op = std::find_if(std::begin(kOps), std::end(kOps), [&](const Op& o) { return word == o.word; });
     if (op == std::end(kOps)) {
-        *why = "unknown command \"" + word + "\" (wait, pause, down, move, up, tap, drag, key, type, shot, layout, expect, quit)";
+        *why = "unknown command \"" + word +
+               "\" (wait, pause, down, move, up, tap, drag, key, type, shot, layout, expect, caption, mark, quit)";
         return false;
     }
     c.op = op->op;
@@ -280,6 +285,29 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
         } else {
             *why = "expect needs \"TEXT\" or NAME \"TEXT\"";
             return false;
+        }
+        break;
+    case ScriptOp::Caption:
+        // Alone it takes the caption away.
+        if (!tokens.empty()) {
+            if (!tokens[0].quoted || tokens[0].text.empty()) {
+                *why = "caption needs its words in quotes, or nothing to take the caption away";
+                return false;
+            }
+            c.text = tokens[0].text;
+            i = 1;
+        }
+        break;
+    case ScriptOp::Mark:
+        // Alone it takes every mark away.
+        if (!tokens.empty()) {
+            if (!target(tokens, i, &c.at, why)) return false;
+            if (i >= tokens.size() || !tokens[i].quoted || tokens[i].text.empty()) {
+                *why = "mark needs a place and its label in quotes, or nothing to take the marks away";
+                return false;
+            }
+            c.text = tokens[i].text;
+            ++i;
         }
         break;
     case ScriptOp::Quit:
@@ -709,6 +737,19 @@ double ScriptPlayer::runStep() {
         quit_ = true;
         done_ = true;
         return 0;
+    case ScriptOp::Caption:
+        setCaption(app_.display(), c.text);
+        next();
+        return 0;
+    case ScriptOp::Mark:
+        if (c.text.empty()) {
+            clearMarks(app_.display());
+        } else {
+            if (!resolve(c.at, &p)) return 0;
+            addMark(app_.display(), p, c.text);
+        }
+        next();
+        return 0;
     }
     return 0;
 }
@@ -739,7 +780,7 @@ ScriptOutcome runHeadless(AppOptions opts, std::vector<ScriptCommand> commands) 
     VirtualClock clock(0);
     AudioEngine::Config cfg;
     cfg.offline = true;
-    cfg.keepOutput = !opts.audioOut.empty();
+    cfg.keepOutput = !opts.audioOut.empty() || !opts.videoOut.empty();
     AudioEngine engine(cfg);
     RecordingServices services;
     // English unless asked, so that a script's labels read the same on every machine.
@@ -758,18 +799,45 @@ ScriptOutcome runHeadless(AppOptions opts, std::vector<ScriptCommand> commands) 
         if (opts.drawOnlyShots) app.frames().setDrawStep([] {});
         services.capture = [r = app.renderer()](const std::string& path) { return r->saveJpeg(path); };
 
+        std::unique_ptr<ScriptRecording> recording;
+        if (!opts.videoOut.empty()) {
+            recording = ScriptRecording::start(app, opts.videoOut, &why);
+            if (!recording) return failure("harmolin: " + opts.videoOut + " cannot be made: " + why);
+        }
+
         ScriptPlayer player(std::move(commands), app, opts.script);
         const double start = clock.nowMs();
+        // A video plays on the wall clock: while one shows, frames keep to real time, so that
+        // a script's waits and shots see it play.
+        SteadyClock wall;
+        double lastWall = -1;
+        auto keepPace = [&] {
+            if (!currentVideoPlayer(app.display())) {
+                lastWall = -1;
+                return;
+            }
+            if (lastWall >= 0) {
+                double left = lastWall + FrameLoop::kFrameMs - wall.nowMs();
+                if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+            }
+            lastWall = wall.nowMs();
+        };
         for (;;) {
             double next = player.advance(clock.nowMs() - start, 1e-6);
             if (player.finished() || app.frames().quitRequested()) break;
             while (clock.nowMs() - start < next - 1e-6 && !app.frames().quitRequested()) {
+                keepPace();
                 clock.advance(FrameLoop::kFrameMs);
                 engine.renderUntilMs(clock.nowMs());
                 app.runFrame();
+                if (recording && !recording->frameDone(&why))
+                    return failure("harmolin: " + opts.videoOut + " cannot be made: " + why);
             }
         }
         if (player.failed()) out = failure(player.failure());
+        // Only a whole run becomes a video.
+        if (recording && !out.exitCode && !recording->finish(engine, &why))
+            out = failure("harmolin: " + opts.videoOut + " cannot be made: " + why);
         if (!opts.screenshot.empty()) {
             ServiceResult r = app.saveScreenshot(opts.screenshot);
             if (!r && !out.exitCode) out = failure("harmolin: the screenshot was not written: " + r.reason);

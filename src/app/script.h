@@ -14,6 +14,8 @@
 //   layout FILE.json          where the named objects and the texts on the screen are
 //   expect "TEXT"             some visible text shows exactly TEXT
 //   expect NAME "TEXT"        the named text (or control's label) shows exactly TEXT
+//   caption "TEXT" | caption  a caption banner along the bottom of the screen; alone, none
+//   mark TARGET "LABEL" | mark  a round mark with LABEL on TARGET; alone, every mark goes
 //   quit                      end the run here
 //
 // The whole script is parsed before anything runs. Headless, time is the virtual clock's and
@@ -38,7 +40,7 @@ struct ScriptTarget {
     bool operator==(const ScriptTarget&) const = default;
 };
 
-enum class ScriptOp { Wait, Pause, Down, Move, Up, Tap, Drag, Key, Type, Shot, Layout, Expect, Quit };
+enum class ScriptOp { Wait, Pause, Down, Move, Up, Tap, Drag, Key, Type, Shot, Layout, Expect, Quit, Caption, Mark };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
@@ -49,7 +51,7 @@ struct ScriptCommand {
     ScriptTarget to;     // where a drag ends
     std::string name;    // expect NAME "TEXT": the object (empty for expect "TEXT")
     std::string text;    // key: SDL's name of the key; type: the text; shot, layout: the file;
-                         // expect: the text looked for
+                         // expect: the text looked for; caption, mark: the words (empty: clear)
 };
 
 struct ScriptLineError {
@@ -139,7 +141,8 @@ struct ScriptOutcome {
 
 // Runs opts.script: headless (opts.headless: virtual clock, offline engine, services that
 // reach nothing outside, a temporary documents folder unless one is given; the engine's
-// output goes to opts.audioOut when set) or in a window in real time.
+// output goes to opts.audioOut when set, and the run is recorded as an MP4 to opts.videoOut
+// when set) or in a window in real time.
 ScriptOutcome runScript(AppOptions opts);
 
 }  // namespace hm

@@ -7,6 +7,7 @@
 #include "app/translations.h"
 #include "platform/ui/scene.h"
 #include "screens/credits_scene.h"
+#include "screens/exercise_scene.h"
 #include "screens/help_scene.h"
 #include "screens/menu_scene.h"
 #include "screens/placeholder_scene.h"
@@ -35,14 +36,11 @@ void standIn(SceneManager& scenes, const std::string& id,
 void registerScreenScenes(SceneManager& scenes) {
     scenes.registerScene("splash", [] { return std::make_unique<SplashScene>(); });
     scenes.registerScene("menu", [] { return std::make_unique<MenuScene>(); });
-    auto keyed = [](const char* key) {
-        return [key](const AppContext& c) { return text(key, c.myapp->language); };
-    };
+    scenes.registerScene(ExerciseScene::kId, [] { return std::make_unique<ExerciseScene>(); });
     scenes.registerScene("help_menu", [] { return std::make_unique<HelpMenuScene>(); });
     scenes.registerScene("help", [] { return std::make_unique<HelpScene>(); });
     scenes.registerScene("crediti", [] { return std::make_unique<CreditsScene>(); });
     scenes.registerScene("crediti_more", [] { return std::make_unique<CreditsMoreScene>(); });
-    standIn(scenes, "exercise", keyed("Practice"));
     standIn(scenes, "vibe_midi",
             [](const AppContext& c) { return instrumentName(c.myapp->kbdType) + " Sequencer"; });
 }

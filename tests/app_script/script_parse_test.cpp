@@ -1,7 +1,10 @@
 // The script parser: every command, comments, quoting, bad lines and the one-finger rule.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/script.h"
+#include "core/atomic_file.h"
 
 namespace hm {
 namespace {
@@ -87,6 +90,26 @@ TEST(ScriptParse, EveryCommandInItsForms) {
         {"expect coach.chordLine \"C  Major  Chord 1\"", withText(ScriptOp::Expect, "C  Major  Chord 1", "coach.chordLine")},
         {"expect coach.chordLine \"\"", withText(ScriptOp::Expect, "", "coach.chordLine")},
         {"quit", make(ScriptOp::Quit)},
+        {"caption \"Mallet 1 on C\"", withText(ScriptOp::Caption, "Mallet 1 on C")},
+        {"caption \"Più # forte\" # with a comment", withText(ScriptOp::Caption, "Più # forte")},
+        {"caption", make(ScriptOp::Caption)},
+        {"caption # away with it", make(ScriptOp::Caption)},
+        {"mark bar.8 \"1\"", [] {
+             ScriptCommand c = at(ScriptOp::Mark, name("bar.8"));
+             c.text = "1";
+             return c;
+         }()},
+        {"mark 100 200 \"4\"", [] {
+             ScriptCommand c = at(ScriptOp::Mark, point(100, 200));
+             c.text = "4";
+             return c;
+         }()},
+        {"mark \"Hold\" \"here\"", [] {
+             ScriptCommand c = at(ScriptOp::Mark, label("Hold"));
+             c.text = "here";
+             return c;
+         }()},
+        {"mark", make(ScriptOp::Mark)},
         // Blanks around and a comment after.
         {"   tap 1 2   ", at(ScriptOp::Tap, point(1, 2))},
         {"\ttap\t1\t2", at(ScriptOp::Tap, point(1, 2))},
@@ -156,6 +179,14 @@ TEST(ScriptParse, BadLinesAreRefusedWithAReason) {
         {"expect \"a\" \"b\"", "unexpected \"b\""},
         {"expect name \"a\" more", "unexpected \"more\""},
         {"quit now", "unexpected \"now\""},
+        {"caption bare words", "caption needs its words in quotes"},
+        {"caption \"\"", "caption needs its words in quotes"},
+        {"caption \"a\" \"b\"", "unexpected \"b\""},
+        {"mark bar.8", "mark needs a place and its label"},
+        {"mark bar.8 1", "mark needs a place and its label"},
+        {"mark bar.8 \"\"", "mark needs a place and its label"},
+        {"mark 100 \"1\"", "a point needs X and Y"},
+        {"mark bar.8 \"1\" \"2\"", "unexpected \"2\""},
         {"tap \xff\xfe", "not valid UTF-8"},
         {"type caf\xc3", "not valid UTF-8"},
         {"type \xc0\xaf", "not valid UTF-8"},        // an overlong '/'
@@ -225,14 +256,30 @@ TEST(ScriptParse, OneFingerATouchIsLiftedBeforeTheNextBegins) {
     }
 }
 
+TEST(ScriptParse, EveryExampleAndTutorialScriptReads) {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(HARMOLIN_EXAMPLE_SCRIPTS)) {
+        if (e.path().extension() != ".txt") continue;
+        SCOPED_TRACE(e.path().string());
+        ParsedScript p = parseScript(readWholeFile(e.path().string()).value_or(""));
+        EXPECT_TRUE(p.ok()) << (p.ok() ? "" : describeLine(e.path().string(), p.errors[0].line, p.errors[0].source,
+                                                          p.errors[0].message));
+        EXPECT_FALSE(p.commands.empty());
+        ++n;
+    }
+    EXPECT_GE(n, 6) << "the examples and the four tutorials";
+}
+
 TEST(ScriptCommandLine, TheScriptOptions) {
     std::vector<const char*> args = {"harmolin", "--headless", "--scene", "vibe", "--script", "chord.txt",
-                                     "--audio-out", "chord.wav", "--size", "1024x768", "--language", "it"};
+                                     "--audio-out", "chord.wav", "--size", "1024x768", "--language", "it",
+                                     "--video-out", "out/Chord.MP4"};
     std::string err;
     auto o = parseCommandLine(static_cast<int>(args.size()), args.data(), &err);
     ASSERT_TRUE(o) << err;
     EXPECT_EQ(o->script, "chord.txt");
     EXPECT_EQ(o->audioOut, "chord.wav");
+    EXPECT_EQ(o->videoOut, "out/Chord.MP4");
     EXPECT_EQ(o->windowWidth, 1024);
     EXPECT_EQ(o->windowHeight, 768);
     EXPECT_EQ(o->language, "it");
@@ -250,6 +297,7 @@ TEST(ScriptCommandLine, TheScriptOptions) {
     EXPECT_EQ(d->windowWidth, 1280);
     EXPECT_EQ(d->windowHeight, 800);
     EXPECT_EQ(d->script, "");
+    EXPECT_EQ(d->videoOut, "");
     EXPECT_EQ(d->language, "");
 
     const std::vector<std::vector<const char*>> bad = {
@@ -260,6 +308,10 @@ TEST(ScriptCommandLine, TheScriptOptions) {
         {"--headless", "--audio-out", "a.wav"}, {"--script", "s.txt", "--audio-out", "a.wav"},
         {"--headless", "--script", "s.txt", "--frames", "5"},
         {"--headless", "--draw-only-shots"}, {"--script", "s.txt", "--draw-only-shots"},
+        {"--video-out"}, {"--headless", "--video-out", "a.mp4"}, {"--script", "s.txt", "--video-out", "a.mp4"},
+        {"--headless", "--script", "s.txt", "--video-out", "a.mkv"},
+        {"--headless", "--script", "s.txt", "--video-out", "mp4"},
+        {"--headless", "--script", "s.txt", "--video-out", "a.mp4", "--draw-only-shots"},
     };
     for (auto b : bad) {
         b.insert(b.begin(), "harmolin");

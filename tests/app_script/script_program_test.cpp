@@ -20,6 +20,8 @@
 #include "app/script.h"
 #include "core/atomic_file.h"
 #include "core/folders.h"
+#include "fakes/temp_folder.h"
+#include "harness/video_probe.h"
 #include "platform/ui/frame_loop.h"
 
 extern char** environ;
@@ -29,14 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    std::string path = makeTemporaryFolder("harmolin-program-");
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(file(name)) << text; }
+struct Folder : test::TempFolder {
+    Folder() : TempFolder("harmolin-program-") {}
 };
 
 struct Exit {
@@ -45,8 +41,8 @@ struct Exit {
 };
 
 // Runs the program in `cwd` with a home of its own (no documents folder given), its standard
-// error kept.
-Exit harmolin(const Folder& cwd, std::vector<std::string> args) {
+// error kept; `env` adds or replaces variables ("PATH=...").
+Exit harmolin(const Folder& cwd, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {}) {
     const std::string home = cwd.file("home");
     fs::create_directories(home);
     std::vector<std::string> env;
@@ -61,6 +57,11 @@ Exit harmolin(const Folder& cwd, std::vector<std::string> args) {
     env.push_back("XDG_DATA_HOME=" + home + "/data");
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("SDL_AUDIODRIVER=dummy");
+    for (const std::string& x : extraEnv) {
+        const std::string key = x.substr(0, x.find('=') + 1);
+        std::erase_if(env, [&](const std::string& v) { return v.rfind(key, 0) == 0; });
+        env.push_back(x);
+    }
 
     args.insert(args.begin(), {HARMOLIN_PROGRAM, "--resources", HARMOLIN_RESOURCES});
     std::vector<char*> argv, envp;
@@ -216,8 +217,8 @@ TEST(ScriptProgram, BadLinesEndWithExitCodeOneBeforeAnythingRuns) {
     EXPECT_EQ(e.code, 1);
     EXPECT_EQ(e.err,
               "bad.txt:2: tap \"Hold: a quote is not closed\n"
-              "bad.txt:4: press Return: unknown command \"press\" (wait, pause, down, move, up, tap, drag, key, type, shot, layout, "
-              "expect, quit)\n"
+              "bad.txt:4: press Return: unknown command \"press\" (wait, pause, down, move, up, tap, drag, key, type, "
+              "shot, layout, expect, caption, mark, quit)\n"
               "harmolin: nothing was run\n");
     EXPECT_FALSE(fs::exists(cwd.file("first.png")));
     EXPECT_FALSE(fs::exists(cwd.file("bad.wav")));
@@ -241,6 +242,111 @@ TEST(ScriptProgram, CommandLineMistakesAreRefused) {
         EXPECT_NE(e.err.find("usage:"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(cwd.file("a.wav")));
+}
+
+TEST(ScriptProgram, AVideoOfTheRunHasItsPicturesItsCaptionAndItsSoundInTime) {
+    Folder cwd;
+    cwd.write("lesson.txt",
+              "wait 420\n"        // the Coach fades in
+              "tap \"Hold\"\n"  // a frame
+              "wait 63.3\n"
+              "caption \"C major, mallet 1 on C\"\n"
+              "mark bar.8 \"1\"\n"
+              "tap bar.8\n"
+              "wait 700\n");
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", "lesson.txt", "--video-out", "lesson.mp4"});
+    ASSERT_EQ(e.code, 0) << e.err;
+    EXPECT_EQ(e.err, "");
+    ASSERT_TRUE(fs::exists(cwd.file("lesson.mp4")));
+    for (const auto& entry : fs::directory_iterator(cwd.path))
+        EXPECT_FALSE(isTempFileName(entry.path().filename().string())) << "left behind: " << entry.path();
+
+    // The sound, read back: silent until the bar is touched at 0.5 s, then the note.
+    ASSERT_EQ(runFfmpeg(cwd.path, {"-i", "lesson.mp4", "-vn", "-ac", "2", "-ar", "48000", "-c:a", "pcm_s16le", "sound.wav"}), 0);
+    Wav w = readWav(cwd.file("sound.wav"));
+    ASSERT_EQ(w.rate, 48000);
+    const double seconds = static_cast<double>(w.samples.size()) / 2 / 48000;
+    EXPECT_NEAR(seconds, 1.2 + FrameLoop::kFrameMs / 1000, 0.06);
+    size_t firstLoud = 0;
+    for (size_t i = 0; i < w.samples.size() && !firstLoud; ++i)
+        if (std::abs(static_cast<int>(w.samples[i])) > 300) firstLoud = i;
+    ASSERT_GT(firstLoud, 0u);
+    // AAC starts with a little delay of its own; the note is where the tap was, within a frame or two.
+    EXPECT_NEAR(static_cast<double>(firstLoud / 2) / 48000, 0.5, 0.05);
+
+    // The pictures: the Coach's screen, the caption along the bottom and the lit bar after the tap.
+    std::string before = pictureAt(cwd.path, "lesson.mp4", 0.4);
+    std::string after = pictureAt(cwd.path, "lesson.mp4", 1.1);
+    ASSERT_EQ(before.size(), 1280u * 800 * 4);
+    ASSERT_EQ(after.size(), 1280u * 800 * 4);
+    auto px = [](const std::string& f, int x, int y) { return pixelOf(f, 1280, x, y); };
+    // The touched bar (held) lights red-orange.
+    auto lit = px(after, 262, 450), unlit = px(before, 262, 450);
+    EXPECT_GT(lit[0], 200);
+    EXPECT_LT(lit[2], 80);
+    EXPECT_NE(lit, unlit);
+    // The caption's white words along the bottom middle.
+    auto bright = [&](const std::string& f) {
+        int n = 0;
+        for (int y = 725; y < 785; ++y)
+            for (int x = 400; x < 880; ++x) {
+                auto c = px(f, x, y);
+                if (c[0] > 200 && c[1] > 200 && c[2] > 200) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(bright(before), 0);
+    EXPECT_GT(bright(after), 500);
+}
+
+TEST(ScriptProgram, TheProgressionExampleWritesAScreenshotOfEachChordAndAVideo) {
+    const std::string script = std::string(HARMOLIN_EXAMPLE_SCRIPTS) + "/progression.txt";
+    Folder cwd;
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", script, "--video-out", "ii-V-I.mp4"});
+    ASSERT_EQ(e.code, 0) << e.err;
+    for (const char* shot : {"ii.png", "V.png", "I.png"})
+        EXPECT_EQ(readWholeFile(cwd.file(shot)).value_or("").substr(0, 8), "\x89PNG\r\n\x1a\n") << shot;
+    // The last chord, held with its four marks, ends the video.
+    std::string last = pictureAt(cwd.path, "ii-V-I.mp4", 14.5);
+    ASSERT_EQ(last.size(), 1280u * 800 * 4);
+    auto c = pixelOf(last, 1280, 250, 620);  // the C bar, lit red-orange (its mallet stands higher)
+    EXPECT_GT(c[0], 200);
+    EXPECT_LT(c[2], 80);
+}
+
+TEST(ScriptProgram, AVideoIsWrittenWholeOrNotAtAll) {
+    Folder cwd;
+    cwd.write("ok.txt", "wait 200\n");
+    cwd.write("fails.txt", "wait 200\nexpect \"No such text\"\nwait 200\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        const char* said;  // part of the message
+        const char* file;  // that must not be there afterwards
+    };
+    const Case cases[] = {
+        {{"--script", "fails.txt", "--video-out", "fails.mp4"}, {}, "fails.txt:2:", "fails.mp4"},
+        {{"--script", "ok.txt", "--video-out", "no/such/folder/ok.mp4"}, {}, "no/such/folder/ok.mp4 cannot be made",
+         "no/such/folder/ok.mp4"},
+        {{"--script", "ok.txt", "--video-out", "ok.mp4"}, {"PATH=/nonexistent"}, "ffmpeg could not be started",
+         "ok.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> args{"--headless", "--scene", "menu"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Exit e = harmolin(cwd, args, c.env);
+        EXPECT_EQ(e.code, 1);
+        EXPECT_NE(e.err.find(c.said), std::string::npos) << e.err;
+        EXPECT_FALSE(fs::exists(cwd.file(c.file)));
+    }
+    for (const auto& entry : fs::directory_iterator(cwd.path))
+        EXPECT_FALSE(isTempFileName(entry.path().filename().string())) << "left behind: " << entry.path();
+    // An older video of the same name stays as it was when the new one cannot be made.
+    cwd.write("fails.mp4", "the old video");
+    Exit e = harmolin(cwd, {"--headless", "--scene", "menu", "--script", "fails.txt", "--video-out", "fails.mp4"});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(readWholeFile(cwd.file("fails.mp4")).value_or(""), "the old video");
 }
 
 TEST(ScriptProgram, SizeAndLanguageOfAHeadlessRun) {
@@ -301,25 +407,6 @@ TEST(ScriptProgram, DrawingOnlyForScreenshotsGivesTheSameScreenshot) {
     std::string b = readWholeFile(cwd.file("shot.png")).value_or("");
     ASSERT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b) << "the screenshots differ";
-}
-
-}  // namespace
-}  // namespace hm
-
-namespace hm {
-namespace {
-
-// The README's example: a screenshot of each chord of a ii-V-I, each chord checked first.
-TEST(ScriptProgram, TheProgressionExampleWritesAScreenshotOfEachChord) {
-    const std::string script = std::string(HARMOLIN_EXAMPLE_SCRIPTS) + "/progression_shots.txt";
-    Folder cwd;
-    Exit e = harmolin(cwd, {"--headless", "--draw-only-shots", "--scene", "menu", "--script", script});
-    ASSERT_EQ(e.code, 0) << e.err;
-    for (const char* shot : {"progression_1.png", "progression_2.png", "progression_3.png"}) {
-        std::string png = readWholeFile(cwd.file(shot)).value_or("");
-        EXPECT_GT(png.size(), 1000u) << shot;
-        EXPECT_EQ(png.substr(1, 3), "PNG") << shot;
-    }
 }
 
 }  // namespace

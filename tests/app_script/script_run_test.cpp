@@ -158,6 +158,38 @@ TEST(ScriptRun, AFailedLineStopsTheScriptAndNamesTheLine) {
     }
 }
 
+TEST(ScriptRun, CaptionsAndMarksShowOverTheScreenAndLetTouchesThrough) {
+    ScriptRun r;
+    ScriptOutcome out = r.run(
+        "wait 500\n"
+        "caption \"Mallet 1 strikes\"\n"
+        "expect caption.text \"Mallet 1 strikes\"\n"
+        "caption \"Mallet 2 strikes\"\n"
+        "expect \"Mallet 2 strikes\"\n"
+        "mark 100 200 \"1\"\n"
+        "mark probe.title \"2\"\n"
+        "expect mark.1.label \"1\"\n"
+        "expect mark.2.label \"2\"\n"
+        "tap mark.1\n"          // centred on its place; the field beneath gets the touch
+        "tap mark.2\n"
+        "tap caption\n"
+        "mark\n"
+        "mark 50 60 \"3\"\n"    // numbered afresh
+        "tap mark.1\n"
+        "caption\n"
+        "expect caption.text \"Mallet 2 strikes\"\n");
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(out.message, r.dir + "/probe.txt:17: expect caption.text \"Mallet 2 strikes\": no object is named caption.text");
+    std::vector<std::string> began;
+    for (const Event& e : g_events)
+        if (e.what.rfind("began", 0) == 0) began.push_back(e.what);
+    ASSERT_EQ(began.size(), 4u);
+    EXPECT_EQ(began[0], "began 100 200");
+    EXPECT_EQ(began[1], "began 300 300");  // the title's centre
+    EXPECT_EQ(began[2].substr(0, 10), "began 600 ");  // the caption, in the middle of the bottom
+    EXPECT_EQ(began[3], "began 50 60");
+}
+
 TEST(ScriptRun, QuitEndsTheScriptThere) {
     ScriptRun r;
     ScriptOutcome out = r.run("wait 500\ntap 1 1\nquit\ntap 2 2\n");

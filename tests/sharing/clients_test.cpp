@@ -11,6 +11,7 @@
 #include "core/build_settings.h"
 #include "core/log.h"
 #include "fake_service.h"
+#include "fakes/queue_poster.h"
 #include "platform/net/facebook_client.h"
 #include "platform/net/twitter_client.h"
 #include "platform/services/recording_services.h"
@@ -21,23 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakeSocialService;
 
-// The UI thread of these tests: posted work runs when the test drains it.
-struct QueuePoster : UiPoster {
-    std::mutex m;
-    std::vector<std::function<void()>> q;
-    void post(std::function<void()> fn) override {
-        std::lock_guard<std::mutex> lock(m);
-        q.push_back(std::move(fn));
-    }
-    void drain() {
-        std::vector<std::function<void()>> now;
-        {
-            std::lock_guard<std::mutex> lock(m);
-            now.swap(q);
-        }
-        for (auto& fn : now) fn();
-    }
-};
+using test::QueuePoster;  // the UI thread of these tests
 
 struct TestPrompt : AuthorisationPrompt {
     AuthorisationInfo info;

@@ -153,20 +153,6 @@ ServiceResult DesktopServices::captureJpeg(const std::string& path) {
     return renderer_->saveJpeg(path);
 }
 
-ServiceResult DesktopServices::playVideo(const std::string& path, std::function<void()> onDone) {
-    ServiceResult r;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        r = ServiceResult::failure("no video at " + path);
-    else if (findOnPath("xdg-open").empty())
-        r = ServiceResult::failure("no video player (xdg-open) on this system");
-    else
-        r = spawn({"xdg-open", path}, nullptr);
-    // The system player runs on its own; the app goes on at once.
-    if (onDone) onDone();
-    return r;
-}
-
 std::string DesktopServices::platformName() const { return SDL_GetPlatform(); }
 
 std::string DesktopServices::localeLanguage() const {

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop implementation of Services: SDL for addresses, platform and locale; xdg-email
-// and xdg-open (started directly, never through a shell) for mail and video.
+// (started directly, never through a shell) for mail.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -29,7 +29,6 @@ public:
     ServiceResult openURL(const std::string& url) override;
     void composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone = {}) override;
     ServiceResult captureJpeg(const std::string& path) override;
-    ServiceResult playVideo(const std::string& path, std::function<void()> onDone = {}) override;
     std::string deviceModel() const override { return "PC"; }
     std::string platformName() const override;
     std::string localeLanguage() const override;

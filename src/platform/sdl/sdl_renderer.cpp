@@ -81,6 +81,8 @@ SdlRenderer::~SdlRenderer() {
     dropTextures();
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
+    for (auto& [k, t] : pixelTextures_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
 }
 
 void SdlRenderer::dropTextures() {
@@ -711,6 +713,27 @@ int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float 
         blank_ = false;
         return 1;
     }
+    case ObjectKind::Pixels: {
+        const auto& px = static_cast<const PixelImage&>(o);
+        SDL_Texture* tex = pixelTexture(px);
+        if (!tex) return 0;
+        const Uint8 a = toSdl(Color{}, alpha).a;
+        if (upright(m)) {
+            // A video: copied, and without blending while it is opaque (it has no alpha of
+            // its own), which a software renderer does many times faster than blending.
+            SDL_SetTextureBlendMode(tex, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(tex, a);
+            const auto& f = *px.frame();
+            snappedCopy(tex, SDL_Rect{0, 0, f.width, f.height}, m.tx, m.ty, px.width() * m.a, px.height() * m.d);
+        } else {
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(tex, 255);
+            drawQuadTexture(Tex{tex, px.frame()->width, px.frame()->height, 1, frame_}, m, px.width(), px.height(), 0,
+                            1, Color{1, 1, 1, 1}, alpha);
+        }
+        blank_ = false;
+        return 1;
+    }
     }
     return 0;
 }
@@ -766,6 +789,7 @@ void SdlRenderer::draw(Display& display) {
     drawTree(display);
     SDL_RenderPresent(r_);
     ++stats_.presented;
+    dropUnusedPixelTextures();
     if (frame_ % 300 == 0) evict();
 }
 
@@ -854,6 +878,77 @@ ServiceResult SdlRenderer::saveJpeg(const std::string& path, int quality) {
     int rc = IMG_SaveJPG(s, tmp.c_str(), quality);
     SDL_FreeSurface(s);
     return finishFile(rc, tmp, path);
+}
+
+// ---- pictures made by code, and capture for recordings ----
+
+namespace {
+// PixelFrame's byte order (blue, green, red, unused) as an SDL format.
+constexpr Uint32 kPixelFrameFormat =
+    SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGRX8888;
+}  // namespace
+
+SDL_Texture* SdlRenderer::pixelTexture(const PixelImage& image) {
+    const std::shared_ptr<const PixelFrame>& f = image.frame();
+    if (!f || f->empty()) return nullptr;
+    PixelTex& t = pixelTextures_[&image];
+    t.lastUsed = frame_;
+    if (t.tex && (t.w != f->width || t.h != f->height)) {
+        SDL_DestroyTexture(t.tex);
+        t.tex = nullptr;
+    }
+    if (!t.tex) {
+        t.tex = SDL_CreateTexture(r_, kPixelFrameFormat, SDL_TEXTUREACCESS_STREAMING, f->width, f->height);
+        if (!t.tex) {
+            warnOnce(std::string("a video picture could not be made: ") + SDL_GetError());
+            return nullptr;
+        }
+        // The picture has no alpha of its own; blending lets its object's opacity through.
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        t.w = f->width;
+        t.h = f->height;
+        t.serial = 0;
+    }
+    if (t.serial != image.serial()) {
+        SDL_UpdateTexture(t.tex, nullptr, f->bytes.data(), static_cast<int>(f->stride));
+        t.serial = image.serial();
+    }
+    return t.tex;
+}
+
+void SdlRenderer::dropUnusedPixelTextures() {
+    for (auto it = pixelTextures_.begin(); it != pixelTextures_.end();) {
+        if (it->second.lastUsed != frame_) {
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            it = pixelTextures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+ServiceResult SdlRenderer::capture(Display& display, PixelFrame& frame) {
+    ++frame_;
+    last_ = &display;
+    drawTree(display);
+    dropUnusedPixelTextures();
+    int w = pixelWidth(), h = pixelHeight();
+    if (w <= 0 || h <= 0) return ServiceResult::failure("the screen has no size");
+    SDL_Rect vp;
+    SDL_RenderGetViewport(r_, &vp);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r_, &sx, &sy);
+    const int pw = std::clamp(static_cast<int>(std::lround(vp.w * sx)), 1, w);
+    const int ph = std::clamp(static_cast<int>(std::lround(vp.h * sy)), 1, h);
+    // SDL reads the viewport at its own rounding of the scaled size, so the whole output is
+    // read and the picture is its top-left corner (as for screenshots).
+    if (frame.width != w || frame.height != h) frame.resize(w, h);
+    if (SDL_RenderReadPixels(r_, nullptr, kPixelFrameFormat, frame.bytes.data(), static_cast<int>(frame.stride)) != 0)
+        return ServiceResult::failure(std::string("the screen could not be read: ") + SDL_GetError());
+    frame.width = pw;
+    frame.height = ph;
+    if (frame_ % 300 == 0) evict();
+    return ServiceResult::success();
 }
 
 }  // namespace hm

@@ -31,6 +31,7 @@ public:
     void invalidate() override { invalid_ = true; }
     ServiceResult savePng(const std::string& path) override;
     ServiceResult saveJpeg(const std::string& path, int quality = 90) override;
+    ServiceResult capture(Display& display, PixelFrame& frame) override;
     int pixelWidth() const override;
     int pixelHeight() const override;
     RenderStats stats() const override;
@@ -44,6 +45,7 @@ public:
     float pixelsPerUnit() const { return ppu_; }
     size_t cachedTextCount() const { return texts_.size(); }
     size_t cachedImageCount() const { return images_.size(); }
+    size_t pixelTextureCount() const { return pixelTextures_.size(); }
 
 private:
     struct Tex {
@@ -107,6 +109,17 @@ private:
     void evict();
     void dropTextures();
     ServiceResult readPixels(SDL_Surface** out);
+    // Pictures made by code (PixelImage): one streaming texture each, refreshed when the
+    // image's serial changes and dropped when the image was not drawn in the last frame.
+    struct PixelTex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t serial = 0;
+        uint64_t lastUsed = 0;
+    };
+    SDL_Texture* pixelTexture(const PixelImage& image);
+    void dropUnusedPixelTextures();
+    std::map<const PixelImage*, PixelTex> pixelTextures_;
 
     SDL_Renderer* r_;
     const Folders& folders_;

@@ -27,11 +27,4 @@ ServiceResult RecordingServices::captureJpeg(const std::string& path) {
     return ServiceResult::success();
 }
 
-ServiceResult RecordingServices::playVideo(const std::string& path, std::function<void()> onDone) {
-    calls.push_back("playVideo " + path);
-    videos.push_back(path);
-    if (onDone) onDone();
-    return ServiceResult::success();
-}
-
 }  // namespace hm

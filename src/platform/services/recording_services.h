@@ -23,18 +23,15 @@ public:
     // When set, outcomes are posted onto the UI thread through it, as the real services do.
     UiPoster* poster = nullptr;
 
-    // What was asked, in order: "openURL <url>", "composeMail <subject>", "captureJpeg <path>",
-    // "playVideo <path>".
+    // What was asked, in order: "openURL <url>", "composeMail <subject>", "captureJpeg <path>".
     std::vector<std::string> calls;
     std::vector<std::string> urls;
     std::vector<MailRequest> mails;
     std::vector<std::string> captures;
-    std::vector<std::string> videos;
 
     ServiceResult openURL(const std::string& url) override;
     void composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone = {}) override;
     ServiceResult captureJpeg(const std::string& path) override;
-    ServiceResult playVideo(const std::string& path, std::function<void()> onDone = {}) override;
     std::string deviceModel() const override { return device; }
     std::string platformName() const override { return platform; }
     std::string localeLanguage() const override { return language; }

@@ -1,6 +1,6 @@
 #pragma once
-// Native services the screens use: opening addresses, the mail composer, screen capture,
-// video, and facts about the device. The desktop implementation is in platform/sdl; tests use
+// Native services the screens use: opening addresses, the mail composer, screen capture, and
+// facts about the device. (Video plays inside the app's window: platform/services/video.h.) The desktop implementation is in platform/sdl; tests use
 // the recording fake of tests/harness. No call blocks the UI thread: what takes time reports
 // its outcome later, on the UI thread.
 #include <functional>
@@ -27,9 +27,6 @@ public:
     virtual void composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone = {}) = 0;
     // Writes a JPEG of the current screen to path.
     virtual ServiceResult captureJpeg(const std::string& path) = 0;
-    // Plays a video file full screen (or hands it to the system player); onDone runs when
-    // it ended or could not start.
-    virtual ServiceResult playVideo(const std::string& path, std::function<void()> onDone = {}) = 0;
     virtual std::string deviceModel() const = 0;   // e.g. "PC"
     virtual std::string platformName() const = 0;  // e.g. "Linux"
     // The preferred locale's language code ("it", "en"), lower case; "en" when unknown.

@@ -24,6 +24,7 @@
 #include "core/color.h"
 #include "core/folders.h"
 #include "core/input.h"
+#include "core/pixel_frame.h"
 
 namespace hm {
 
@@ -54,7 +55,7 @@ class Display;
 // A touch listener: return true to consume the touch (it then goes no further).
 using TouchHandler = std::function<bool(DisplayObject& target, const TouchEvent& event)>;
 
-enum class ObjectKind { Group, Image, Rect, RoundedRect, Line, Text };
+enum class ObjectKind { Group, Image, Rect, RoundedRect, Line, Text, Pixels };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
@@ -391,6 +392,25 @@ private:
     float capInset_ = 0;
     bool natural_;
     mutable bool sized_ = false;
+};
+
+// A picture made by code (video frames), drawn stretched over its size. The renderer uploads
+// the pixels again only when the serial changes, which every setFrame does (the same buffer
+// handed over again holds a new picture).
+class PixelImage : public DisplayObject {
+public:
+    PixelImage(float w = 0, float h = 0) : DisplayObject(ObjectKind::Pixels) { width_ = w; height_ = h; }
+    void setFrame(std::shared_ptr<const PixelFrame> frame) {
+        frame_ = std::move(frame);
+        ++serial_;
+        changed();
+    }
+    const std::shared_ptr<const PixelFrame>& frame() const { return frame_; }
+    uint64_t serial() const { return serial_; }
+
+private:
+    std::shared_ptr<const PixelFrame> frame_;
+    uint64_t serial_ = 0;
 };
 
 // What the renderer tells the display tree about texts and pictures.

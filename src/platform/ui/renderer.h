@@ -30,6 +30,9 @@ public:
     // The last drawn frame as a PNG / JPEG file.
     virtual ServiceResult savePng(const std::string& path) = 0;
     virtual ServiceResult saveJpeg(const std::string& path, int quality = 90) = 0;
+    // Draws the stage and reads the picture (the drawing area, without the letterbox) into
+    // frame, resized to fit, without presenting it: how a recording gets its frames.
+    virtual ServiceResult capture(Display& display, PixelFrame& frame) = 0;
     // Drawable size in pixels.
     virtual int pixelWidth() const = 0;
     virtual int pixelHeight() const = 0;
