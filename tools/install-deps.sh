@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   librtmidi-dev libjack-jackd2-dev jackd2
   ffmpeg libmpv-dev
+  python3 python3-mido
 )
 # Only for the benchmarks: the mixer's side-by-side comparison, and a virtual X display for
 # the frame benchmark in a window.

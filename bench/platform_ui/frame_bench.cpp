@@ -10,7 +10,10 @@
 // Goals, judged on every run (the program exits 1 when one is missed or cannot be measured):
 //   - a frame that changes what is shown (the Coach playing a new chord with Hold and the
 //     mallets, or the whole screen drawn again) costs at most 4 ms, median of the frames;
-//   - an idle frame (nothing changed, nothing moving) draws and presents nothing.
+//   - an idle frame (nothing changed, nothing moving) draws and presents nothing;
+//   - a frame of the Sequencer while it records with the click, the drums and a held
+//     five-note chord (its clock ticking, lamps flashing, readouts counting) costs at most
+//     4 ms of processor time, median of the frames that draw.
 // Times are per frame; the tables give the median and the spread (10th and 90th percentile,
 // worst) of the wall time, and the median processor time of the whole process (the GL
 // driver's own threads included). The offline audio render of the harness runs outside the
@@ -30,6 +33,7 @@
 #include "harness/harness.h"
 #include "keyboard/coach_scene.h"
 #include "keyboard/keyboard_controller.h"
+#include "sequencer/scene/sequencer_scene.h"
 #include "platform/ui/renderer.h"
 
 namespace {
@@ -37,6 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kChangingGoalMs = 4.0;
+constexpr double kRecordingCpuGoalMs = 4.0;
 constexpr int kFrames = 600;
 
 struct Verdict {
@@ -155,13 +160,18 @@ std::string caseName(const char* what, bool window) { return std::string(what) +
 
 // Times kFrames frames, each after `input`, and judges them: a changing frame is shown every
 // time, its median within the goal; an idle one is neither drawn nor shown.
-enum class Kind { Changing, Idle };
+enum class Kind { Changing, Idle, ProcessorTime };
 void measure(benchmark::State& state, const std::string& name, hm::Harness& h, Kind kind,
              const std::function<void()>& input) {
     hm::Renderer* r = h.app().renderer();
     const hm::RenderStats before = r->stats();
     Times times;
-    for (auto _ : state) state.SetIterationTime(timedFrame(h, &times, input) / 1000);
+    std::vector<double> drawnCpu;  // the processor time of the frames that drew
+    for (auto _ : state) {
+        const uint64_t draws = r->stats().treeDraws;
+        state.SetIterationTime(timedFrame(h, &times, input) / 1000);
+        if (r->stats().treeDraws != draws) drawnCpu.push_back(times.cpu.back());
+    }
     const hm::RenderStats after = r->stats();
     const uint64_t frames = times.wall.size();
     const uint64_t drawn = after.treeDraws - before.treeDraws, shown = after.presented - before.presented;
@@ -172,6 +182,17 @@ void measure(benchmark::State& state, const std::string& name, hm::Harness& h, K
         v.goal = "median <= 4 ms";
         v.met = spreadOf(times.wall).median <= kChangingGoalMs && shown == frames;
         if (shown != frames) v.note = std::to_string(shown) + " of " + std::to_string(frames) + " frames shown";
+    } else if (kind == Kind::ProcessorTime) {
+        // Judged on the frames that draw: the others cost next to nothing and would hide them.
+        const double median = percentile(drawnCpu, 0.5), p90 = percentile(drawnCpu, 0.9);
+        v.goal = "drawn cpu <= " + std::to_string(static_cast<int>(kRecordingCpuGoalMs)) + " ms";
+        v.met = !drawnCpu.empty() && median <= kRecordingCpuGoalMs;
+        char note[160];
+        std::snprintf(note, sizeof note, "%zu of %zu frames drew; their cpu median %.3f ms, p90 %.3f ms, worst %.3f ms",
+                      drawnCpu.size(), static_cast<size_t>(frames), median, p90, percentile(drawnCpu, 1.0));
+        v.note = note;
+        state.counters["drawn_cpu_median_ms"] = median;
+        state.counters["drawn_cpu_p90_ms"] = p90;
     } else {
         v.goal = "nothing drawn";
         v.met = drawn == 0 && shown == 0;
@@ -234,6 +255,55 @@ void BM_CoachIdle(benchmark::State& state) {
     measure(state, name, *h, Kind::Idle, [] {});
 }
 
+// The Sequencer recording: the click and the Beat Box on, a five-note chord (Major 6/9,
+// Chord 1) held on C while the clock runs; no bar limit, so it records through every frame.
+void BM_SequencerRecording(benchmark::State& state) {
+    const bool window = state.range(0) != 0;
+    const std::string name = caseName("Sequencer, recording a held 5-note chord", window);
+    if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        fail(state, name, "no display for the window: run under xvfb-run");
+        return;
+    }
+    if (window) setenv("SDL_RENDER_VSYNC", "0", 1);
+    hm::HarnessOptions o;
+    o.firstScene = "";
+    o.window = window;
+    if (const char* r = std::getenv("HARMOLIN_RESOURCES")) o.resourceDir = r;
+    auto h = std::make_unique<hm::Harness>(o);
+    if (!h->ok()) {
+        fail(state, name, "the app did not start: " + h->error());
+        return;
+    }
+    hm::PreferenceStore& store = *h->ctx().store;
+    store.save("pickIndexSeq", hm::Value(3));
+    store.save("pickIndex2Seq", hm::Value(2));
+    store.save("pickIndex3Seq", hm::Value(1));
+    store.save("stopRecAfter", hm::Value(0));
+    store.save("playClick", hm::Value(true));
+    store.save("playBB", hm::Value(true));
+    h->myapp().kbdType = 2;
+    h->scenes().gotoScene("vibe_midi", hm::Transition::CrossFade, 400);
+    h->step(60);
+    auto* seq = dynamic_cast<hm::SequencerScene*>(h->scenes().find("vibe_midi"));
+    if (!seq || !h->tapObject("RECbtn")) {
+        fail(state, name, "the Sequencer did not open");
+        return;
+    }
+    h->step(30);
+    const hm::BarLayout& b = seq->keyboard()->bar(8);
+    h->touch(static_cast<float>(b.light.x + b.light.w / 2), static_cast<float>(b.bar.y + 60), hm::TouchPhase::Began);
+    if (seq->transport().state() != hm::TransportState::Recording || seq->keyboard()->litBars().size() != 5) {
+        fail(state, name, "the five-note chord is not held in a recording");
+        return;
+    }
+    // A bar and a half first, so that every readout's text is made and the pictures stand.
+    for (int i = 0; i < 180; ++i) timedFrame(*h, nullptr, [] {});
+    measure(state, name, *h, Kind::ProcessorTime, [] {});
+    if (seq->transport().state() != hm::TransportState::Recording) fail(state, name, "the recording stopped");
+}
+
+// Offscreen only: in a window the process's processor time is mostly the GL driver's threads.
+BENCHMARK(BM_SequencerRecording)->ArgName("window")->Arg(0)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoachChordChange)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoachRedraw)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoachIdle)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 // Every scene id the app knows. Each module adds its registration call here.
 #include "keyboard/coach_scene.h"
+#include "library/library_scenes.h"
+#include "rhythm/metronome/metronome_scene.h"
+#include "sequencer/scene/sequencer_scene.h"
 #include "app/application.h"
 #include "platform/ui/scene.h"
 #include "rhythm/beatbox_scene.h"
@@ -12,6 +15,9 @@ void registerAllScenes(SceneManager& scenes) {
     // Modules: a later registration of an id replaces an earlier one.
     registerScreenScenes(scenes);
     registerKeyboardScenes(scenes);
+    registerSequencerScene(scenes);
+    registerMetronomeScene(scenes);
+    registerLibraryScenes(scenes);
     registerRhythmScenes(scenes);
     registerRotatorScenes(scenes);
 }

@@ -1,5 +1,8 @@
 #include "keyboard/keyboard_panel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/colors.h"
 #include "app/context.h"
 #include "app/myapp.h"
@@ -44,12 +47,17 @@ KeyboardPanelOptions sequencerPanelOptions(const LookState& look, float W, float
     o.keyboardName = "seq.keyboard";
     o.popupLayerName = "seq.popupLayer";
     const Color white{1, 1, 1, 1};
-    o.chordLine = line("seq.noteText", "", W / 2, 0.1f * H, "system", 30, white);
-    o.notesLine = line("seq.noteText2", "", W / 2, 0.1f * H + 44, look.fontName, 44,
+    o.chordLine = line("noteText", "", W / 2, 0.1f * H, "system", 30, white);
+    o.notesLine = line("noteText2", "", W / 2, 0.1f * H + 44, look.fontName, 44,
                        Color{1, 0.019f, 0.039f, 1});
     const float bottom = look.device == "iPad" ? 150 : 100;
-    o.bottomLine = line("seq.pageText", text("Touch2", look.language), W / 2, H - bottom,
+    o.bottomLine = line("pageText", text("Touch2", look.language), W / 2, H - bottom,
                         look.fontName, 40, white);
+    // Clear of the lamps at the right (and as far from the left edge); the notes line clear of
+    // the transport's label beside it.
+    o.bottomLine.maxWidth = W - 200;
+    o.notesLine.maxWidth = W - 560;
+    o.chordLine.maxWidth = W - 560;
     o.pickerKeys = PickerKeys{"pickIndexSeq", "pickIndex2Seq", "pickIndex3Seq"};
     o.pickerSeparator = "  ";
     o.pickerLineColor = white;
@@ -114,7 +122,17 @@ KeyboardPanel::~KeyboardPanel() = default;
 Text* KeyboardPanel::addLine(const PanelLine& l) {
     Text* t = scene_.view().addText(l.text, l.x, l.y, l.style);
     t->setName(l.name);
+    fit(t, l);
     return t;
+}
+
+void KeyboardPanel::fit(Text* t, const PanelLine& line) {
+    if (line.maxWidth <= 0) return;
+    constexpr float kSmallest = 12;
+    t->setFontSize(line.style.size);
+    const float w = t->width();
+    if (w > line.maxWidth)
+        t->setFontSize(std::max(kSmallest, std::floor(line.style.size * line.maxWidth / w)));
 }
 
 double KeyboardPanel::now() const {
@@ -180,13 +198,16 @@ void KeyboardPanel::setSwitches(bool hold, bool mallets, bool flats) {
 
 void KeyboardPanel::setBottomLine(const std::string& text, std::optional<Color> color) {
     bottomLine_->setText(text);
+    fit(bottomLine_, opts_.bottomLine);
     if (color) bottomLine_->setColor(*color);
 }
 
 void KeyboardPanel::sync() {
     view_->sync();
     chordLine_->setText(kbd_->chordLine());
+    fit(chordLine_, opts_.chordLine);
     notesLine_->setText(kbd_->notesLine());
+    fit(notesLine_, opts_.notesLine);
     if (changeHook_) changeHook_();
 }
 

@@ -27,6 +27,8 @@ struct PanelLine {
     std::string text;  // shown at start
     float x = 0, y = 0;
     TextStyle style;
+    // Wider than this, the line is drawn smaller until it fits (0: any width).
+    float maxWidth = 0;
 };
 
 struct KeyboardPanelOptions {
@@ -45,7 +47,7 @@ struct KeyboardPanelOptions {
 // The Coach's panel: names "coach.*", gold chord name line at 10% of the height, the notes
 // line 38 below it, the selection line near the bottom, the keys pickIndex, 2, 3.
 KeyboardPanelOptions coachPanelOptions(const LookState& look, float W, float H);
-// The Sequencer's panel: names "seq.*" (noteText, noteText2, pageText), sharp names only, no
+// The Sequencer's panel: the lines noteText, noteText2 and pageText, sharp names only, no
 // mallets, no Hold; picker 350 x 300 with its own wheel colour, the keys pickIndexSeq, 2Seq,
 // 3Seq, the selection in myapp, the status line white after a picker change.
 KeyboardPanelOptions sequencerPanelOptions(const LookState& look, float W, float H);
@@ -103,6 +105,7 @@ public:
 
 private:
     Text* addLine(const PanelLine& line);
+    static void fit(Text* t, const PanelLine& line);
     void sync();
     void pushSelection();
     double now() const;

@@ -26,6 +26,14 @@ std::string Transport::loadClick(const Folders& folders) {
     return missing.empty() ? "" : "Click sound missing: " + missing;
 }
 
+void Transport::releaseClick() {
+    if (!audio_) return;
+    for (SampleId* id : {&downbeat_, &beatSample_}) {
+        if (*id != 0) audio_->release(*id);
+        *id = 0;
+    }
+}
+
 bool Transport::onStartPlay(const std::string& source) {
     if (closePicker) closePicker();
     if (source == kSourceStop) {

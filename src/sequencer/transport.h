@@ -73,6 +73,10 @@ public:
     // Loads the two click samples, reserves channels 1 and 2 for them at full volume.
     // Returns "" or a message naming the missing sample (the clock then runs without it).
     std::string loadClick(const Folders& folders);
+    // Releases the two click samples (the screen is going away). Safe to call twice.
+    void releaseClick();
+    SampleId downbeatSample() const { return downbeat_; }
+    SampleId beatSample() const { return beatSample_; }
 
     // The transport's buttons. source is the pressed control ("Play", "BeatBox") or "Stop".
     bool onStartPlay(const std::string& source);

@@ -6,18 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "harness/harness.h"
+#include "harness/keyboard_world.h"
 #include "keyboard/coach_scene.h"
 #include "fakes/memory_store.h"
 #include "platform/ui/widgets.h"
 
 namespace hm::test {
 
-struct CoachWorld {
-    Harness h;
+struct CoachWorld : KeyboardWorld {
     MemoryStore store;
     AppState& app;
-    Display& display;
 
     static HarnessOptions options(const std::string& language, int pixelsW, int pixelsH) {
         HarnessOptions o;
@@ -29,12 +27,12 @@ struct CoachWorld {
     }
     explicit CoachWorld(bool realStore = false, const std::string& language = "en", int pixelsW = 1200,
                         int pixelsH = 800)
-        : h(options(language, pixelsW, pixelsH)), app(h.myapp()), display(h.display()) {
+        : KeyboardWorld(options(language, pixelsW, pixelsH)), app(h.myapp()) {
         if (!realStore) h.ctx().store = &store;
     }
     // With options of the test's own (build settings, time-outs); the Coach is opened by the test.
     explicit CoachWorld(HarnessOptions o, bool realStore = false)
-        : h((o.firstScene = "", std::move(o))), app(h.myapp()), display(h.display()) {
+        : KeyboardWorld((o.firstScene = "", std::move(o))), app(h.myapp()) {
         if (!realStore) h.ctx().store = &store;
     }
 
@@ -49,39 +47,8 @@ struct CoachWorld {
         return *coach();
     }
     CoachScene* coach() { return dynamic_cast<CoachScene*>(h.scenes().find("vibe")); }
+    KeyboardController* keys() override { return coach() ? coach()->keyboard() : nullptr; }
 
-    void touch(TouchPhase p, float x, float y) { h.touch(x, y, p); }
-    Point centre(const std::string& name) {
-        DisplayObject* o = display.find(name);
-        if (!o) return {-1, -1};
-        Bounds b = o->stageBounds();
-        return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-    }
-    // A point well inside bar i (away from the overlapping neighbours).
-    Point barPoint(int i) {
-        const BarLayout& b = coach()->keyboard()->bar(i);
-        float x = static_cast<float>(b.light.x + b.light.w / 2);
-        float y = static_cast<float>(b.isSharp ? b.bar.y + b.bar.h - 60 : b.bar.y + 60);
-        return {x, y};
-    }
-    // Press and release in the same frame (no frame stepped between them).
-    void tap(const std::string& name) {
-        Point p = centre(name);
-        touch(TouchPhase::Began, p.x, p.y);
-        touch(TouchPhase::Ended, p.x, p.y);
-    }
-    void press(int bar) {
-        Point p = barPoint(bar);
-        touch(TouchPhase::Began, p.x, p.y);
-    }
-    void release(int bar) {
-        Point p = barPoint(bar);
-        touch(TouchPhase::Ended, p.x, p.y);
-    }
-    void tapBar(int bar) {
-        press(bar);
-        release(bar);
-    }
     PickerWheel* wheel() { return dynamic_cast<PickerWheel*>(display.find("picker.wheel")); }
     // Opens a picker column with its button and turns its wheel to row (0 = leave it).
     void openAndTurn(const std::string& button, int row) {
@@ -92,15 +59,6 @@ struct CoachWorld {
             frames(10);
         }
     }
-    std::string textOf(const std::string& name) {
-        auto* t = dynamic_cast<Text*>(display.find(name));
-        return t ? t->text() : "<no " + name + ">";
-    }
-    std::string buttonLabel(const std::string& name) {
-        auto* b = dynamic_cast<Button*>(display.find(name));
-        return b ? b->label() : "<no " + name + ">";
-    }
-    bool shown(const std::string& name) { return h.isVisible(name) && h.opacityOf(name) > 0; }
 };
 
 }  // namespace hm::test

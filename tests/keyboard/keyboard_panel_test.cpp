@@ -99,9 +99,9 @@ TEST(SequencerPanel, BuildsItsLinesWithoutMalletsAndLeavesKeyWidthAlone) {
     EXPECT_TRUE(w.h.exists("seq.keyboard"));
     EXPECT_TRUE(w.h.exists("bar.37.light"));
     EXPECT_FALSE(w.h.exists("mallet.1"));
-    EXPECT_EQ(w.h.textOf("seq.pageText"), text("Touch2", "en"));
-    EXPECT_FLOAT_EQ(w.h.find("seq.pageText")->y(), 700);
-    auto* notes = dynamic_cast<Text*>(w.h.find("seq.noteText2"));
+    EXPECT_EQ(w.h.textOf("pageText"), text("Touch2", "en"));
+    EXPECT_FLOAT_EQ(w.h.find("pageText")->y(), 700);
+    auto* notes = dynamic_cast<Text*>(w.h.find("noteText2"));
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->style().size, 44);
     EXPECT_EQ(notes->style().font, w.app.fontName);
@@ -113,12 +113,12 @@ TEST(SequencerPanel, TouchShowsTheSequencersLinesAndReleaseEmptiesThem) {
     w.open();
     w.panel().setSelection(3, 1, 1);
     w.touchBar(kC, TouchPhase::Began);
-    EXPECT_EQ(w.h.textOf("seq.noteText"), "C Major  Chord 1");
-    EXPECT_EQ(w.h.textOf("seq.noteText2"), "C - G - C - E");
+    EXPECT_EQ(w.h.textOf("noteText"), "C Major  Chord 1");
+    EXPECT_EQ(w.h.textOf("noteText2"), "C - G - C - E");
     EXPECT_GT(w.h.opacityOf("bar.20.light"), 0);
     w.touchBar(kC, TouchPhase::Ended);
-    EXPECT_EQ(w.h.textOf("seq.noteText"), "");
-    EXPECT_EQ(w.h.textOf("seq.noteText2"), "");
+    EXPECT_EQ(w.h.textOf("noteText"), "");
+    EXPECT_EQ(w.h.textOf("noteText2"), "");
     EXPECT_EQ(w.h.opacityOf("bar.20.light"), 0);
     EXPECT_EQ(w.scene->releaseHooks, 0) << "a release on a bar is not the screen-wide one";
 }
@@ -144,8 +144,8 @@ TEST(SequencerPanel, PickerHasItsOwnPanelColourKeysAndWhiteStatusLine) {
     w.h.step(10);
     w.tapButton(1);
     EXPECT_FALSE(w.h.exists("picker.popup"));
-    EXPECT_EQ(w.h.textOf("seq.pageText"), "Major  Major  Chord 1");
-    auto colour = w.h.colorOf("seq.pageText");
+    EXPECT_EQ(w.h.textOf("pageText"), "Major  Major  Chord 1");
+    auto colour = w.h.colorOf("pageText");
     ASSERT_TRUE(colour.has_value());
     EXPECT_EQ(*colour, (Color{1, 1, 1, 1}));
     EXPECT_EQ(w.h.stored("pickIndexSeq"), Value(3));
@@ -182,7 +182,7 @@ TEST(SequencerPanel, ScreenWideReleaseClearsAndRunsTheHookOnce) {
     w.h.touch(600, 760, TouchPhase::Ended);
     EXPECT_EQ(w.scene->releaseHooks, 1);
     EXPECT_TRUE(w.panel().keyboard().litBars().empty());
-    EXPECT_EQ(w.h.textOf("seq.noteText"), "");
+    EXPECT_EQ(w.h.textOf("noteText"), "");
     // Hidden, the panel stops listening.
     w.scene->panel->stopListening();
     w.h.touch(600, 760, TouchPhase::Began);
@@ -199,8 +199,8 @@ TEST(SequencerPanel, ItsRotatorIsThePlayRotorAndFillsSlotsOneToThree) {
     w.app.rotorCnt = 0;
     w.panel().setSelection(2, 1, 1);
     w.touchBar(kC, TouchPhase::Began);
-    EXPECT_EQ(w.h.textOf("seq.noteText"), "1");
-    EXPECT_EQ(w.h.textOf("seq.noteText2"), "C - E - D - G");
+    EXPECT_EQ(w.h.textOf("noteText"), "1");
+    EXPECT_EQ(w.h.textOf("noteText2"), "C - E - D - G");
     w.touchBar(kC, TouchPhase::Ended);
     ASSERT_EQ(heard.calls.size(), 2u);
     EXPECT_EQ(heard.calls[0].substr(heard.calls[0].find('[')), "[12 10 3 0]");
@@ -210,10 +210,10 @@ TEST(SequencerPanel, ItsRotatorIsThePlayRotorAndFillsSlotsOneToThree) {
     const PresetBody& p = w.app.rotCurrentPreset;
     w.app.playRotor(13, p.parallel, p.voice1, p.voice2, TouchPhase::Began, false);
     EXPECT_GT(w.h.opacityOf("bar.13.light"), 0);
-    EXPECT_EQ(w.h.textOf("seq.noteText"), "2");
+    EXPECT_EQ(w.h.textOf("noteText"), "2");
     w.app.playRotor(13, p.parallel, p.voice1, p.voice2, TouchPhase::Ended, false);
     EXPECT_EQ(w.h.opacityOf("bar.13.light"), 0);
-    EXPECT_EQ(w.h.textOf("seq.noteText"), "2") << "the lines keep what they show";
+    EXPECT_EQ(w.h.textOf("noteText"), "2") << "the lines keep what they show";
 }
 
 // Real touches on the Coach: the surface gets each event's own time.

@@ -328,7 +328,10 @@ TEST(Menu, KeyboardScenesAreRebuiltWithTheNewInstrument) {
     tapNamed(*h, "menu.seq.silver");
     h->stepMs(500);
     EXPECT_EQ(h->myapp().kbdType, 1);
-    EXPECT_EQ(h->textOf("vibe_midi.title"), "Silver Vibe Sequencer");
+    ASSERT_EQ(h->scenes().currentId(), "vibe_midi");
+    auto* bar = dynamic_cast<Image*>(h->find("bar.1.image"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->file(), "images/keySilver.png");
 }
 
 // ---- menu: layout -------------------------------------------------------------------------

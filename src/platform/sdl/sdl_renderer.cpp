@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/atomic_file.h"
 #include "core/log.h"
 #include "platform/ui/widgets.h"
 
@@ -845,17 +846,10 @@ ServiceResult SdlRenderer::readPixels(SDL_Surface** out) {
 }
 
 namespace {
-ServiceResult finishFile(int rc, const std::string& tmp, const std::string& path) {
-    std::error_code ec;
-    if (rc != 0) {
-        fs::remove(tmp, ec);
-        return ServiceResult::failure("could not write " + path + ": " + IMG_GetError());
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return ServiceResult::failure("could not write " + path + ": " + ec.message());
-    }
+ServiceResult finishFile(int rc, AtomicFile& file) {
+    if (rc != 0) return ServiceResult::failure("could not write " + file.target() + ": " + IMG_GetError());
+    std::string why;
+    if (!file.commit(&why)) return ServiceResult::failure(why);
     return ServiceResult::success();
 }
 }  // namespace
@@ -864,20 +858,20 @@ ServiceResult SdlRenderer::savePng(const std::string& path) {
     SDL_Surface* s = nullptr;
     ServiceResult r = readPixels(&s);
     if (!r) return r;
-    std::string tmp = path + ".tmp";
-    int rc = IMG_SavePNG(s, tmp.c_str());
+    AtomicFile file(path);
+    int rc = IMG_SavePNG(s, file.tempPath().c_str());
     SDL_FreeSurface(s);
-    return finishFile(rc, tmp, path);
+    return finishFile(rc, file);
 }
 
 ServiceResult SdlRenderer::saveJpeg(const std::string& path, int quality) {
     SDL_Surface* s = nullptr;
     ServiceResult r = readPixels(&s);
     if (!r) return r;
-    std::string tmp = path + ".tmp";
-    int rc = IMG_SaveJPG(s, tmp.c_str(), quality);
+    AtomicFile file(path);
+    int rc = IMG_SaveJPG(s, file.tempPath().c_str(), quality);
     SDL_FreeSurface(s);
-    return finishFile(rc, tmp, path);
+    return finishFile(rc, file);
 }
 
 // ---- pictures made by code, and capture for recordings ----

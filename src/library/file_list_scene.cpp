@@ -1,0 +1,182 @@
+#include "library/file_list_scene.h"
+
+#include "app/context.h"
+#include "app/myapp.h"
+#include "core/folders.h"
+#include "library/midi_library.h"
+#include "platform/ui/controls/alert.h"
+#include "platform/ui/display.h"
+
+namespace hm {
+
+namespace {
+constexpr double kFadeMs = 400;
+const Color kRowColor{0.9f, 1, 0.48f, 1};
+const Color kRowPressed{0, 0.49f, 0.95f, 1};
+const Color kGreen{0, 1, 0, 1};
+const Color kRed{1, 0, 0, 1};
+}  // namespace
+
+void FileListScene::create(const SceneParams& params) {
+    params_ = params;
+    share_ = params.get(library::kMode).isInt() && params.get(library::kMode).asInt() == library::kShareMode;
+    ctx().myapp->isShared = share_;
+
+    const float W = static_cast<float>(display().contentWidth());
+    const float H = static_cast<float>(display().contentHeight());
+    const float cx = W / 2, cy = H / 2;
+
+    RoundedRect* panel = view().addRoundedRect(cx, cy, kPanelW, kPanelH, 24, Color{0.274f, 0.274f, 0.274f, 0.8f});
+    panel->setStroke(Color{0.784f, 0.784f, 0.784f, 1}, 8);
+    panel->setName("filelist.panel");
+
+    TextStyle ts;
+    ts.size = 28;
+    Text* title = view().addText(share_ ? "Select File to Share" : "Select File to Play", cx, cy - 250, ts);
+    title->setName("filelist.title");
+
+    TableViewOptions to;
+    to.name = "filelist.table";
+    to.left = cx - kTableW / 2;
+    to.top = cy + 20 - kTableH / 2;
+    to.width = kTableW;
+    to.height = kTableH;
+    to.background = Color{0.5f, 0.5f, 0.5f, 0.5f};
+    to.keepsPressedColor = true;
+    to.onRowRender = [](TableView&, TableRow& row) {
+        TextStyle rs;
+        rs.font = "systemBold";
+        rs.size = 24;
+        rs.color = Color{0, 0, 0, 1};
+        Text* t = row.addText(row.params().isText() ? row.params().asText() : "", 5, row.rowHeight() / 2, rs);
+        t->setAnchor(0, 0.5f);
+        t->setName("filelist.row." + std::to_string(row.index()));
+    };
+    to.onRowTouch = [this](TableView&, const RowEvent& e) {
+        switch (e.phase) {
+        case RowEvent::Phase::Tap:
+        case RowEvent::Phase::Release: chooseRow(e.index); break;
+        case RowEvent::Phase::SwipeLeft: swipeRowLeft(e.index); break;
+        default: break;
+        }
+    };
+    table_ = view().add<TableView>(std::move(to));
+
+    // The close image acts on touch-down.
+    closeBtn_ = view().addImage("images/closebtn.png", cx + kPanelW / 2 - 5, cy - kPanelH / 2 + 5, 44, 44);
+    closeBtn_->setName("filelist.close");
+    closeBtn_->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
+        if (listening_ && e.phase == TouchPhase::Began) pressClose();
+        return true;
+    });
+}
+
+void FileListScene::show(ScenePhase phase, const SceneParams&) {
+    if (phase != ScenePhase::Will) return;
+    closing_ = false;
+    list();
+    listening_ = true;
+}
+
+void FileListScene::hide(ScenePhase phase) {
+    if (phase != ScenePhase::Will) return;
+    files_.clear();
+    if (table_) table_->deleteAllRows();
+    listening_ = false;
+}
+
+void FileListScene::list() {
+    files_ = listMidiFiles(ctx().folders->documentsDir);
+    table_->deleteAllRows();
+    for (const std::string& name : files_) {
+        TableRowOptions ro;
+        ro.height = kRowH;
+        ro.color = kRowColor;
+        ro.pressedColor = kRowPressed;
+        ro.params = Value(name);
+        table_->insertRow(std::move(ro));
+    }
+}
+
+void FileListScene::status(const std::string& text, Color color) {
+    if (auto op = params_.operation(library::kStatusLine)) op(library::statusValue(text, color));
+}
+
+void FileListScene::close() {
+    if (closing_) return;
+    closing_ = true;
+    listening_ = false;
+    scenes().hideOverlay(Transition::Fade, kFadeMs);
+}
+
+void FileListScene::chooseRow(int index) {
+    if (closing_ || index < 1 || index > static_cast<int>(files_.size())) return;
+    const std::string name = files_[static_cast<size_t>(index - 1)];
+    AppState& app = *ctx().myapp;
+    status("Selected File: " + name, kGreen);
+    if (!share_) {
+        app.midiFile2Play = name;
+        close();
+        return;
+    }
+    app.midiFile2Share = name;
+    AlertOptions ao;
+    ao.title = "Do you want to SHARE by mail:";
+    ao.message = name;
+    ao.buttons = {"YES", "NO"};
+    ao.onResult = [this](int button) { answerShare(button); };
+    Alert::show(display(), std::move(ao));
+}
+
+void FileListScene::answerShare(int button) {
+    if (closing_) return;
+    if (button == 1) {
+        close();
+    } else if (button == 2) {
+        ctx().myapp->midiFile2Share.clear();
+        status("", kGreen);
+        table_->clearPressed();
+    }
+}
+
+void FileListScene::swipeRowLeft(int index) {
+    if (closing_ || share_ || index < 1 || index > static_cast<int>(files_.size())) return;
+    pending_ = files_[static_cast<size_t>(index - 1)];
+    AlertOptions ao;
+    ao.title = "Do you want to DELETE the file: ";
+    ao.message = pending_;
+    ao.buttons = {"YES", "NO"};
+    ao.onResult = [this](int button) { answerDelete(button); };
+    Alert::show(display(), std::move(ao));
+}
+
+void FileListScene::answerDelete(int button) {
+    if (closing_ || pending_.empty()) return;
+    const std::string name = pending_;
+    if (button == 1) {
+        pending_.clear();
+        if (deleteMidiFile(ctx().folders->documentsDir, name) == DeleteResult::Deleted) {
+            status("MIDI file " + name + " removed!", kGreen);
+            close();
+        } else {
+            status("ERROR " + name + " NOT FOUND!!", kRed);
+        }
+    } else if (button == 2) {
+        pending_.clear();
+        status("", kGreen);
+        table_->clearPressed();
+    }
+}
+
+void FileListScene::pressClose() {
+    if (closing_) return;
+    if (share_) ctx().myapp->midiFile2Share.clear();
+    close();
+}
+
+bool FileListScene::onBack() {
+    pressClose();
+    return true;
+}
+
+}  // namespace hm

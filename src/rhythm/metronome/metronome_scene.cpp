@@ -1,0 +1,171 @@
+#include "rhythm/metronome/metronome_scene.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/colors.h"
+#include "app/context.h"
+#include "app/myapp.h"
+#include "platform/ui/controls/slider.h"
+#include "platform/ui/controls/stepper.h"
+#include "platform/ui/display.h"
+#include "rhythm/metronome/handover.h"
+#include "rhythm/patterns.h"
+
+namespace hm {
+
+namespace {
+constexpr double kFadeMs = 400;
+constexpr int kMaxStopRecAfter = 48;
+const Color kValueRed{1, 0, 0, 1};
+}  // namespace
+
+std::string MetronomeScene::stopRecText(int bars) { return bars == 0 ? "None" : std::to_string(bars); }
+
+void MetronomeScene::create(const SceneParams& params) {
+    params_ = params;
+    AppState& app = *ctx().myapp;
+    const float W = static_cast<float>(display().contentWidth());
+    const float H = static_cast<float>(display().contentHeight());
+    const float cx = W / 2, cy = H / 2;
+
+    RoundedRect* panel = view().addRoundedRect(cx, cy, kPanelW, kPanelH, 24, Color{0.274f, 0.274f, 0.274f, 0.9f});
+    panel->setStroke(Color{0.784f, 0.784f, 0.784f, 1}, 8);
+    panel->setName("metronome.panel");
+    view().addRoundedRect(cx, cy + 25, kPanelW - 40, kPanelH - 90, 16, Color{0, 0, 0, 1})->setName("metronome.box");
+
+    auto text = [&](const std::string& name, const std::string& s, float x, float y, float size, Color c) {
+        TextStyle ts;
+        ts.font = app.fontName;
+        ts.size = size;
+        ts.color = c;
+        Text* t = view().addText(s, x, y, ts);
+        t->setName(name);
+        return t;
+    };
+    text("metronome.title", "Metronome and Record Settings", cx, cy - kPanelH / 2 + 32, 24, kGold);
+
+    Image* close = view().addImage("images/closebtn.png", cx + kPanelW / 2 - 5, cy - kPanelH / 2 + 5, 44, 44);
+    close->setName("metronome.close");
+    close->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
+        if (listening_ && e.phase == TouchPhase::Began) pressClose();
+        return true;
+    });
+
+    SliderOptions so;
+    so.name = "metronome.slider";
+    so.orientation = Orientation::Vertical;
+    so.x = cx - kPanelW / 2 + 70;
+    so.y = cy + 25;
+    so.length = kPanelH - 140;
+    so.thickness = 60;
+    so.value = sliderForBpm(app.bpm);
+    so.onChange = [this](Slider&, const SliderEvent& e) {
+        if (listening_) setTempoPosition(e.value);
+    };
+    slider_ = view().add<Slider>(std::move(so));
+
+    // Two columns of settings right of the slider: tempo and signature above, the record stop
+    // and the quantise grid below.
+    const float left = cx - 90, right = cx + 190;
+    const float top = cy - 125, bottom = cy + 50;
+    const float labelSize = 22, valueSize = 40;
+    text("metronome.tempoLabel", "TEMPO", left, top, labelSize, kGold);
+    tempoValue_ = text("metronome.tempo", "", left, top + 50, valueSize, kValueRed);
+    text("metronome.signLabel", "SIGN", right, top, labelSize, kGold);
+    signValue_ = text("metronome.sign", "", right, top + 50, valueSize, kValueRed);
+    text("metronome.stopRecLabel", "STOP REC after", left, bottom, labelSize, kGold);
+    stopRecValue_ = text("metronome.stopRec", "", left, bottom + 50, valueSize, kValueRed);
+    text("metronome.quantizeLabel", "Quantize", right, bottom, labelSize, kGold);
+    quantizeValue_ = text("metronome.quantize", "", right, bottom + 50, valueSize, kValueRed);
+
+    auto stepper = [&](const std::string& name, float x, float y, int lo, int hi, int value,
+                       void (MetronomeScene::*apply)(int)) {
+        StepperOptions o;
+        o.name = name;
+        o.x = x;
+        o.y = y;
+        o.width = 100;
+        o.height = 40;
+        o.minimum = lo;
+        o.maximum = hi;
+        o.value = std::clamp(value, lo, hi);
+        o.onPress = [this, apply](Stepper&, const StepperEvent& e) {
+            if (!listening_) return;
+            if (e.kind == StepperEvent::Kind::Increment || e.kind == StepperEvent::Kind::Decrement)
+                (this->*apply)(e.value);
+        };
+        return view().add<Stepper>(std::move(o));
+    };
+    sign_ = stepper("metronome.signStepper", right, top + 105, 1, static_cast<int>(app.bar.size()), app.timeSign,
+                    &MetronomeScene::setSignature);
+    stopRec_ = stepper("metronome.stopRecStepper", left, bottom + 105, 0, kMaxStopRecAfter, app.stopRecAfter,
+                       &MetronomeScene::setStopRecAfter);
+    quantize_ = stepper("metronome.quantizeStepper", right, bottom + 105, 1, static_cast<int>(app.quantizeTab.size()),
+                        app.quantizeIdx, &MetronomeScene::setQuantize);
+    showValues();
+}
+
+void MetronomeScene::show(ScenePhase phase, const SceneParams&) {
+    if (phase != ScenePhase::Will) return;
+    closing_ = false;
+    listening_ = true;
+}
+
+void MetronomeScene::hide(ScenePhase phase) {
+    if (phase == ScenePhase::Will) listening_ = false;
+}
+
+void MetronomeScene::showValues() {
+    const AppState& app = *ctx().myapp;
+    tempoValue_->setText(std::to_string(app.bpm) + " bpm ");
+    signValue_->setText(app.signature().id);
+    stopRecValue_->setText(stopRecText(app.stopRecAfter));
+    quantizeValue_->setText(app.quantizeTab[static_cast<size_t>(std::clamp(app.quantizeIdx, 1,
+                                                                            static_cast<int>(app.quantizeTab.size())) -
+                                                                 1)]
+                                .label);
+}
+
+void MetronomeScene::rewriteBpmText() {
+    if (auto op = params_.operation(metronome::kBpmText)) op(Value(tempoText(*ctx().myapp)));
+}
+
+void MetronomeScene::setTempoPosition(int position) {
+    AppState& app = *ctx().myapp;
+    app.setBpm(bpmForSlider(position));
+    showValues();
+    rewriteBpmText();
+}
+
+void MetronomeScene::setSignature(int timeSign) {
+    AppState& app = *ctx().myapp;
+    app.timeSign = std::clamp(timeSign, 1, static_cast<int>(app.bar.size()));
+    app.bar_slots = app.signature().slots;
+    showValues();
+    rewriteBpmText();
+}
+
+void MetronomeScene::setStopRecAfter(int bars) {
+    ctx().myapp->stopRecAfter = std::clamp(bars, 0, kMaxStopRecAfter);
+    showValues();
+}
+
+void MetronomeScene::setQuantize(int row) {
+    AppState& app = *ctx().myapp;
+    app.quantizeIdx = std::clamp(row, 1, static_cast<int>(app.quantizeTab.size()));
+    showValues();
+}
+
+void MetronomeScene::pressClose() {
+    if (closing_) return;
+    closing_ = true;
+    listening_ = false;
+    scenes().hideOverlay(Transition::Fade, kFadeMs);
+}
+
+void registerMetronomeScene(SceneManager& scenes) {
+    scenes.registerScene(MetronomeScene::kId, [] { return std::make_unique<MetronomeScene>(); });
+}
+
+}  // namespace hm

@@ -1,0 +1,164 @@
+#pragma once
+// The Sequencer (scene "vibe_midi"): the keyboard with the recorder, the transport and its
+// readouts, the click, loop and Beat Box switches, and the ways to the Rotator settings, the
+// metronome settings, the Beat Box, the MIDI file list and the file name editor.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/myapp.h"
+#include "keyboard/keyboard_panel.h"
+#include "keyboard/play_sources.h"
+#include "platform/ui/scene.h"
+#include "platform/ui/widgets.h"
+#include "sequencer/midi_files.h"
+#include "sequencer/recorder_notes.h"
+#include "sequencer/transport.h"
+
+namespace hm {
+
+class GlyphButton;
+class Image;
+
+class SequencerScene : public Scene {
+public:
+    static constexpr const char* kId = "vibe_midi";
+    // Ids of what closes an open picker besides its own buttons.
+    static constexpr int kCauseRec = 30, kCausePlay = 31, kCauseRotator = 32, kCauseBeatBox = 33,
+                         kCauseFileList = 34, kCauseSave = 35, kCauseShare = 36, kCauseMetronome = 37;
+    // Where the status line and the lamps stand above the bottom edge.
+    static float bottomMargin(const std::string& device) { return device == "iPad" ? 150.0f : 100.0f; }
+
+    SequencerScene();
+    ~SequencerScene() override;
+
+    void create(const SceneParams& params) override;
+    void show(ScenePhase phase, const SceneParams& params) override;
+    void hide(ScenePhase phase) override;
+    void destroy() override;
+    void overlayEnded(const std::string& overlayId) override;
+    // Escape: an open picker closes as by its close image; otherwise Back.
+    bool onBack() override;
+
+    // The transport's two operations, also for other screens and inputs (the Beat Box, a MIDI
+    // controller's play key). Both answer true; they do nothing while a chosen file is loading.
+    bool onStartPlay(const std::string& source);
+    bool onStartRec();
+
+    // The controls, as the player presses them.
+    void pressBack();
+    void pressRotator();
+    void pressBeatBox();
+    void pressFileList();
+    void pressSave();
+    void pressShare();
+    // 1: metroSetBtn, 2: metroSetBtn2, 0: the tempo readout.
+    void pressMetronomeSettings(int identity);
+    void toggleClick();
+    void toggleBeatBoxSound();
+    void toggleLoop();
+
+    // Saves the score under name + ".mid" (the file name editor's save operation); no name
+    // saves nothing. Tells the outcome in the status line.
+    bool saveMidiFile(const std::optional<std::string>& name);
+    // Opens the mail composer with myapp.midiFile2Share attached.
+    void sendMidiByMail();
+    // Reads the settings in their documented order and shows them.
+    void loadSettings();
+
+    Transport& transport() { return *transport_; }
+    KeyboardPanel* panel() const { return panel_.get(); }
+    KeyboardController* keyboard() const { return panel_ ? &panel_->keyboard() : nullptr; }
+    bool loading() const { return loading_; }
+    bool stopped() const { return transport_->state() == TransportState::Stopped; }
+    const std::string& statusLine() const;
+    // Applies the transport's readouts, lamps and glyphs to the screen (after every change).
+    void syncTransport();
+
+private:
+    // Sounds and lights the score's notes on this keyboard.
+    class BarPlayer : public PlayerKeyboard {
+    public:
+        explicit BarPlayer(SequencerScene& s) : s_(s) {}
+        void playBar(int pos, double dueMs) override;
+        void light(int pos, Color color) override;
+        void unlight(int pos) override;
+
+    private:
+        SequencerScene& s_;
+    };
+    // The keyboard's notes to the recorder; the transport's readouts follow each one.
+    class Notes : public NoteListener {
+    public:
+        Notes(SequencerScene& s, Recorder& r) : s_(s), rec_(r) {}
+        void noteBegan(int bar, double timeMs, const ChordNoteSlots& slots) override;
+        void noteMoved(int from, int to, double timeMs, const ChordNoteSlots& slots) override;
+        void noteEnded(int bar, double timeMs) override;
+        void releasedOff(double timeMs) override;
+
+    private:
+        SequencerScene& s_;
+        RecorderNotes rec_;
+    };
+
+    void buildTexts(float W, float H);
+    void buildButtons(float W, float H);
+    Button* addSwitch(const std::string& name, const std::string& face, const std::string& pressed, float x, float y,
+                      std::function<void()> action);
+    void syncSwitches();
+    void setStatus(const std::string& text, Color color);
+    void setBpmText(const std::string& text);
+    void clockChanged(ClockKind kind);
+    void updateLatency();
+    void loadChosenFile(const std::string& name);
+    void applyLoaded(const std::string& name, MidiLoad load);
+    void joinLoader();
+    bool openOverlay(const std::string& id, SceneParams params);
+    SceneParams beatBoxParams();
+    SceneParams statusParams();
+
+    std::unique_ptr<Transport> transport_;
+    std::unique_ptr<KeyboardPanel> panel_;
+    std::unique_ptr<BarPlayer> barPlayer_;
+    std::unique_ptr<Notes> notes_;
+    // The MIDI controller and the computer keyboard; Space is PLAY.
+    std::unique_ptr<PlaySources> sources_;
+    // Lives as long as the scene; what a worker or a mail posts back checks it first.
+    std::shared_ptr<SequencerScene*> alive_;
+    std::thread loader_;
+    bool loading_ = false;
+    int clockListener_ = 0;
+    bool bpmListening_ = false;
+    // Whether the file list wrote the status line since it was opened (a deletion's message
+    // stays when it closes).
+    bool fileListSpoke_ = false;
+
+    // What of the transport's display the screen shows now.
+    TransportDisplay shown_;
+
+    Text* holdText_ = nullptr;
+    Text* barText_ = nullptr;
+    Text* beatText_ = nullptr;
+    Text* bpmText_ = nullptr;
+    Image* redLamp_ = nullptr;
+    Image* greenLamp_ = nullptr;
+    Image* warning_ = nullptr;
+    GlyphButton* recBtn_ = nullptr;
+    GlyphButton* playBtn_ = nullptr;
+    Button* metroSetBtn_ = nullptr;
+    Button* metroSetBtn2_ = nullptr;
+    Button* metroBtn_ = nullptr;
+    Button* metroBtn2_ = nullptr;
+    Button* bbBtn_ = nullptr;
+    Button* bbBtn2_ = nullptr;
+    Button* loopBtn_ = nullptr;
+    Button* loopBtn2_ = nullptr;
+    std::array<Button*, 3> pickerBtns_{};
+};
+
+// Registers "vibe_midi".
+void registerSequencerScene(SceneManager& scenes);
+
+}  // namespace hm
