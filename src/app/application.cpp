@@ -49,6 +49,7 @@ std::string usageText() {
            "  --screenshot FILE   write a PNG of the last frame on exit\n"
            "  --script FILE       run a script of input (headless: on a virtual clock)\n"
            "  --audio-out FILE    with --headless --script: write what was played as WAV\n"
+           "  --draw-only-shots   with --headless --script: draw only for screenshots (faster)\n"
            "  --video-out FILE    with --headless --script: record the run as an MP4 video\n"
            "  --size WxH          the window's size in pixels (default 1280x800)\n"
            "  --language CODE     speak this language (\"en\", \"it\") instead of the locale's\n"
@@ -91,7 +92,8 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
     };
     static const Flag kFlags[] = {{"--headless", &AppOptions::headless}, {"--windowed", &AppOptions::windowed},
                                   {"--version", &AppOptions::showVersion}, {"--debug", &AppOptions::debug},
-                                  {"--help", &AppOptions::showHelp},       {"-h", &AppOptions::showHelp}};
+                                  {"--help", &AppOptions::showHelp},       {"-h", &AppOptions::showHelp},
+                                  {"--draw-only-shots", &AppOptions::drawOnlyShots}};
     // Options with a value: the raw text, checked below where it needs more than presence.
     struct Valued {
         const char* name;
@@ -154,6 +156,10 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
     }
     if (!o.audioOut.empty() && (!o.headless || o.script.empty()))
         return fail("--audio-out needs --headless and --script");
+    if (o.drawOnlyShots && (!o.headless || o.script.empty()))
+        return fail("--draw-only-shots needs --headless and --script");
+    if (o.drawOnlyShots && !o.videoOut.empty())
+        return fail("--draw-only-shots and --video-out do not go together: a video needs every frame");
     if (!o.videoOut.empty() && (!o.headless || o.script.empty()))
         return fail("--video-out needs --headless and --script");
     if (!o.videoOut.empty()) {

@@ -42,6 +42,7 @@ struct AppOptions {
     int windowWidth = 1280, windowHeight = 800;  // pixel size when windowed or headless
     std::string script;        // a script of input to run (src/app/script.h)
     std::string audioOut;      // headless scripts: a WAV of what the engine played
+    bool drawOnlyShots = false;  // headless scripts: draw the screen only for `shot`
     std::string videoOut;      // headless scripts: an MP4 of the screen and the sound
     std::string language;      // answer this instead of the locale's language ("en", "it")
     // MIDI. A port given here is remembered in the store; one not given comes from there.

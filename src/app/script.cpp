@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "core/atomic_file.h"
@@ -179,22 +182,23 @@ bool duration(const std::vector<Token>& tokens, size_t& i, double* ms, std::stri
     return true;
 }
 
-bool endsWithPng(const std::string& f) {
-    if (f.size() < 5) return false;
-    std::string ext = f.substr(f.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".png";
+bool endsWith(const std::string& f, const std::string& ext) {
+    if (f.size() <= ext.size()) return false;
+    std::string e = f.substr(f.size() - ext.size());
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+    return e == ext;
 }
+bool endsWithPng(const std::string& f) { return endsWith(f, ".png"); }
 
 struct Op {
     const char* word;
     ScriptOp op;
 };
-constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"down", ScriptOp::Down}, {"move", ScriptOp::Move},
-                       {"up", ScriptOp::Up},     {"tap", ScriptOp::Tap},   {"drag", ScriptOp::Drag},
-                       {"key", ScriptOp::Key},   {"type", ScriptOp::Type}, {"shot", ScriptOp::Shot},
-                       {"expect", ScriptOp::Expect}, {"quit", ScriptOp::Quit},
-                       {"caption", ScriptOp::Caption}, {"mark", ScriptOp::Mark}};
+constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"pause", ScriptOp::Pause}, {"down", ScriptOp::Down},
+                       {"move", ScriptOp::Move}, {"up", ScriptOp::Up},     {"tap", ScriptOp::Tap},
+                       {"drag", ScriptOp::Drag}, {"key", ScriptOp::Key},   {"type", ScriptOp::Type},
+                       {"shot", ScriptOp::Shot}, {"layout", ScriptOp::Layout}, {"expect", ScriptOp::Expect},
+                       {"quit", ScriptOp::Quit}, {"caption", ScriptOp::Caption}, {"mark", ScriptOp::Mark}};
 
 // Parses one line that holds a command. False with a reason for a bad one.
 bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
@@ -206,7 +210,7 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     auto op = std::find_if(std::begin(kOps), std::end(kOps), [&](const Op& o) { return word == o.word; });
     if (op == std::end(kOps)) {
         *why = "unknown command \"" + word +
-               "\" (wait, down, move, up, tap, drag, key, type, shot, expect, caption, mark, quit)";
+               "\" (wait, pause, down, move, up, tap, drag, key, type, shot, layout, expect, caption, mark, quit)";
         return false;
     }
     c.op = op->op;
@@ -228,6 +232,13 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     bool ok = true;
     switch (c.op) {
     case ScriptOp::Wait: ok = duration(tokens, i, &c.ms, why); break;
+    case ScriptOp::Pause:
+        ok = duration(tokens, i, &c.ms, why);
+        if (ok && c.ms > kScriptMaxPauseMs) {
+            *why = "a pause lasts at most " + std::to_string(static_cast<long>(kScriptMaxPauseMs)) + " milliseconds";
+            ok = false;
+        }
+        break;
     case ScriptOp::Down:
     case ScriptOp::Move:
     case ScriptOp::Up:
@@ -250,6 +261,14 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     case ScriptOp::Shot:
         if (tokens.empty() || !endsWithPng(tokens[0].text)) {
             *why = "shot needs a file name ending in .png";
+            return false;
+        }
+        c.text = tokens[0].text;
+        i = 1;
+        break;
+    case ScriptOp::Layout:
+        if (tokens.empty() || !endsWith(tokens[0].text, ".json")) {
+            *why = "layout needs a file name ending in .json";
             return false;
         }
         c.text = tokens[0].text;
@@ -481,6 +500,75 @@ TargetPoint locateTarget(Display& display, const ScriptTarget& t) {
     return r;
 }
 
+namespace {
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string boxJson(const Bounds& b) {
+    auto n = [](float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+        return std::string(buf);
+    };
+    return "[" + n(b.xMin) + ", " + n(b.yMin) + ", " + n(b.xMax) + ", " + n(b.yMax) + "]";
+}
+
+// Topmost first, as a touch sees the tree: only what can be seen counts.
+void collectLayout(const std::shared_ptr<DisplayObject>& obj, std::vector<std::pair<std::string, Bounds>>& named,
+                  std::vector<std::pair<std::string, Bounds>>& texts) {
+    if (!obj->visible() || obj->opacity() <= 0) return;
+    if (obj->kind() == ObjectKind::Group) {
+        const auto& kids = static_cast<const Group&>(*obj).children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectLayout(*it, named, texts);
+    } else if (obj->kind() == ObjectKind::Text) {
+        const auto& t = static_cast<const Text&>(*obj);
+        if (!t.text().empty()) {
+            const auto* b = dynamic_cast<const Button*>(t.parent());
+            texts.emplace_back(t.text(), b && b->labelText() == &t ? b->stageBounds() : t.stageBounds());
+        }
+    }
+    if (!obj->name().empty()) named.emplace_back(obj->name(), obj->stageBounds());
+}
+
+std::string layoutObject(const std::vector<std::pair<std::string, Bounds>>& list) {
+    std::set<std::string> seen;
+    std::string out = "{";
+    for (const auto& [key, box] : list) {
+        if (!seen.insert(key).second) continue;
+        out += (seen.size() > 1 ? ",\n    " : "\n    ") + jsonString(key) + ": " + boxJson(box);
+    }
+    return out + (seen.empty() ? "}" : "\n  }");
+}
+
+}  // namespace
+
+std::string screenLayout(Display& display) {
+    std::vector<std::pair<std::string, Bounds>> named, texts;
+    collectLayout(display.stage().shared_from_this(), named, texts);
+    return "{\n  \"width\": " + std::to_string(display.contentWidth()) + ",\n  \"height\": " +
+           std::to_string(display.contentHeight()) + ",\n  \"objects\": " + layoutObject(named) +
+           ",\n  \"texts\": " + layoutObject(texts) + "\n}\n";
+}
+
 std::string checkExpect(Display& display, const std::string& name, const std::string& text) {
     if (name.empty()) return shownTexts(display, text).empty() ? "no visible text shows " + quoted(text) : "";
     DisplayObject* o = display.find(name);
@@ -551,6 +639,13 @@ double ScriptPlayer::runStep() {
     Point p;
     switch (c.op) {
     case ScriptOp::Wait: next(); return c.ms;
+    case ScriptOp::Pause:
+        next();
+        // Headless, the virtual clock stands still while the app's own threads get real time;
+        // in a window, time is real anyway.
+        if (!app_.options().headless) return c.ms;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(c.ms));
+        return 0;
     case ScriptOp::Down:
     case ScriptOp::Move:
     case ScriptOp::Up:
@@ -621,6 +716,18 @@ double ScriptPlayer::runStep() {
         ServiceResult saved = app_.saveScreenshot(c.text);
         if (!saved) {
             fail("the screenshot was not written: " + saved.reason);
+            return 0;
+        }
+        next();
+        return 0;
+    }
+    case ScriptOp::Layout: {
+        std::error_code ec;
+        fs::path parent = fs::path(c.text).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        std::string why;
+        if (!writeFileAtomically(c.text, screenLayout(app_.display()), &why)) {
+            fail("the layout was not written: " + why);
             return 0;
         }
         next();
@@ -697,6 +804,8 @@ ScriptOutcome runHeadless(AppOptions opts, std::vector<ScriptCommand> commands) 
         std::string why;
         if (!app.start(&why)) return failure("harmolin: " + why);
         services.poster = &app.frames();
+        // Nothing sees the frames between screenshots, and `shot` draws its own.
+        if (opts.drawOnlyShots) app.frames().setDrawStep([] {});
         services.capture = [r = app.renderer()](const std::string& path) { return r->saveJpeg(path); };
 
         std::unique_ptr<ScriptRecording> recording;

@@ -3,12 +3,15 @@
 //
 // One command a line; `#` starts a comment; coordinates are logical units:
 //   wait MS                   let MS milliseconds pass
+//   pause MS                  headless: let MS milliseconds of real time pass with no frame,
+//                             for work the app does in the background; in a window, as wait
 //   down|move|up|tap TARGET   TARGET: X Y, "LABEL" (the visible control or text showing
 //                             exactly LABEL) or NAME (the named display object)
 //   drag FROM TO MS           press at FROM, move to TO in per-frame steps over MS, let go
 //   key KEY                   press and release a key (SDL's names: Return, Escape, space, a)
 //   type TEXT                 the rest of the line, typed into the focused field (UTF-8)
 //   shot FILE.png             a screenshot
+//   layout FILE.json          where the named objects and the texts on the screen are
 //   expect "TEXT"             some visible text shows exactly TEXT
 //   expect NAME "TEXT"        the named text (or control's label) shows exactly TEXT
 //   caption "TEXT" | caption  a caption banner along the bottom of the screen; alone, none
@@ -37,17 +40,17 @@ struct ScriptTarget {
     bool operator==(const ScriptTarget&) const = default;
 };
 
-enum class ScriptOp { Wait, Down, Move, Up, Tap, Drag, Key, Type, Shot, Expect, Quit, Caption, Mark };
+enum class ScriptOp { Wait, Pause, Down, Move, Up, Tap, Drag, Key, Type, Shot, Layout, Expect, Quit, Caption, Mark };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;        // 1-based line number in the script
     std::string source;  // the line as written (without its line end), for messages
-    double ms = 0;       // wait, drag
+    double ms = 0;       // wait, pause, drag
     ScriptTarget at;     // down, move, up, tap; where a drag starts
     ScriptTarget to;     // where a drag ends
     std::string name;    // expect NAME "TEXT": the object (empty for expect "TEXT")
-    std::string text;    // key: SDL's name of the key; type: the text; shot: the file;
+    std::string text;    // key: SDL's name of the key; type: the text; shot, layout: the file;
                          // expect: the text looked for; caption, mark: the words (empty: clear)
 };
 
@@ -63,8 +66,9 @@ struct ParsedScript {
     bool ok() const { return errors.empty(); }
 };
 
-// The longest wait or drag a script may ask for.
+// The longest wait or drag a script may ask for, and the longest pause.
 constexpr double kScriptMaxMs = 3600.0 * 1000;
+constexpr double kScriptMaxPauseMs = 60.0 * 1000;
 
 ParsedScript parseScript(std::string_view text);
 
@@ -80,6 +84,13 @@ struct TargetPoint {
 // A label is looked up among the visible texts that a touch at their centre would reach
 // (not beneath a modal popup or overlay); a control's label stands for the control.
 TargetPoint locateTarget(Display& display, const ScriptTarget& target);
+
+// Where things are on the screen, as JSON, for pictures made from screenshots (the help
+// pages' callouts): {"width": W, "height": H, "objects": {NAME: [x0, y0, x1, y1], ...},
+// "texts": {TEXT: [x0, y0, x1, y1], ...}} in logical units. Objects are the named ones that can
+// be seen; texts are the visible texts by what they show, a control's label standing for its
+// control. The first (topmost) of equal names or texts is kept.
+std::string screenLayout(Display& display);
 
 // Empty when the screen shows what `expect` asks for; otherwise what it shows instead.
 std::string checkExpect(Display& display, const std::string& name, const std::string& text);

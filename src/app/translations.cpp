@@ -52,25 +52,76 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"HelpMenu", {"Help Topics", "Guida"}},
         {"Metronome", {"Metronome", "Metronomo"}},
         {"MidiLibrary", {"MIDI Library", "Libreria MIDI"}},
-        {"FileLib",
-         {"The MIDI Library lists the sequences in the app's documents folder. Touch a file to "
-          "load it into the Sequencer and play it; swipe a file to delete it or to send it by "
-          "e-mail.",
-          "La Libreria MIDI elenca le sequenze nella cartella documenti dell'app. Tocca un file "
-          "per caricarlo nel Sequencer e suonarlo; trascina un file per cancellarlo o per "
-          "inviarlo per e-mail."}},
+        {"FileLib", {"Your recorded sequences, kept as MIDI files", "Le tue sequenze registrate, conservate come file MIDI"}},
         {"Recording",
-         {"Press REC and start playing: the recording begins with the first note you touch, "
-          "runs against the click and the Beat Box, and stops by itself after the number of "
-          "bars set in the metronome settings. Press PLAY to listen, SAVE to keep it as a MIDI "
-          "file.",
-          "Premi REC e inizia a suonare: la registrazione parte con la prima nota che tocchi, "
-          "segue il click e la Beat Box, e si ferma da sola dopo il numero di battute scelto "
-          "nelle impostazioni del metronomo. Premi PLAY per ascoltarla, SALVA per tenerla come "
-          "file MIDI."}},
-        {"More1", {"Albums and Books", "Album e Libri"}},
+         {"Press REC and start playing: the recording begins with the first bar you touch and runs "
+          "with the click and the Beat Box. It stops by itself after the bars set as STOP REC after "
+          "in the metronome settings, or when you press REC again. Press the green play button to "
+          "listen, and SAVE to keep the take as a MIDI file.",
+          "Premi REC e inizia a suonare: la registrazione parte con la prima barra che tocchi e va "
+          "con il click e la Beat Box. Si ferma da sola dopo le battute di STOP REC after nelle "
+          "impostazioni del metronomo, o quando premi di nuovo REC. Premi il pulsante verde di play "
+          "per ascoltarla, e SALVA per tenerla come file MIDI."}},
+        {"More1", {"Built with Free Software", "Fatto con software libero"}},
         {"More2", {"More Apps", "Altre App"}},
-        {"More3", {"Albums and Publications", "Album e Pubblicazioni"}},
+        {"More3", {"The Free Software behind Harmolin", "Il software libero dietro Harmolin"}},
+        // The help pages on the Coach.
+        {"HelpCoachIntro",
+         {"Welcome to Harmolin\n"
+          "Harmolin is a practice and composition tool for four-mallet vibraphone and marimba "
+          "players, and for every musician who studies chord voicings. Choose a chord, touch a bar "
+          "of the three-octave keyboard from F to F, and Harmolin plays the voicing, names the "
+          "chord and its notes and shows where your four mallets stand.",
+          "Benvenuto in Harmolin\n"
+          "Harmolin è uno strumento di studio e di composizione per chi suona il vibrafono e la "
+          "marimba a quattro bacchette, e per ogni musicista che studia le disposizioni degli "
+          "accordi. Scegli un accordo, tocca una barra della tastiera di tre ottave da Fa a Fa, e "
+          "Harmolin suona il voicing, dà il nome all'accordo e alle sue note e mostra dove stanno "
+          "le tue quattro bacchette."}},
+        {"HelpCoachPlay",
+         {"Choosing and playing chords\n"
+          "The three buttons at the top choose the chord: Family (single note, Rotator, major, "
+          "minor, dominant, diminished, half-diminished, suspended), Chord Type and Disposition, "
+          "the voicing for four mallets. Each one opens a wheel: turn it to your choice, then "
+          "press the same button, now reading Close, to apply it. Touch a bar and the voicing "
+          "sounds on that note. Hold keeps the chord lit and named after you lift your finger; "
+          "Mallets ON shows the four mallets on the bars, Mallets Off hides them.",
+          "Scegliere e suonare gli accordi\n"
+          "I tre pulsanti in alto scelgono l'accordo: Famiglia (nota singola, Rotator, maggiore, "
+          "minore, dominante, diminuita, semidiminuita, sospesa), Tipo Accordo e Disposizione, il "
+          "voicing per quattro bacchette. Ognuno apre una ruota: girala fino alla tua scelta, poi "
+          "premi lo stesso pulsante, che ora dice Chiudi, per applicarla. Tocca una barra e il "
+          "voicing suona su quella nota. Hold tiene l'accordo acceso e il suo nome dopo che hai "
+          "sollevato il dito; Mallets ON mostra le quattro bacchette sulle barre, Mallets Off le "
+          "nasconde."}},
+        {"HelpCoachScreen",
+         {"What the screen shows\n"
+          "When a chord sounds, its name appears above the keyboard, for example "
+          "\"C  Major  Chord 1\", with its notes just below it, \"C - G - C - E\", and its bars "
+          "light up. The line at the bottom shows the family, the chord type and the disposition "
+          "you chose. The # button switches the note names to flats (b) and back.",
+          "Cosa mostra lo schermo\n"
+          "Quando suona un accordo, il suo nome compare sopra la tastiera, per esempio "
+          "\"Do  Maggiore  Chord 1\", con le sue note subito sotto, \"Do - Sol - Do - Mi\", e le "
+          "sue barre si accendono. La riga in basso mostra la famiglia, il tipo di accordo e la "
+          "disposizione scelti. Il pulsante # passa i nomi delle note ai bemolli (b) e ritorno."}},
+        // The credits: what Harmolin is, and who makes it (their first lines carry the
+        // addresses of the build settings).
+        {"CreditsAbout",
+         {"A practice and composition instrument for four-mallet vibraphone and marimba players "
+          "and for every musician who studies chord voicings: a coach for the voicings of 46 chord "
+          "types, the Rotator harmony generator, a sequencer that records and saves MIDI files, "
+          "and a step drum machine.",
+          "Uno strumento di studio e di composizione per chi suona il vibrafono e la marimba a "
+          "quattro bacchette e per ogni musicista che studia le disposizioni degli accordi: un "
+          "coach per i voicing di 46 tipi di accordo, il generatore di armonie Rotator, un "
+          "sequencer che registra e salva file MIDI e una drum machine a passi."}},
+        {"CreditsMakerName", {"The Harmolin project", "Il progetto Harmolin"}},
+        {"CreditsMaker",
+         {"A team of contributors who build practice tools for musicians.\n"
+          "Harmolin is developed by the Harmolin project and its contributors.",
+          "Un gruppo di contributori che costruisce strumenti di studio per musicisti.\n"
+          "Harmolin è sviluppato dal progetto Harmolin e dai suoi contributori."}},
         {"Cycle", {"Cycle of Fifths", "Ciclo delle Quinte"}},
         {"3Prog", {"Three Progressions", "Tre Progressioni"}},
         {"Method", {"Chromatic Method", "Metodo Cromatico"}},

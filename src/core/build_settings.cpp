@@ -10,6 +10,12 @@ const std::string& BuildSettings::productUrlFor(const std::string& store) const 
     return productUrlAmazon;
 }
 
+const std::string& BuildSettings::makerStoreUrl() const {
+    if (appStore == "apple") return makerStoreUrlApple;
+    if (appStore == "google") return makerStoreUrlGoogle;
+    return productUrlAmazon;
+}
+
 std::string BuildSettings::rateUrl() const {
     if (appStore == "apple")
         return appleStoreHost + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + appleStoreId +

@@ -1,8 +1,6 @@
 #pragma once
-// Registers the screens of this folder: "splash", "menu", the video tutorials "exercise", and
-// stand-ins for the screens the menu opens that are not built yet ("help_menu", "crediti"). A
-// stand-in is registered only while no real scene holds its id, so the real one wins whatever
-// the order of registration.
+// Registers the screens of this folder: "splash", "menu", the help ("help_menu", "help"), the
+// credits ("crediti", "crediti_more") and the video tutorials "exercise".
 namespace hm {
 class SceneManager;
 void registerScreenScenes(SceneManager& scenes);

@@ -61,6 +61,7 @@ TEST(ScriptParse, EveryCommandInItsForms) {
         {"wait 500", timed(ScriptOp::Wait, 500)},
         {"wait 0", timed(ScriptOp::Wait, 0)},
         {"wait 12.5", timed(ScriptOp::Wait, 12.5)},
+        {"pause 200", timed(ScriptOp::Pause, 200)},
         {"down 10 20", at(ScriptOp::Down, point(10, 20))},
         {"move 10.5 -3", at(ScriptOp::Move, point(10.5f, -3))},
         {"up 0 0", at(ScriptOp::Up, point(0, 0))},
@@ -84,6 +85,7 @@ TEST(ScriptParse, EveryCommandInItsForms) {
         {"type Città \"vecchia\"", withText(ScriptOp::Type, "Città \"vecchia\"")},
         {"shot out/coach.png", withText(ScriptOp::Shot, "out/coach.png")},
         {"shot \"my shots/Coach.PNG\"", withText(ScriptOp::Shot, "my shots/Coach.PNG")},
+        {"layout out/coach.json", withText(ScriptOp::Layout, "out/coach.json")},
         {"expect \"C  Major  Chord 1\"", withText(ScriptOp::Expect, "C  Major  Chord 1")},
         {"expect coach.chordLine \"C  Major  Chord 1\"", withText(ScriptOp::Expect, "C  Major  Chord 1", "coach.chordLine")},
         {"expect coach.chordLine \"\"", withText(ScriptOp::Expect, "", "coach.chordLine")},
@@ -144,6 +146,8 @@ TEST(ScriptParse, BadLinesAreRefusedWithAReason) {
         {"wait inf", "needs a time in milliseconds"},
         {"wait nan", "needs a time in milliseconds"},
         {"wait 100 200", "unexpected \"200\""},
+        {"pause", "needs a time in milliseconds"},
+        {"pause 60001", "a pause lasts at most 60000 milliseconds"},
         {"tap", "needs a place"},
         {"tap 100", "a point needs X and Y"},
         {"tap 100 down", "a point needs X and Y"},
@@ -165,6 +169,9 @@ TEST(ScriptParse, BadLinesAreRefusedWithAReason) {
         {"shot", "shot needs a file name ending in .png"},
         {"shot coach.jpg", "ending in .png"},
         {"shot a.png b.png", "unexpected \"b.png\""},
+        {"layout", "layout needs a file name ending in .json"},
+        {"layout coach.png", "ending in .json"},
+        {"layout a.json b.json", "unexpected \"b.json\""},
         {"expect", "expect needs"},
         {"expect coach.chordLine", "expect needs"},
         {"expect \"\"", "expect needs"},
@@ -277,6 +284,12 @@ TEST(ScriptCommandLine, TheScriptOptions) {
     EXPECT_EQ(o->windowHeight, 768);
     EXPECT_EQ(o->language, "it");
     EXPECT_EQ(o->firstScene, "vibe");
+    EXPECT_FALSE(o->drawOnlyShots);
+
+    const char* fast[] = {"harmolin", "--headless", "--script", "s.txt", "--draw-only-shots"};
+    auto f = parseCommandLine(5, fast, &err);
+    ASSERT_TRUE(f) << err;
+    EXPECT_TRUE(f->drawOnlyShots);
 
     const char* none[] = {"harmolin"};
     auto d = parseCommandLine(1, none, &err);
@@ -294,9 +307,11 @@ TEST(ScriptCommandLine, TheScriptOptions) {
         {"--language", "EN"}, {"--language", "e"}, {"--language", "engl"}, {"--language", "e1"},
         {"--headless", "--audio-out", "a.wav"}, {"--script", "s.txt", "--audio-out", "a.wav"},
         {"--headless", "--script", "s.txt", "--frames", "5"},
+        {"--headless", "--draw-only-shots"}, {"--script", "s.txt", "--draw-only-shots"},
         {"--video-out"}, {"--headless", "--video-out", "a.mp4"}, {"--script", "s.txt", "--video-out", "a.mp4"},
         {"--headless", "--script", "s.txt", "--video-out", "a.mkv"},
         {"--headless", "--script", "s.txt", "--video-out", "mp4"},
+        {"--headless", "--script", "s.txt", "--video-out", "a.mp4", "--draw-only-shots"},
     };
     for (auto b : bad) {
         b.insert(b.begin(), "harmolin");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -216,8 +217,8 @@ TEST(ScriptProgram, BadLinesEndWithExitCodeOneBeforeAnythingRuns) {
     EXPECT_EQ(e.code, 1);
     EXPECT_EQ(e.err,
               "bad.txt:2: tap \"Hold: a quote is not closed\n"
-              "bad.txt:4: press Return: unknown command \"press\" (wait, down, move, up, tap, drag, key, type, shot, "
-              "expect, caption, mark, quit)\n"
+              "bad.txt:4: press Return: unknown command \"press\" (wait, pause, down, move, up, tap, drag, key, type, "
+              "shot, layout, expect, caption, mark, quit)\n"
               "harmolin: nothing was run\n");
     EXPECT_FALSE(fs::exists(cwd.file("first.png")));
     EXPECT_FALSE(fs::exists(cwd.file("bad.wav")));
@@ -362,6 +363,71 @@ TEST(ScriptProgram, SizeAndLanguageOfAHeadlessRun) {
     // The capture is the whole window, at a scale that does not divide evenly too.
     EXPECT_EQ(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 1024);
     EXPECT_EQ(static_cast<unsigned char>(png[22]) * 256 + static_cast<unsigned char>(png[23]), 768);
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(ScriptProgram, TheLayoutTellsWhereTheNamedObjectsAndTheTextsAre) {
+    Folder cwd;
+    cwd.write("layout.txt",
+              "wait 500\n"
+              "tap coach.hold\n"
+              "layout out/coach.json\n");
+    Exit e = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", "layout.txt"});
+    ASSERT_EQ(e.code, 0) << e.err;
+    std::string json = readWholeFile(cwd.file("out/coach.json")).value_or("");
+    EXPECT_NE(json.find("\"width\": 1280"), std::string::npos) << json.substr(0, 200);
+    EXPECT_NE(json.find("\"height\": 800"), std::string::npos);
+    // The Back button: 100 wide, 10 from the left, its top 5 below the screen's top, 52 tall.
+    EXPECT_NE(json.find("\"coach.back\": [10.0, 5.0, 110.0, 57.0]"), std::string::npos);
+    // A control's label stands for the control; a hidden object is left out.
+    EXPECT_NE(json.find("\"Hold ON\": ["), std::string::npos);
+    EXPECT_EQ(json.find("\"Hold\": ["), std::string::npos);
+    EXPECT_NE(json.find("\"coach.holdIndicator\": ["), std::string::npos);
+}
+
+TEST(ScriptProgram, DrawingOnlyForScreenshotsGivesTheSameScreenshot) {
+    Folder cwd;
+    cwd.write("s.txt",
+              "wait 500\n"
+              "tap coach.hold\n"
+              "tap bar.8\n"
+              "wait 200\n"
+              "shot shot.png\n");
+    Exit full = harmolin(cwd, {"--headless", "--scene", "vibe", "--script", "s.txt"});
+    ASSERT_EQ(full.code, 0) << full.err;
+    fs::rename(cwd.file("shot.png"), cwd.file("every_frame.png"));
+    Exit fast = harmolin(cwd, {"--headless", "--draw-only-shots", "--scene", "vibe", "--script", "s.txt"});
+    ASSERT_EQ(fast.code, 0) << fast.err;
+    std::string a = readWholeFile(cwd.file("every_frame.png")).value_or("");
+    std::string b = readWholeFile(cwd.file("shot.png")).value_or("");
+    ASSERT_GT(a.size(), 1000u);
+    EXPECT_TRUE(a == b) << "the screenshots differ";
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A pause gives the app's own threads real time and lets no virtual time pass.
+TEST(ScriptProgram, APauseTakesRealTimeAndNoFrames) {
+    Folder cwd;
+    cwd.write("pause.txt",
+              "wait 500\n"
+              "tap coach.hold\n"
+              "pause 400\n"
+              "expect coach.hold \"Hold ON\"\n");
+    const auto t0 = std::chrono::steady_clock::now();
+    Exit e = harmolin(cwd, {"--headless", "--draw-only-shots", "--scene", "vibe", "--script", "pause.txt"});
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(e.code, 0) << e.err;
+    EXPECT_GE(ms, 400);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "fakes/temp_folder.h"
 #include "app/context.h"
 #include "core/log.h"
 #include "app/myapp.h"
@@ -35,6 +36,7 @@ void spit(const fs::path& p, const std::string& s) {
 
 class StartupTest : public ::testing::Test {
 protected:
+    test::TempAppFolders dirs;
     fs::path root;
     Folders folders;
     AppState app;
@@ -43,21 +45,14 @@ protected:
     AppContext ctx;
 
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("hm_startup_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "res" / "midi");
-        fs::create_directories(root / "docs");
-        folders.resourceDir = (root / "res").string();
-        folders.documentsDir = (root / "docs").string();
+        root = dirs.root.path;
+        folders = dirs.folders;
         ctx.myapp = &app;
         ctx.folders = &folders;
         ctx.audio = &audio;
         ctx.settings = &settings;
     }
     void TearDown() override {
-        fs::remove_all(root);
         setDebugOutput(true);
     }
 };

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fakes/temp_folder.h"
+
 namespace fs = std::filesystem;
 using namespace hm;
 
@@ -15,16 +17,9 @@ namespace {
 class UtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("hm_utils_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "res" / "midi");
-        fs::create_directories(root / "docs");
-        folders.resourceDir = (root / "res").string();
-        folders.documentsDir = (root / "docs").string();
+        root = dirs.root.path;
+        folders = dirs.folders;
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void put(const fs::path& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary) << bytes;
@@ -38,6 +33,7 @@ protected:
         return names;
     }
 
+    test::TempAppFolders dirs;
     fs::path root;
     Folders folders;
 };

@@ -22,4 +22,17 @@ struct TempFolder {
     void write(const std::string& name, const std::string& text) const { std::ofstream(file(name)) << text; }
 };
 
+// The app's two folders under one temporary folder: resources (with an empty "midi/") and
+// documents.
+struct TempAppFolders {
+    TempFolder root{"harmolin-folders-"};
+    Folders folders;
+    TempAppFolders() {
+        std::filesystem::create_directories(root.path + "/res/midi");
+        std::filesystem::create_directories(root.path + "/docs");
+        folders.resourceDir = root.path + "/res";
+        folders.documentsDir = root.path + "/docs";
+    }
+};
+
 }  // namespace hm::test

@@ -11,6 +11,7 @@
 #include "platform/ui/frame_loop.h"
 #include "platform/sdl/desktop_services.h"
 #include "platform/sdl/media_paths.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace hm {
 namespace {
@@ -179,6 +180,30 @@ TEST(Assets, FontNamesMapToFilesAndNeverLeaveTheFontsFolder) {
     auto evil = fontCandidates("../../etc/passwd", "/res");
     for (const auto& c : evil) EXPECT_EQ(c.find(".."), std::string::npos) << c;
     EXPECT_EQ(evil.back(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A window asked for at 1280 x 800 fits the screen it opens on: on a 1024 x 768 screen it is
+// scaled down with its shape kept, so Back and the social buttons stay on screen.
+TEST(Window, FitsTheScreensUsableArea) {
+    struct Case {
+        int usableW, usableH, w, h;
+    };
+    for (Case c : {Case{1920, 1050, 1280, 800}, Case{1024, 740, 972, 608}, Case{1280, 770, 1108, 693},
+                   Case{800, 560, 800, 500}, Case{0, 0, 1280, 800}}) {
+        WindowSize s = fitWindow(1280, 800, c.usableW, c.usableH);
+        EXPECT_EQ(s.w, c.w) << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(s.h, c.h) << c.usableW << "x" << c.usableH;
+        if (c.usableW >= 1000) {
+            EXPECT_LE(s.w, c.usableW);
+            EXPECT_LE(s.h, c.usableH);
+        }
+    }
 }
 
 }  // namespace

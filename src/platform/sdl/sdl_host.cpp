@@ -13,10 +13,12 @@
 
 namespace hm {
 
-namespace {
-// The smallest window in which every control of every screen still fits.
-constexpr int kMinWindowW = 800, kMinWindowH = 500;
-}  // namespace
+WindowSize fitWindow(int wishW, int wishH, int usableW, int usableH) {
+    if (usableW <= 0 || usableH <= 0 || wishW <= 0 || wishH <= 0) return {wishW, wishH};
+    const double fit = std::min({1.0, usableW * 0.95 / wishW, usableH * 0.9 / wishH});
+    return {std::max(kMinWindowW, static_cast<int>(std::floor(wishW * fit))),
+            std::max(kMinWindowH, static_cast<int>(std::floor(wishH * fit)))};
+}
 
 struct SdlHost::Impl {
     bool sdlUp = false, imgUp = false, ttfUp = false;
@@ -87,10 +89,9 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& o, std::string* erro
         if (o.windowed) {
             flags |= SDL_WINDOW_RESIZABLE;
             if (haveUsable) {
-                // Fit the usable area (less room for the window's frame), keeping the shape asked for.
-                double fit = std::min({1.0, usable.w * 0.95 / w, usable.h * 0.9 / h});
-                w = std::max(kMinWindowW, static_cast<int>(std::floor(w * fit)));
-                h = std::max(kMinWindowH, static_cast<int>(std::floor(h * fit)));
+                WindowSize fitted = fitWindow(w, h, usable.w, usable.h);
+                w = fitted.w;
+                h = fitted.h;
             }
         } else {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

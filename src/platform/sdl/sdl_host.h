@@ -19,6 +19,15 @@ struct HostOptions {
     int windowWidth = 1280, windowHeight = 800;  // headless: the pixel size; windowed: the wish
 };
 
+// The size of a window asked for at wishW x wishH on a screen whose usable area (less panels
+// and docks) is usableW x usableH: the wish when it fits, else scaled down to fit with room for
+// the window's frame, keeping its shape, never below the smallest size every screen fits in.
+struct WindowSize {
+    int w, h;
+};
+WindowSize fitWindow(int wishW, int wishH, int usableW, int usableH);
+constexpr int kMinWindowW = 800, kMinWindowH = 500;
+
 // Where input goes. All calls are on the UI thread.
 class InputHandler {
 public:

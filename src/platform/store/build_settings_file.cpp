@@ -6,6 +6,28 @@
 
 namespace hm {
 
+namespace {
+// A cover names a plain file of images/credits/: no folders, so a settings file cannot point
+// the credits at another file. Entries that are not {"image": NAME, "url": ADDRESS} are left out.
+bool plainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+void takeCovers(const nlohmann::json& j, std::vector<CreditCover>& out) {
+    auto it = j.find("creditCovers");
+    if (it == j.end() || !it->is_array()) return;
+    out.clear();
+    for (const auto& e : *it) {
+        if (!e.is_object()) continue;
+        auto image = e.find("image"), url = e.find("url");
+        if (image == e.end() || url == e.end() || !image->is_string() || !url->is_string()) continue;
+        CreditCover c{image->get<std::string>(), url->get<std::string>()};
+        if (plainFileName(c.image)) out.push_back(std::move(c));
+    }
+}
+}  // namespace
+
 BuildSettings loadBuildSettings(const std::string& path, std::string* error) {
     BuildSettings s;
     std::ifstream in(path, std::ios::binary);
@@ -29,6 +51,11 @@ BuildSettings loadBuildSettings(const std::string& path, std::string* error) {
     take("appleStoreId", s.appleStoreId);
     take("androidPackageId", s.androidPackageId);
     take("appleMailStoreUrl", s.appleMailStoreUrl);
+    take("projectUrl", s.projectUrl);
+    take("makerUrl", s.makerUrl);
+    take("makerStoreUrlApple", s.makerStoreUrlApple);
+    take("makerStoreUrlGoogle", s.makerStoreUrlGoogle);
+    takeCovers(j, s.creditCovers);
     take("facebookPageUrl", s.facebookPageUrl);
     take("supportMail", s.supportMail);
     take("twitterAccount", s.twitterAccount);
