@@ -285,15 +285,23 @@ TEST(ScaledScreen, PiecesMeetWithoutAGap) {
 namespace hm {
 namespace {
 
-// The segment font's own space is a sliver; words drawn in it keep a character's gap.
-TEST(DisplayFont, WordsKeepTheirGaps) {
+// Texts measured in the display font, through the app's real renderer.
+class DisplayFont : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.ok()) << h.error();
+        st.font = "Digitalism";
+        st.size = 30;
+        m = mediaInfo();
+        ASSERT_NE(m, nullptr);
+    }
     Harness h;
-    ASSERT_TRUE(h.ok()) << h.error();
     TextStyle st;
-    st.font = "Digitalism";
-    st.size = 30;
-    MediaInfo* m = mediaInfo();
-    ASSERT_NE(m, nullptr);
+    MediaInfo* m = nullptr;
+};
+
+// The segment font's own space is a sliver; words drawn in it keep a character's gap.
+TEST_F(DisplayFont, WordsKeepTheirGaps) {
     const float joined = m->measureText("ROTATOR", st).x, spaced = m->measureText("ROTA TOR", st).x;
     const float oneLetter = m->measureText("R", st).x;
     EXPECT_GT(spaced - joined, 0.8f * oneLetter);
@@ -301,14 +309,8 @@ TEST(DisplayFont, WordsKeepTheirGaps) {
 
 // The segment font has ASCII only: a name typed with accents shows its letters without them,
 // anything else a "?", never the font's empty boxes.
-TEST(DisplayFont, LettersItLacksShowWithoutTheirAccentsOrAsAQuestionMark) {
-    Harness h;
-    ASSERT_TRUE(h.ok()) << h.error();
-    TextStyle st;
-    st.font = "Digitalism";
+TEST_F(DisplayFont, LettersItLacksShowWithoutTheirAccentsOrAsAQuestionMark) {
     st.size = 40;
-    MediaInfo* m = mediaInfo();
-    ASSERT_NE(m, nullptr);
     struct Case {
         const char* typed;
         const char* shown;
