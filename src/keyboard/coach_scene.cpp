@@ -131,7 +131,8 @@ void CoachScene::loadSettings() {
     }
     mallets_ = loaded.mallets;
     flats_ = loaded.flats;
-    hold_ = loaded.hold;
+    holdButton_ = loaded.hold;
+    hold_ = holdButton_ || pedalDown_;
     panel_->setSelection(loaded.family, loaded.type, loaded.disposition);
     const ChordPicker& picker = panel_->picker();
     loaded.family = picker.family();
@@ -155,25 +156,30 @@ void CoachScene::syncSwitches() {
 
 const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }
 
-void CoachScene::pressHold() { setHold(!hold_, true, true); }
-
-void CoachScene::pedalHold(bool down) {
-    if (down == hold_) return;
-    // A pedal lifted while a key is still down leaves that chord to its note-off.
-    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
-    setHold(down, false, !held);
+void CoachScene::pressHold() {
+    holdButton_ = !holdButton_;
+    applyHold(true);
+    if (ctx().store) writeSwitch(*ctx().store, "isHold", holdButton_);
 }
 
-void CoachScene::setHold(bool on, bool store, bool clear) {
-    hold_ = on;
+void CoachScene::pedalHold(bool down) {
+    if (down == pedalDown_) return;
+    pedalDown_ = down;
+    // A pedal lifted while a key is still down leaves that chord to its note-off.
+    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
+    applyHold(!held);
+}
+
+void CoachScene::applyHold(bool clear) {
+    const bool was = hold_;
+    hold_ = holdButton_ || pedalDown_;
     syncSwitches();
     pushInputs();
-    if (!hold_ && clear) {
+    if (was && !hold_ && clear) {
         KeyboardController& k = panel_->keyboard();
         k.clearLit(k.currentBar());
         k.clearLines();
     }
-    if (store && ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
 }
 
 void CoachScene::pressMallets() {

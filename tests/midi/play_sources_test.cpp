@@ -12,6 +12,7 @@
 #include "keyboard/coach_scene.h"
 #include "keyboard/play_sources.h"
 #include "midi/midi_echo.h"
+#include "platform/ui/widgets.h"
 #include "recording_scene.h"
 
 namespace hm {
@@ -150,6 +151,38 @@ TEST(PlaySources, AControllerPlaysTheVoicingSendsItOnAndItsPedalIsHold) {
     EXPECT_FALSE(coach.hold());
     EXPECT_TRUE(k.litBars().empty());
     EXPECT_EQ(w.h.stored("isHold"), Value(0)) << "the pedal is not the stored Hold button";
+}
+
+// The pedal holds while it is down and then gives Hold back to the button: with the Hold
+// button on, pressing and lifting the pedal leaves Hold on and the chord held.
+TEST(PlaySources, ThePedalLiftedLeavesTheHoldButtonsChoice) {
+    MidiWorld w;
+    CoachScene& coach = w.openCoach();
+    const KeyboardController& k = *coach.keyboard();
+    coach.pressHold();
+    ASSERT_TRUE(coach.hold());
+    w.midi.receive(MidiMessage::noteOn(0, 60, 100));
+    w.midi.receive(MidiMessage::noteOff(0, 60));
+    ASSERT_EQ(k.litBars(), kCMajorChord1);
+
+    w.midi.receive(MidiMessage::controller(0, kSustainPedal, 127));
+    w.midi.receive(MidiMessage::controller(0, kSustainPedal, 0));
+    EXPECT_TRUE(coach.hold());
+    EXPECT_TRUE(w.h.isVisible("coach.holdIndicator"));
+    EXPECT_EQ(k.litBars(), kCMajorChord1) << "the held chord stays";
+    auto* holdButton = dynamic_cast<Button*>(w.h.find("coach.hold"));
+    ASSERT_NE(holdButton, nullptr);
+    EXPECT_EQ(holdButton->label(), "Hold ON");
+    EXPECT_EQ(w.h.stored("isHold"), Value(1));
+
+    // The button pressed while the pedal is down is the choice the pedal's lift leaves.
+    w.midi.receive(MidiMessage::controller(0, kSustainPedal, 127));
+    coach.pressHold();
+    EXPECT_TRUE(coach.hold()) << "the pedal still holds";
+    EXPECT_EQ(w.h.stored("isHold"), Value(0));
+    w.midi.receive(MidiMessage::controller(0, kSustainPedal, 0));
+    EXPECT_FALSE(coach.hold());
+    EXPECT_TRUE(k.litBars().empty());
 }
 
 TEST(PlaySources, AScreenOutOfSightPlaysNothing) {
