@@ -191,6 +191,43 @@ TEST(ChordPosting, CancelOnTheConfirmationWritesNoPictureAndContactsNoService) {
     EXPECT_EQ(s.fake.requests(), 0);
 }
 
+// The picture cannot be written (the capture fails, or the documents folder will not take the
+// file): the player is told so in plain words, and no service is contacted.
+TEST(ChordPosting, APictureThatCannotBeWrittenIsToldAndNothingIsPosted) {
+    SharingWorld s;
+    s.storeAuthorisations();
+    s.holdChord();
+    struct Case {
+        const char* what;
+        const char* button;
+        const char* reason;  // told to the player
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"the capture fails", "coach.twitter", "no screen",
+         [&] { s.h().services().capture = [](const std::string&) { return ServiceResult::failure("no screen"); }; }},
+        {"the file cannot take its place", "coach.facebook", kChordPicture,
+         [&] {
+             s.h().services().capture = {};
+             fs::create_directories(s.picturePath() + "/in the way");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.breakIt();
+        s.post(c.button, false);
+        ASSERT_TRUE(s.waitForAlert(1000));
+        const std::string text = s.alertText();
+        EXPECT_EQ(text.rfind(std::string(c.button) == std::string("coach.twitter") ? "Twitter | " : "Facebook | ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("The picture of the chord could not be saved"), std::string::npos) << text;
+        EXPECT_NE(text.find("nothing was posted"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        s.answer(1);
+    }
+    EXPECT_EQ(s.fake.requests(), 0);
+}
+
 TEST(ChordPosting, TheFirstTweetRunsThePageThenTheStoredAuthorisationPostsWithoutIt) {
     SharingWorld s;
     const std::string first = s.holdChord(kC);
