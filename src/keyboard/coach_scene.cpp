@@ -101,12 +101,14 @@ void CoachScene::create(const SceneParams&) {
 void CoachScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
-        sources_->start();
         return;
     }
     scenes().removeScene("menu");
     scenes().removeScene("rotator");
     loadSettings();
+    // The keys and the controller play the stored chord from their first note, as the bars do
+    // once the fade-in is over.
+    sources_->start();
 }
 
 void CoachScene::hide(ScenePhase phase) {

@@ -185,6 +185,33 @@ TEST(PlaySources, ThePedalLiftedLeavesTheHoldButtonsChoice) {
     EXPECT_TRUE(k.litBars().empty());
 }
 
+// The Coach takes its stored chord when its fade-in ends; a note struck while it fades in would
+// play the start-up selection (the Rotator) instead of the player's chord, so the keys and the
+// controller play once the settings are there, as the bars do.
+TEST(PlaySources, TheCoachPlaysTheStoredChordFromItsFirstNote) {
+    MidiWorld w;
+    PreferenceStore& store = *w.h.ctx().store;
+    store.save("pickIndex", Value(3));  // Major, Major, Chord 1
+    store.save("pickIndex2", Value(1));
+    store.save("pickIndex3", Value(1));
+    w.h.scenes().gotoScene("vibe", Transition::CrossFade, 400);
+    w.h.step(3);
+    auto* coach = dynamic_cast<CoachScene*>(w.h.scenes().find("vibe"));
+    ASSERT_NE(coach, nullptr);
+    w.midi.receive(MidiMessage::noteOn(0, 60, 100));
+    w.midi.receive(MidiMessage::noteOff(0, 60));
+    w.key("A", true);
+    w.key("A", false);
+    EXPECT_EQ(w.h.myapp().rotorCnt, 0) << "no Rotator chord while the screen fades in";
+    EXPECT_TRUE(coach->keyboard()->litBars().empty());
+    w.h.stepMs(500);
+    const size_t from = w.h.sounded().size();
+    w.midi.receive(MidiMessage::noteOn(0, 60, 100));
+    EXPECT_EQ(coach->keyboard()->litBars(), kCMajorChord1);
+    w.h.step(2);
+    EXPECT_EQ(w.soundedSince(from), MidiWorld::samplesOf(*coach->keyboard(), kCMajorChord1));
+}
+
 TEST(PlaySources, AScreenOutOfSightPlaysNothing) {
     MidiWorld w;
     CoachScene& coach = w.openCoach();
