@@ -213,11 +213,17 @@ void CoachScene::pressShare(int network) {
     panel_->closePicker(network == 1 ? kCauseTwitter : kCauseFacebook);
     // The post reads the chord name label again after the login. Should the player have left
     // the Coach by then, the name it showed at the press is posted.
-    Text* line = panel_->chordLine();
-    std::weak_ptr<DisplayObject> label = line ? line->weak_from_this() : std::weak_ptr<DisplayObject>{};
-    auto chordName = [label, shown = line ? line->text() : std::string()] {
-        if (auto o = label.lock()) return static_cast<Text&>(*o).text();
-        return shown;
+    auto weakOf = [](Text* t) { return t ? t->weak_from_this() : std::weak_ptr<DisplayObject>{}; };
+    auto textOf = [](const std::weak_ptr<DisplayObject>& w) {
+        auto o = w.lock();
+        return o ? static_cast<Text&>(*o).text() : std::string();
+    };
+    const std::weak_ptr<DisplayObject> label = weakOf(panel_->chordLine()), notes = weakOf(panel_->notesLine());
+    auto chordName = [label, notes, textOf, shown = chordPostName(textOf(label), textOf(notes))] {
+        if (label.expired()) return shown;
+        // An empty label stays empty: it tells the post that no chord is held.
+        const std::string line = textOf(label);
+        return line.empty() ? line : chordPostName(line, textOf(notes));
     };
     postChord(ctx(), display(), network == 1 ? Network::Twitter : Network::Facebook, chordName);
 }

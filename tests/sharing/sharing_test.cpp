@@ -99,9 +99,12 @@ struct SharingWorld {
         fake.postStatus = status;
         fake.postDelayMs = delayMs;
     }
-    // The Coach with Hold on and a chord held on bar `bar`; returns its name.
+    // The Coach with Hold on and a chord (Major, Chord 1) held on bar `bar`; returns its name.
     std::string holdChord(int bar = kC) {
-        if (!w->coach()) w->openCoach();
+        if (!w->coach()) {
+            w->openCoach();
+            w->coach()->panel()->setSelection(3, 1, 1);
+        }
         if (!w->coach()->hold()) w->tap("coach.hold");
         w->tapBar(bar);
         w->frame();
@@ -287,6 +290,28 @@ TEST(ChordPosting, TheFacebookLoginRunsInTheBrowserThenThePhotoIsPosted) {
     EXPECT_EQ(s.fake.photos()[0].text, "I'm playing " + chord + " with Harmolin! " + kProduct[1]);
     EXPECT_EQ(s.fake.photos()[0].picture, *readWholeFile(s.picturePath()));
     EXPECT_EQ(modeOf(s.authFile()), 0600u);
+}
+
+// The Rotator's chord name line is only its step ("1"); a post names the chord by its notes.
+TEST(ChordPosting, ARotatorChordIsPostedWithItsNotes) {
+    SharingWorld s;
+    s.storeAuthorisations();
+    s.w->openCoach();
+    ASSERT_EQ(s.w->coach()->picker()->family(), 2) << "the Rotator, as on a first visit";
+    s.w->tap("coach.hold");
+    s.w->tapBar(kC);
+    s.w->frame();
+    ASSERT_EQ(s.w->textOf("coach.chordLine"), "1");
+    ASSERT_EQ(s.w->textOf("coach.notesLine"), "C - E - D - G");
+    s.post("coach.twitter", false);
+    ASSERT_TRUE(s.waitFor([&] { return s.fake.tweets().size() == 1 && s.alert(); }));
+    EXPECT_EQ(s.fake.tweets()[0].text,
+              std::string("I'm playing the Rotator chord C - E - D - G with @harmolin_test ") + kProduct[1]);
+    s.answer(1);
+    s.post("coach.facebook", false);
+    ASSERT_TRUE(s.waitFor([&] { return s.fake.photos().size() == 1 && s.alert(); }));
+    EXPECT_EQ(s.fake.photos()[0].text,
+              std::string("I'm playing the Rotator chord C - E - D - G with Harmolin! ") + kProduct[1]);
 }
 
 TEST(Posting, TheTextsEndWithTheProductPageOfEachStore) {

@@ -91,6 +91,12 @@ void pictureFailed(Display& display, Network network, const std::string& path, c
 
 }  // namespace
 
+std::string chordPostName(const std::string& chordLine, const std::string& notesLine) {
+    const bool rotatorStep = chordLine.size() == 1 && chordLine[0] >= '1' && chordLine[0] <= '4';
+    if (rotatorStep && !notesLine.empty()) return "the Rotator chord " + notesLine;
+    return chordLine;
+}
+
 std::string chordTweetText(const std::string& chordName, const std::string& account, const std::string& productUrl) {
     return "I'm playing " + chordName + " with " + account + " " + productUrl;
 }
