@@ -101,12 +101,14 @@ void CoachScene::create(const SceneParams&) {
 void CoachScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
-        sources_->start();
         return;
     }
     scenes().removeScene("menu");
     scenes().removeScene("rotator");
     loadSettings();
+    // The keys and the controller play the stored chord from their first note, as the bars do
+    // once the fade-in is over.
+    sources_->start();
 }
 
 void CoachScene::hide(ScenePhase phase) {
@@ -131,7 +133,8 @@ void CoachScene::loadSettings() {
     }
     mallets_ = loaded.mallets;
     flats_ = loaded.flats;
-    hold_ = loaded.hold;
+    holdButton_ = loaded.hold;
+    hold_ = holdButton_ || pedalDown_;
     panel_->setSelection(loaded.family, loaded.type, loaded.disposition);
     const ChordPicker& picker = panel_->picker();
     loaded.family = picker.family();
@@ -155,25 +158,30 @@ void CoachScene::syncSwitches() {
 
 const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }
 
-void CoachScene::pressHold() { setHold(!hold_, true, true); }
-
-void CoachScene::pedalHold(bool down) {
-    if (down == hold_) return;
-    // A pedal lifted while a key is still down leaves that chord to its note-off.
-    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
-    setHold(down, false, !held);
+void CoachScene::pressHold() {
+    holdButton_ = !holdButton_;
+    applyHold(true);
+    if (ctx().store) writeSwitch(*ctx().store, "isHold", holdButton_);
 }
 
-void CoachScene::setHold(bool on, bool store, bool clear) {
-    hold_ = on;
+void CoachScene::pedalHold(bool down) {
+    if (down == pedalDown_) return;
+    pedalDown_ = down;
+    // A pedal lifted while a key is still down leaves that chord to its note-off.
+    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
+    applyHold(!held);
+}
+
+void CoachScene::applyHold(bool clear) {
+    const bool was = hold_;
+    hold_ = holdButton_ || pedalDown_;
     syncSwitches();
     pushInputs();
-    if (!hold_ && clear) {
+    if (was && !hold_ && clear) {
         KeyboardController& k = panel_->keyboard();
         k.clearLit(k.currentBar());
         k.clearLines();
     }
-    if (store && ctx().store) writeSwitch(*ctx().store, "isHold", hold_);
 }
 
 void CoachScene::pressMallets() {
@@ -205,11 +213,17 @@ void CoachScene::pressShare(int network) {
     panel_->closePicker(network == 1 ? kCauseTwitter : kCauseFacebook);
     // The post reads the chord name label again after the login. Should the player have left
     // the Coach by then, the name it showed at the press is posted.
-    Text* line = panel_->chordLine();
-    std::weak_ptr<DisplayObject> label = line ? line->weak_from_this() : std::weak_ptr<DisplayObject>{};
-    auto chordName = [label, shown = line ? line->text() : std::string()] {
-        if (auto o = label.lock()) return static_cast<Text&>(*o).text();
-        return shown;
+    auto weakOf = [](Text* t) { return t ? t->weak_from_this() : std::weak_ptr<DisplayObject>{}; };
+    auto textOf = [](const std::weak_ptr<DisplayObject>& w) {
+        auto o = w.lock();
+        return o ? static_cast<Text&>(*o).text() : std::string();
+    };
+    const std::weak_ptr<DisplayObject> label = weakOf(panel_->chordLine()), notes = weakOf(panel_->notesLine());
+    auto chordName = [label, notes, textOf, shown = chordPostName(textOf(label), textOf(notes))] {
+        if (label.expired()) return shown;
+        // An empty label stays empty: it tells the post that no chord is held.
+        const std::string line = textOf(label);
+        return line.empty() ? line : chordPostName(line, textOf(notes));
     };
     postChord(ctx(), display(), network == 1 ? Network::Twitter : Network::Facebook, chordName);
 }

@@ -31,8 +31,8 @@ public:
 
     // The switches and buttons, as the player presses them.
     void pressHold();
-    // The sustain pedal: Hold follows it (down on, up off) for the moment; only the Hold
-    // button's choice is stored.
+    // The sustain pedal holds while it is down; lifted, Hold is the Hold button's choice
+    // again. Only the button's choice is stored.
     void pedalHold(bool down);
     void pressMallets();
     void pressFlats();
@@ -57,9 +57,11 @@ private:
                        std::function<void()> action);
     void syncSwitches();
     void pushInputs();
-    void setHold(bool on, bool store, bool clear);
+    // Hold as the button and the pedal make it; clear: a Hold turned off lets the chord go.
+    void applyHold(bool clear);
 
     bool hold_ = false, mallets_ = true, flats_ = false;
+    bool holdButton_ = false, pedalDown_ = false;
     std::unique_ptr<KeyboardPanel> panel_;
     std::unique_ptr<PlaySources> sources_;
     Text* holdIndicator_ = nullptr;

@@ -98,14 +98,17 @@ bool applyAlertChoice(RotatorState& app, const PresetAlert& alert, const std::st
     return false;
 }
 
+void storeUserPresets(const RotatorState& app, PreferenceStore& store) {
+    writeWhole(store, "userPresetIndx", app.userPresetIndx);
+    writePresets(store, "userPresets", app.userPresets);
+}
+
 void storePresetsOnClose(const RotatorState& app, PreferenceStore& store) {
     writeFlagSetting(store, "isFactory", app.isFactory);
-    if (app.isFactory) {
+    if (app.isFactory)
         writeWhole(store, "presetIndx", app.presetIndx);
-    } else {
-        writeWhole(store, "userPresetIndx", app.userPresetIndx);
-        writePresets(store, "userPresets", app.userPresets);
-    }
+    else
+        storeUserPresets(app, store);
 }
 
 }  // namespace hm

@@ -53,6 +53,11 @@ std::optional<PresetAlert> deleteAlert(const RotatorState& app);
 // Returns true when something changed.
 bool applyAlertChoice(RotatorState& app, const PresetAlert& alert, const std::string& button);
 
+// Stores the user list and its index, as the overlay does at once after a confirmed save or
+// delete: what the player saved is kept whatever happens next (closing in factory mode, the
+// app ending with the overlay open).
+void storeUserPresets(const RotatorState& app, PreferenceStore& store);
+
 // Store on close of the Rotator overlay: isFactory; presetIndx in factory mode, userPresetIndx
 // and userPresets in user mode. The working preset is never stored.
 void storePresetsOnClose(const RotatorState& app, PreferenceStore& store);

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/display.h"
+#include "rotator/presets.h"
 
 namespace hm {
 
@@ -275,7 +276,10 @@ void RotatorOverlay::ask(std::optional<PresetAlert> alert) {
     std::weak_ptr<int> life = life_;
     o.onResult = [this, life, asked = *alert](int index) {
         if (life.expired() || index < 1 || index > static_cast<int>(asked.buttons.size())) return;
-        if (editor_->answer(asked, asked.buttons[static_cast<size_t>(index - 1)])) refresh();
+        if (!editor_->answer(asked, asked.buttons[static_cast<size_t>(index - 1)])) return;
+        // A confirmed save or delete is kept at once, not only when the overlay closes.
+        if (ctx().store) storeUserPresets(*ctx().myapp, *ctx().store);
+        refresh();
     };
     Alert* shown = Alert::show(display(), std::move(o));
     alert_ = shown->weak_from_this();

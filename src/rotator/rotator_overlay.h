@@ -3,7 +3,8 @@
 // Coach, the Sequencer) that edits the working preset, mutes voices, chooses factory or user
 // presets, saves and deletes user presets and previews the chords through myapp.playRotor, so
 // they sound and light on the keyboard beneath. It changes only myapp's Rotator fields; the
-// parent stores them in its overlayEnded("rotator"). Open it with
+// parent stores them in its overlayEnded("rotator"), except the user list and its index, which
+// a confirmed save or delete stores at once. Open it with
 //   scenes().showOverlay("rotator", Transition::Fade, 400);
 // and remove "rotator" when the parent is shown, so each opening builds it afresh.
 //

@@ -74,8 +74,9 @@ void SplashScene::destroy() {
 
 void SplashScene::touched() {
     if (leaving_) return;
+    // The stop fades the tune out over a few milliseconds; releasing it now would cut that fade
+    // short with a click, so it goes when the scene does.
     if (ctx().audio) ctx().audio->stopAll();
-    releaseIntro();
     goToMenu();
 }
 

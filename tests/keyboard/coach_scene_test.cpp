@@ -248,6 +248,35 @@ TEST(CoachScene, PanelStopsTouchesReachingTheBarsBeneath) {
     EXPECT_FALSE(w.coach()->keyboard()->litBars().empty()) << "with the popup gone the bar plays";
 }
 
+// With Hold off a chord lasts as long as the finger: a slide from a bar that is lifted on the
+// popup's panel lets the chord go as a lift anywhere else does.
+TEST(CoachScene, AChordSlidOntoThePopupAndLiftedThereGoes) {
+    CoachWorld w;
+    storeSelection(w.store, 3, 3, 1);  // Major 7, Chord 1
+    w.openCoach();
+    w.openAndTurn("coach.types", 0);
+    ASSERT_TRUE(w.shown("picker.panel"));
+    w.press(3);  // G, left of the panel
+    ASSERT_EQ(w.textOf("coach.chordLine"), "G  Major 7  Chord 1");
+    const Point onPanel = w.centre("picker.title");
+    w.touch(TouchPhase::Moved, onPanel.x, onPanel.y);
+    EXPECT_EQ(w.textOf("coach.chordLine"), "G  Major 7  Chord 1") << "still held on the panel";
+    w.touch(TouchPhase::Ended, onPanel.x, onPanel.y);
+    EXPECT_TRUE(w.coach()->keyboard()->litBars().empty());
+    EXPECT_EQ(w.textOf("coach.chordLine"), "");
+    EXPECT_EQ(w.textOf("coach.notesLine"), "");
+    EXPECT_FALSE(w.shown("mallet.1"));
+    EXPECT_TRUE(w.shown("picker.panel")) << "the lift changes nothing in the popup";
+
+    // With Hold on the chord stays, as after any lift.
+    w.tap("coach.hold");
+    w.press(3);
+    w.touch(TouchPhase::Moved, onPanel.x, onPanel.y);
+    w.touch(TouchPhase::Ended, onPanel.x, onPanel.y);
+    EXPECT_EQ(w.textOf("coach.chordLine"), "G  Major 7  Chord 1");
+    EXPECT_FALSE(w.coach()->keyboard()->litBars().empty());
+}
+
 TEST(CoachScene, BackWithAPopupOpenKeepsTheSelectionAndStopsTheSound) {
     CoachWorld w;
     storeSelection(w.store, 4, 5, 3);

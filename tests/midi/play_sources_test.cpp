@@ -12,6 +12,7 @@
 #include "keyboard/coach_scene.h"
 #include "keyboard/play_sources.h"
 #include "midi/midi_echo.h"
+#include "platform/ui/widgets.h"
 #include "recording_scene.h"
 
 namespace hm {
@@ -150,6 +151,65 @@ TEST(PlaySources, AControllerPlaysTheVoicingSendsItOnAndItsPedalIsHold) {
     EXPECT_FALSE(coach.hold());
     EXPECT_TRUE(k.litBars().empty());
     EXPECT_EQ(w.h.stored("isHold"), Value(0)) << "the pedal is not the stored Hold button";
+}
+
+// The pedal holds while it is down and then gives Hold back to the button: with the Hold
+// button on, pressing and lifting the pedal leaves Hold on and the chord held.
+TEST(PlaySources, ThePedalLiftedLeavesTheHoldButtonsChoice) {
+    MidiWorld w;
+    CoachScene& coach = w.openCoach();
+    const KeyboardController& k = *coach.keyboard();
+    coach.pressHold();
+    ASSERT_TRUE(coach.hold());
+    w.midi.receive(MidiMessage::noteOn(0, 60, 100));
+    w.midi.receive(MidiMessage::noteOff(0, 60));
+    ASSERT_EQ(k.litBars(), kCMajorChord1);
+
+    w.midi.receive(MidiMessage::controller(0, kSustainPedal, 127));
+    w.midi.receive(MidiMessage::controller(0, kSustainPedal, 0));
+    EXPECT_TRUE(coach.hold());
+    EXPECT_TRUE(w.h.isVisible("coach.holdIndicator"));
+    EXPECT_EQ(k.litBars(), kCMajorChord1) << "the held chord stays";
+    auto* holdButton = dynamic_cast<Button*>(w.h.find("coach.hold"));
+    ASSERT_NE(holdButton, nullptr);
+    EXPECT_EQ(holdButton->label(), "Hold ON");
+    EXPECT_EQ(w.h.stored("isHold"), Value(1));
+
+    // The button pressed while the pedal is down is the choice the pedal's lift leaves.
+    w.midi.receive(MidiMessage::controller(0, kSustainPedal, 127));
+    coach.pressHold();
+    EXPECT_TRUE(coach.hold()) << "the pedal still holds";
+    EXPECT_EQ(w.h.stored("isHold"), Value(0));
+    w.midi.receive(MidiMessage::controller(0, kSustainPedal, 0));
+    EXPECT_FALSE(coach.hold());
+    EXPECT_TRUE(k.litBars().empty());
+}
+
+// The Coach takes its stored chord when its fade-in ends; a note struck while it fades in would
+// play the start-up selection (the Rotator) instead of the player's chord, so the keys and the
+// controller play once the settings are there, as the bars do.
+TEST(PlaySources, TheCoachPlaysTheStoredChordFromItsFirstNote) {
+    MidiWorld w;
+    PreferenceStore& store = *w.h.ctx().store;
+    store.save("pickIndex", Value(3));  // Major, Major, Chord 1
+    store.save("pickIndex2", Value(1));
+    store.save("pickIndex3", Value(1));
+    w.h.scenes().gotoScene("vibe", Transition::CrossFade, 400);
+    w.h.step(3);
+    auto* coach = dynamic_cast<CoachScene*>(w.h.scenes().find("vibe"));
+    ASSERT_NE(coach, nullptr);
+    w.midi.receive(MidiMessage::noteOn(0, 60, 100));
+    w.midi.receive(MidiMessage::noteOff(0, 60));
+    w.key("A", true);
+    w.key("A", false);
+    EXPECT_EQ(w.h.myapp().rotorCnt, 0) << "no Rotator chord while the screen fades in";
+    EXPECT_TRUE(coach->keyboard()->litBars().empty());
+    w.h.stepMs(500);
+    const size_t from = w.h.sounded().size();
+    w.midi.receive(MidiMessage::noteOn(0, 60, 100));
+    EXPECT_EQ(coach->keyboard()->litBars(), kCMajorChord1);
+    w.h.step(2);
+    EXPECT_EQ(w.soundedSince(from), MidiWorld::samplesOf(*coach->keyboard(), kCMajorChord1));
 }
 
 TEST(PlaySources, AScreenOutOfSightPlaysNothing) {

@@ -113,6 +113,38 @@ TEST(TouchRouting, BlockingObjectStopsEverythingBeneathItAndTheScreenListeners) 
     EXPECT_EQ(s.calls, (std::vector<std::string>{"popup", "popup", "screen:began"}));
 }
 
+// A finger that slides onto a blocker (a popup's panel) and is lifted there: what lies beneath
+// gets nothing, but the touch still ends for the screen listeners (the keyboard lets its
+// chord go), unless it began on that blocker.
+TEST(TouchRouting, ATouchLiftedOnABlockerItDidNotBeginOnStillEndsForTheScreen) {
+    struct Case {
+        const char* what;
+        float beganX, beganY;
+        std::vector<std::string> expected;
+    };
+    // The blocker covers 700..1100 x 0..400 and lies over "beneath" (a handler that passes).
+    const Case cases[] = {
+        {"began on an object", 150, 150, {"top:began", "screen:ended"}},
+        {"began on nothing", 900, 700, {"screen:began", "screen:ended"}},
+        {"began on the blocker", 900, 200, {}},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        s.screenConsumes = false;
+        auto* beneath = s.d.sceneLayer().addRect(900, 200, 400, 400);
+        beneath->setTouchHandler([&](DisplayObject&, const TouchEvent& e) {
+            s.calls.push_back("beneath:" + std::string(phaseName(e.phase)));
+            return false;
+        });
+        auto* panel = s.d.sceneLayer().addRect(900, 200, 400, 400, Color{0, 0, 0, 0});
+        panel->setBlocksTouches(true);
+        s.touch(TouchPhase::Began, c.beganX, c.beganY);
+        s.touch(TouchPhase::Moved, 950, 250);
+        s.touch(TouchPhase::Ended, 950, 250);
+        EXPECT_EQ(s.calls, c.expected) << c.what;
+    }
+}
+
 TEST(TouchRouting, FocusedObjectGetsTheWholeTouchWherever) {
     Stage s;
     s.top->setTouchHandler([&](DisplayObject& o, const TouchEvent& e) {

@@ -351,7 +351,7 @@ TEST(RotatorOverlay, SaveAsksAndYesAppendsTheEditedPresetUnderTheNextNumber) {
     EXPECT_EQ(w.textOf("rotator.presetName"), "User_4");
     EXPECT_EQ(w.displays(), (Strings{"+4", "+2", "+8", "-7", "+7", "-9", "+7", "+5", "+7"}));
     EXPECT_TRUE(w.h.isVisible("rotator.delete"));
-    EXPECT_EQ(w.storedNames("userPresets").size(), 3u) << "the list reaches the store only when the overlay closes";
+    EXPECT_EQ(w.storedNames("userPresets").size(), 4u) << "a confirmed save is stored at once";
 }
 
 TEST(RotatorOverlay, DeleteAsksRemovesTheSelectedPresetAndHidesItselfAtTheLastOne) {
@@ -587,6 +587,52 @@ TEST(RotatorOverlay, ClosingInUserModeStoresTheListAndTheNextVisitOffersTheSaved
     EXPECT_EQ(next.textOf("rotator.presetName"), "User_2");
     EXPECT_EQ(next.textOf("rotator.parallel"), "+3");
     EXPECT_EQ(next.textOf("coach.selectionLine"), "ROTATOR User Preset: User_2");
+}
+
+// A preset the player saved (or deleted) is in the store from the "YES" on: it does not wait
+// for the overlay to close in user mode, so neither closing in factory mode nor the app ending
+// with the overlay open loses it.
+TEST(RotatorOverlay, ASavedOrDeletedUserPresetIsStoredAtOnceWhateverModeTheOverlayClosesIn) {
+    OverlayWorld w;
+    storeUserPresets(w.store, 2, 2);
+    w.open();
+    w.tap("rotator.plus.par");  // 2 -> 3
+    w.tap("rotator.save");
+    w.frame();
+    w.answer("YES");
+    EXPECT_EQ(w.storedNames("userPresets"), (Strings{"User_1", "User_2", "User_3"}));
+    EXPECT_EQ(w.store.values["userPresetIndx"], Value(3));
+    w.tap("rotator.factory");
+    w.close();
+    EXPECT_EQ(w.storedNames("userPresets"), (Strings{"User_1", "User_2", "User_3"}));
+
+    OverlayWorld next;
+    next.store.values = w.store.values;
+    next.open();
+    ASSERT_TRUE(next.ticked("rotator.factory"));
+    next.tap("rotator.user");
+    EXPECT_EQ(next.textOf("rotator.presetName"), "User_3");
+    EXPECT_EQ(next.textOf("rotator.parallel"), "+3");
+
+    // A delete likewise.
+    next.tap("rotator.minus.preset");  // User_2
+    next.tap("rotator.delete");
+    next.frame();
+    next.answer("YES");
+    EXPECT_EQ(next.storedNames("userPresets"), (Strings{"User_1", "User_3"}));
+    EXPECT_EQ(next.store.values["userPresetIndx"], Value(1));
+    next.tap("rotator.factory");
+    next.close();
+    EXPECT_EQ(next.storedNames("userPresets"), (Strings{"User_1", "User_3"}));
+
+    // "NO" stores nothing.
+    next.open();
+    next.tap("rotator.user");
+    next.store.forget();
+    next.tap("rotator.save");
+    next.frame();
+    next.answer("NO");
+    EXPECT_TRUE(next.store.writtenKeys().empty());
 }
 
 TEST(RotatorOverlay, AFactoryChoiceMadeButClosedInUserModeIsNotRemembered) {

@@ -116,6 +116,34 @@ TEST(Splash, TouchBeforeThePromptHasFadedInGoesToTheMenuOnceAndSilencesTheIntro)
     EXPECT_FALSE(h.scenes().isAlive("splash")) << "the menu discards the splash";
 }
 
+// The largest jump between two neighbouring samples of the rendered output in [from, to).
+float largestStep(Harness& h, int64_t from, int64_t to) {
+    const auto& out = h.audio().output();
+    const int64_t base = h.audio().outputStart();
+    float step = 0;
+    for (int64_t f = std::max(from, base + 1); f < to && (f - base) * 2 + 1 < static_cast<int64_t>(out.size()); ++f)
+        for (int c = 0; c < 2; ++c) {
+            const size_t i = static_cast<size_t>((f - base) * 2 + c);
+            step = std::max(step, std::fabs(out[i] - out[i - 2]));
+        }
+    return step;
+}
+
+// The touch stops the tune at once, but as a player's damper does: a few milliseconds of fade,
+// never a click. (A cut from full level to silence is a jump many times the tune's own.)
+TEST(Splash, TheIntroStoppedByATouchFadesOutWithoutAClick) {
+    Harness h;
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.stepMs(1000);
+    const int64_t touchedAt = h.audio().framesRendered();
+    ASSERT_GT(peakFrom(h, touchedAt - 4800), 0.05f) << "the intro rings when it is touched";
+    const float ownStep = largestStep(h, touchedAt - 4800, touchedAt);
+    h.tap(600, 400);
+    h.stepMs(300);
+    EXPECT_EQ(peakFrom(h, touchedAt + 2 * 800), 0.0f) << "the intro stops at once";
+    EXPECT_LE(largestStep(h, touchedAt, h.audio().framesRendered()), ownStep * 1.5f);
+}
+
 // A touch that began on one scene never acts on the next: pressed on the splash where the
 // menu's Support button will stand, and released over it after the menu is up, in every way
 // the release can come (held through the cross-fade, moved about, a second press during the

@@ -99,9 +99,12 @@ struct SharingWorld {
         fake.postStatus = status;
         fake.postDelayMs = delayMs;
     }
-    // The Coach with Hold on and a chord held on bar `bar`; returns its name.
+    // The Coach with Hold on and a chord (Major, Chord 1) held on bar `bar`; returns its name.
     std::string holdChord(int bar = kC) {
-        if (!w->coach()) w->openCoach();
+        if (!w->coach()) {
+            w->openCoach();
+            w->coach()->panel()->setSelection(3, 1, 1);
+        }
         if (!w->coach()->hold()) w->tap("coach.hold");
         w->tapBar(bar);
         w->frame();
@@ -191,6 +194,43 @@ TEST(ChordPosting, CancelOnTheConfirmationWritesNoPictureAndContactsNoService) {
     EXPECT_EQ(s.fake.requests(), 0);
 }
 
+// The picture cannot be written (the capture fails, or the documents folder will not take the
+// file): the player is told so in plain words, and no service is contacted.
+TEST(ChordPosting, APictureThatCannotBeWrittenIsToldAndNothingIsPosted) {
+    SharingWorld s;
+    s.storeAuthorisations();
+    s.holdChord();
+    struct Case {
+        const char* what;
+        const char* button;
+        const char* reason;  // told to the player
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"the capture fails", "coach.twitter", "no screen",
+         [&] { s.h().services().capture = [](const std::string&) { return ServiceResult::failure("no screen"); }; }},
+        {"the file cannot take its place", "coach.facebook", kChordPicture,
+         [&] {
+             s.h().services().capture = {};
+             fs::create_directories(s.picturePath() + "/in the way");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.breakIt();
+        s.post(c.button, false);
+        ASSERT_TRUE(s.waitForAlert(1000));
+        const std::string text = s.alertText();
+        EXPECT_EQ(text.rfind(std::string(c.button) == std::string("coach.twitter") ? "Twitter | " : "Facebook | ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("The picture of the chord could not be saved"), std::string::npos) << text;
+        EXPECT_NE(text.find("nothing was posted"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        s.answer(1);
+    }
+    EXPECT_EQ(s.fake.requests(), 0);
+}
+
 TEST(ChordPosting, TheFirstTweetRunsThePageThenTheStoredAuthorisationPostsWithoutIt) {
     SharingWorld s;
     const std::string first = s.holdChord(kC);
@@ -250,6 +290,28 @@ TEST(ChordPosting, TheFacebookLoginRunsInTheBrowserThenThePhotoIsPosted) {
     EXPECT_EQ(s.fake.photos()[0].text, "I'm playing " + chord + " with Harmolin! " + kProduct[1]);
     EXPECT_EQ(s.fake.photos()[0].picture, *readWholeFile(s.picturePath()));
     EXPECT_EQ(modeOf(s.authFile()), 0600u);
+}
+
+// The Rotator's chord name line is only its step ("1"); a post names the chord by its notes.
+TEST(ChordPosting, ARotatorChordIsPostedWithItsNotes) {
+    SharingWorld s;
+    s.storeAuthorisations();
+    s.w->openCoach();
+    ASSERT_EQ(s.w->coach()->picker()->family(), 2) << "the Rotator, as on a first visit";
+    s.w->tap("coach.hold");
+    s.w->tapBar(kC);
+    s.w->frame();
+    ASSERT_EQ(s.w->textOf("coach.chordLine"), "1");
+    ASSERT_EQ(s.w->textOf("coach.notesLine"), "C - E - D - G");
+    s.post("coach.twitter", false);
+    ASSERT_TRUE(s.waitFor([&] { return s.fake.tweets().size() == 1 && s.alert(); }));
+    EXPECT_EQ(s.fake.tweets()[0].text,
+              std::string("I'm playing the Rotator chord C - E - D - G with @harmolin_test ") + kProduct[1]);
+    s.answer(1);
+    s.post("coach.facebook", false);
+    ASSERT_TRUE(s.waitFor([&] { return s.fake.photos().size() == 1 && s.alert(); }));
+    EXPECT_EQ(s.fake.photos()[0].text,
+              std::string("I'm playing the Rotator chord C - E - D - G with Harmolin! ") + kProduct[1]);
 }
 
 TEST(Posting, TheTextsEndWithTheProductPageOfEachStore) {

@@ -545,7 +545,10 @@ void Display::dispatchTouch(const TouchEvent& e) {
 
     std::vector<std::shared_ptr<DisplayObject>> hits;
     collectHits(stage_, e.x, e.y, hits);
+    if (e.phase == TouchPhase::Began) beganOnBlocker_.reset();
     bool consumed = false;
+    // Lifted on a blocker it did not begin on: the touch still ends for the screen.
+    bool endsFromElsewhere = false;
     for (auto& o : hits) {
         // An earlier listener may have removed this one from the tree.
         if (o.get() != stage_.get() && !o->parent()) continue;
@@ -555,6 +558,8 @@ void Display::dispatchTouch(const TouchEvent& e) {
         }
         if (o->blocksTouches()) {
             consumed = true;
+            if (e.phase == TouchPhase::Began) beganOnBlocker_ = o;
+            endsFromElsewhere = last && beganOnBlocker_.lock() != o;
             break;
         }
         if (o->shieldsBeneath()) break;
@@ -563,7 +568,7 @@ void Display::dispatchTouch(const TouchEvent& e) {
             break;
         }
     }
-    if (!consumed && !focusSet_) {
+    if ((!consumed || endsFromElsewhere) && !focusSet_) {
         // A snapshot: listeners may add or remove listeners.
         auto snapshot = listeners_;
         for (auto& l : snapshot) {
@@ -575,6 +580,7 @@ void Display::dispatchTouch(const TouchEvent& e) {
         touchDown_ = false;
         focus_.reset();
         focusSet_ = false;
+        beganOnBlocker_.reset();
     }
 }
 

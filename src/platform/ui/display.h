@@ -455,7 +455,10 @@ public:
     void cancelTouch(double nowMs);
     bool touchActive() const { return touchDown_; }
 
-    // Screen-wide touch listeners get what no object consumed, in the order added.
+    // Screen-wide touch listeners get what no object consumed, in the order added. The end of
+    // a touch that began elsewhere and is lifted on a blocker (a popup's panel, an alert's
+    // shade) reaches them too: the blocker keeps it from what lies beneath, but the touch
+    // still ends.
     using ListenerId = int;
     ListenerId addScreenTouchListener(std::function<bool(const TouchEvent&)> fn);
     void removeScreenTouchListener(ListenerId id);
@@ -513,6 +516,8 @@ private:
     std::weak_ptr<DisplayObject> focus_;
     bool focusSet_ = false;
     bool touchDown_ = false;
+    // The blocker that took the touch as it began (none when it began elsewhere).
+    std::weak_ptr<DisplayObject> beganOnBlocker_;
     std::vector<Listener> listeners_;
     struct KeyListener {
         ListenerId id;

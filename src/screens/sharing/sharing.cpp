@@ -62,25 +62,40 @@ void tweetAfterLogin(AppContext& ctx, Display& display, std::function<std::strin
 }
 
 // Writes the picture of the screen as it is now into the documents folder, replacing the
-// last one only once the new one is complete.
-bool captureChordPicture(AppContext& ctx, std::string* path) {
-    if (!ctx.services || !ctx.folders) return false;
+// last one only once the new one is complete. On failure, why says what went wrong.
+bool captureChordPicture(AppContext& ctx, std::string* path, std::string* why) {
+    if (!ctx.services || !ctx.folders) {
+        *why = "this system cannot take pictures of the screen";
+        return false;
+    }
     *path = ctx.folders->document(kChordPicture);
     AtomicFile file(*path);
     ServiceResult shot = ctx.services->captureJpeg(file.tempPath());
-    std::string why;
     if (!shot) {
-        logLine("chord picture not taken: " + shot.reason);
+        *why = shot.reason.empty() ? "the screen could not be captured" : shot.reason;
+        logLine("chord picture not taken: " + *why);
         return false;
     }
-    if (!file.commit(&why)) {
-        logLine("chord picture not written: " + why);
+    if (!file.commit(why)) {
+        logLine("chord picture not written: " + *why);
         return false;
     }
     return true;
 }
 
+void pictureFailed(Display& display, Network network, const std::string& path, const std::string& why) {
+    alert(display, network == Network::Twitter ? "Twitter" : "Facebook",
+          "The picture of the chord could not be saved as " + (path.empty() ? std::string(kChordPicture) : path) +
+              ", so nothing was posted. Check that the documents folder can be written.\n\nDetails: " + why + ".");
+}
+
 }  // namespace
+
+std::string chordPostName(const std::string& chordLine, const std::string& notesLine) {
+    const bool rotatorStep = chordLine.size() == 1 && chordLine[0] >= '1' && chordLine[0] <= '4';
+    if (rotatorStep && !notesLine.empty()) return "the Rotator chord " + notesLine;
+    return chordLine;
+}
 
 std::string chordTweetText(const std::string& chordName, const std::string& account, const std::string& productUrl) {
     return "I'm playing " + chordName + " with " + account + " " + productUrl;
@@ -104,13 +119,10 @@ void postChord(AppContext& ctx, Display& display, Network network, std::function
     AlertOptions ask{question, "", {"OK", "Cancel"}, {}};
     ask.onResult = [&ctx, &display, network, chordName](int index) {
         if (index != 1) return;  // "Cancel", or dismissed
-        std::string picture;
-        if (!captureChordPicture(ctx, &picture)) {
+        std::string picture, why;
+        if (!captureChordPicture(ctx, &picture, &why)) {
             // No picture, no post: the service is not contacted.
-            if (network == Network::Twitter)
-                tweetOutcome(display, {});
-            else
-                facebookOutcome(display, true);
+            pictureFailed(display, network, picture, why);
             return;
         }
         // The name is read again when the post is made. Should the label have been emptied

@@ -17,6 +17,10 @@ inline constexpr const char* kAppTweetImage = "images/HLIcon256.png";
 
 enum class Network { Twitter = 1, Facebook = 2 };
 
+// The chord as a post names it: the chord name line, except for the Rotator's, which shows only
+// its step ("1" to "4"): that chord is named by its notes ("the Rotator chord C - E - D - G").
+std::string chordPostName(const std::string& chordLine, const std::string& notesLine);
+
 // The posted texts.
 std::string chordTweetText(const std::string& chordName, const std::string& account, const std::string& productUrl);
 std::string chordFacebookMessage(const std::string& chordName, const std::string& productUrl);
