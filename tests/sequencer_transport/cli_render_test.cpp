@@ -416,6 +416,20 @@ TEST(CliRender, TooLongARenderIsRefusedUpFront) {
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"day.mid", "hour.mid"}));
 }
 
+// A file with nothing in it (its end where it starts) is named as such, not left to run out.
+TEST(CliRender, AnEmptyPieceIsRefusedWithAClearMessage) {
+    Target t("cli_empty");
+    Score empty;
+    empty.close(0, 500000);
+    const std::string midi = writeMidi(t.dir, "empty.mid", empty);
+    auto r = cli({"midi", "render", midi, t.out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "empty.mid is empty (no notes, no length): nothing to render\n");
+    EXPECT_EQ(r.out, "");
+    fs::remove(midi);
+    t.expectUntouched("empty piece");
+}
+
 TEST(CliProgressBar, AppearsOnlyWhenEnabledAndAfterAFewSeconds) {
     double now = 0;
     auto clock = [&] { return now; };

@@ -206,6 +206,11 @@ RenderStatus renderScore(const Score& score, const std::string& fileName, const 
                 " not found; set HARMOLIN_RESOURCES to the folder that holds audio/";
         return RenderStatus::Failed;
     }
+    // With no length the transport would run as it does without a piece, until stopped.
+    if (score.endTick() <= 0) {
+        error = fileName + " is empty (no notes, no length): nothing to render";
+        return RenderStatus::Failed;
+    }
     const int loops = std::max(opts.loops, 1);
     const double totalMs = expectedRenderMs(score, loops);
     if (totalMs > kMaxRenderMs) {
