@@ -88,19 +88,15 @@ void applyFileTempo(AppState& app, const FileTempo& tempo) {
     app.bpm = static_cast<int>(60000000 / tempo.beatLenUs);
 }
 
-namespace {
-
-std::string tooLarge(const std::string& fileName, std::uintmax_t bytes) {
+std::string midiFileTooLarge(const std::string& fileName, std::uintmax_t bytes) {
     return fileName + ": MIDI file too large (" + std::to_string((bytes + (1 << 19)) >> 20) +
            " MB; the Sequencer plays files up to " + std::to_string(kMaxMidiFileBytes >> 20) + " MB)";
 }
 
-}  // namespace
-
 MidiLoad readMidiLoad(std::string_view bytes, const std::string& fileName) {
     MidiLoad out;
     if (bytes.size() > kMaxMidiFileBytes) {
-        out.error = tooLarge(fileName, bytes.size());
+        out.error = midiFileTooLarge(fileName, bytes.size());
         return out;
     }
     SmfReadResult read = readSmf(bytes);
@@ -124,7 +120,7 @@ MidiLoad readMidiLoadFile(const Folders& folders, const std::string& fileName) {
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) return out;
     if (size > kMaxMidiFileBytes) {
-        out.error = tooLarge(fileName, size);
+        out.error = midiFileTooLarge(fileName, size);
         return out;
     }
     // Read into a buffer of the file's size, once; a byte more tells that the file has grown

@@ -64,6 +64,9 @@ inline constexpr int64_t kMinBeatLenUs = 266667;  // the shortest quarter note, 
 // on every sixteenth); larger files are refused before they are read.
 inline constexpr std::size_t kMaxMidiFileBytes = std::size_t{16} << 20;
 
+// "<fileName>: MIDI file too large (<n> MB; ...)", for a file of that many bytes.
+std::string midiFileTooLarge(const std::string& fileName, std::uintmax_t bytes);
+
 // The tempo a file is played at.
 struct FileTempo {
     int64_t fileBeatLenUs = kDefaultTempo;  // microseconds per quarter note the file asks for

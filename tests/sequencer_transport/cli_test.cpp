@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/utils.h"
+#include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
 #include "terminal.h"
 
@@ -119,7 +122,37 @@ TEST(Cli, MidiDumpCannotBeFooledByItsTexts) {
 
     auto named = cli({"midi", "dump", ::testing::TempDir() + "/fake\nline\x1b[2J.mid"});
     EXPECT_EQ(named.code, 1);
-    EXPECT_EQ(named.err, "cannot read " + ::testing::TempDir() + "/fake\\nline\\x1b[2J.mid\n");
+    EXPECT_EQ(named.err, "cannot read " + ::testing::TempDir() + "/fake\\nline\\x1b[2J.mid: No such file or directory\n");
+}
+
+// The reason comes with the path, and a file far too large for a MIDI file (a recording
+// named .mid by mistake) is refused by its size, before it is read into memory.
+TEST(Cli, AMidiFileThatCannotBeReadSaysWhy) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "cli_unreadable";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder.mid");
+    const std::string big = (dir / "take.wav.mid").string();
+    std::ofstream(big) << "RIFF";
+    fs::resize_file(big, kMaxMidiFileBytes + (std::uintmax_t{1} << 20));  // sparse: 17 MB on no disk
+    const struct {
+        std::string path, err;
+    } cases[] = {
+        {(dir / "none.mid").string(), "cannot read " + (dir / "none.mid").string() + ": No such file or directory"},
+        {(dir / "folder.mid").string(), "cannot read " + (dir / "folder.mid").string() + ": Is a directory"},
+        {big, big + ": MIDI file too large (17 MB; the Sequencer plays files up to 16 MB)"},
+    };
+    for (const auto& c : cases) {
+        for (std::vector<std::string> args : {std::vector<std::string>{"midi", "dump", c.path},
+                                              {"midi", "render", c.path, (dir / "out.wav").string()}}) {
+            auto r = cli(args);
+            EXPECT_EQ(r.code, 1) << args[1] << " " << c.path;
+            EXPECT_EQ(r.err, c.err + "\n") << args[1];
+            EXPECT_EQ(r.out, "") << args[1];
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.wav"));
+    fs::remove_all(dir);
 }
 
 TEST(Cli, BadArgumentsGiveAMessageAndExitTwo) {

@@ -1,7 +1,10 @@
 #include "cli.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 
@@ -14,12 +17,15 @@
 #include "render.h"
 #include "rhythm/patterns.h"
 #include "rotator/generator.h"
+#include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
 #include "terminal.h"
 
 namespace hm {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: harmolin-cli COMMAND ...\n"
@@ -175,19 +181,33 @@ const char* kindName(EventKind k) {
     return "?";
 }
 
-// Reads a MIDI file; on failure writes the reason to err.
+// Reads a MIDI file; on failure writes the reason to err. A file larger than any MIDI file the
+// Sequencer plays is refused by its size, before it is read.
 std::optional<Score> readScore(const std::string& path, std::ostream& err) {
+    auto cannotRead = [&](const std::string& why) -> std::optional<Score> {
+        err << "cannot read " << printable(path) << ": " << why << "\n";
+        return std::nullopt;
+    };
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) return cannotRead(std::strerror(ENOENT));
+    if (fs::is_directory(st)) return cannotRead(std::strerror(EISDIR));
+    if (!fs::is_regular_file(st)) return cannotRead("not a regular file");
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return cannotRead(ec.message());
+    if (size > kMaxMidiFileBytes) {
+        err << printable(midiFileTooLarge(path, size)) << "\n";
+        return std::nullopt;
+    }
+    errno = 0;
     auto bytes = readWholeFile(path);
-    if (!bytes) {
-        err << "cannot read " << printable(path) << "\n";
+    if (!bytes) return cannotRead(errno ? std::strerror(errno) : "read error");
+    MidiLoad load = readMidiLoad(*bytes, path);
+    if (!load.score) {
+        err << printable(load.error) << "\n";
         return std::nullopt;
     }
-    auto r = readSmf(*bytes);
-    if (!r.score) {
-        err << printable(path) << ": " << printable(r.error) << "\n";
-        return std::nullopt;
-    }
-    return r.score;
+    return std::move(load.score);
 }
 
 int cmdDump(const Parsed& p, std::ostream& out, std::ostream& err) {
