@@ -779,6 +779,9 @@ struct TempDir {
 ScriptOutcome failure(std::string message) { return {1, std::move(message)}; }
 
 ScriptOutcome runHeadless(AppOptions opts, std::vector<ScriptCommand> commands) {
+    if (!opts.audioOut.empty())
+        if (std::string why = outputFolderProblem(opts.audioOut); !why.empty())
+            return failure("harmolin: " + opts.audioOut + " cannot be written: " + why);
     std::unique_ptr<TempDir> docs;
     const char* envDocs = std::getenv("HARMOLIN_DOCUMENTS");
     if (opts.documentsDir.empty() && !(envDocs && *envDocs)) {
@@ -854,8 +857,9 @@ ScriptOutcome runHeadless(AppOptions opts, std::vector<ScriptCommand> commands) 
         services.capture = nullptr;
     }
     // Written also after a failed line: what sounded up to it helps to find out why.
-    if (!opts.audioOut.empty() && !engine.writeWav(opts.audioOut) && !out.exitCode)
-        out = failure("harmolin: " + opts.audioOut + " could not be written");
+    std::string wavWhy;
+    if (!opts.audioOut.empty() && !engine.writeWav(opts.audioOut, &wavWhy) && !out.exitCode)
+        out = failure("harmolin: " + opts.audioOut + " could not be written" + (wavWhy.empty() ? "" : ": " + wavWhy));
     return out;
 }
 

@@ -14,6 +14,13 @@ namespace hm {
 
 namespace fs = std::filesystem;
 
+std::string outputFolderProblem(const std::string& target) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(target, ec).parent_path();
+    if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    return {};
+}
+
 std::unique_ptr<ScriptRecording> ScriptRecording::start(Application& app, const std::string& target,
                                                         std::string* why) {
     Renderer* r = app.renderer();
@@ -22,10 +29,8 @@ std::unique_ptr<ScriptRecording> ScriptRecording::start(Application& app, const 
         return nullptr;
     }
     // Found out now, not after the whole run.
-    std::error_code ec;
-    const fs::path folder = fs::absolute(target, ec).parent_path();
-    if (!fs::is_directory(folder, ec)) {
-        *why = "the folder " + folder.string() + " does not exist";
+    if (std::string problem = outputFolderProblem(target); !problem.empty()) {
+        *why = problem;
         return nullptr;
     }
     std::unique_ptr<ScriptRecording> rec(new ScriptRecording(app));

@@ -12,6 +12,10 @@ class AudioEngine;
 class VideoEncoder;
 struct PixelFrame;
 
+// Why a file of a headless run (its video, its sound) could not be written where it is asked
+// for, told before the run: "the folder ... does not exist"; empty when the folder is there.
+std::string outputFolderProblem(const std::string& target);
+
 class ScriptRecording {
 public:
     static constexpr int kFps = 30;  // every other frame of the app's 60

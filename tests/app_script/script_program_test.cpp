@@ -349,6 +349,18 @@ TEST(ScriptProgram, AVideoIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(readWholeFile(cwd.file("fails.mp4")).value_or(""), "the old video");
 }
 
+// Found out before the run, as for a video, not after it and without a reason.
+TEST(ScriptProgram, ARecordingIntoAMissingFolderIsRefusedBeforeAnythingRuns) {
+    Folder cwd;
+    cwd.write("s.txt", "shot first.png\nwait 200\n");
+    Exit e = harmolin(cwd, {"--headless", "--scene", "menu", "--script", "s.txt", "--audio-out", "no/such/folder/a.wav"});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.err, "harmolin: no/such/folder/a.wav cannot be written: the folder " + cwd.file("no/such/folder") +
+                         " does not exist\n");
+    EXPECT_FALSE(fs::exists(cwd.file("first.png"))) << "nothing ran";
+    EXPECT_FALSE(fs::exists(cwd.file("no")));
+}
+
 TEST(ScriptProgram, SizeAndLanguageOfAHeadlessRun) {
     Folder cwd;
     cwd.write("it.txt",

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -504,27 +506,29 @@ void AudioEngine::clearOutput() {
 
 const std::vector<AudioEngine::Start>& AudioEngine::starts() const { return impl_->startLog; }
 
-bool AudioEngine::writeWav(const std::string& path) const {
+bool AudioEngine::writeWav(const std::string& path, std::string* why) const {
+    auto fail = [&](const std::string& reason) {
+        logLine("audio: cannot write " + path + (reason.empty() ? "" : ": " + reason));
+        if (why) *why = reason;
+        return false;
+    };
     AtomicFile file(path);
     SF_INFO info{};
     info.samplerate = kSampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    errno = 0;
     SNDFILE* f = sf_open(file.tempPath().c_str(), SFM_WRITE, &info);
-    if (!f) {
-        logLine("audio: cannot write " + path + ": " + sf_strerror(nullptr));
-        return false;
-    }
+    if (!f) return fail(errno ? std::strerror(errno) : sf_strerror(nullptr));
     sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto& out = impl_->output;
     sf_count_t frames = static_cast<sf_count_t>(out.size() / 2);
+    errno = 0;
     bool ok = sf_writef_float(f, out.data(), frames) == frames;
     ok = (sf_close(f) == 0) && ok;
-    std::string why;
-    if (!ok || !file.commit(&why)) {
-        logLine("audio: cannot write " + path + (why.empty() ? "" : ": " + why));
-        return false;
-    }
+    if (!ok) return fail(errno ? std::strerror(errno) : "the sound could not be written");
+    std::string reason;
+    if (!file.commit(&reason)) return fail(reason);
     return true;
 }
 

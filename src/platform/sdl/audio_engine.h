@@ -120,7 +120,7 @@ public:
     void clearOutput();  // drops the kept audio; the frame counter goes on
     const std::vector<Start>& starts() const;
     // Writes the kept output as 16-bit stereo WAV at 48 kHz, through a temporary file.
-    bool writeWav(const std::string& path) const;
+    bool writeWav(const std::string& path, std::string* why = nullptr) const;
 
 private:
     struct Impl;
