@@ -209,7 +209,11 @@ void BeatBoxScene::hide(ScenePhase phase) {
 void BeatBoxScene::destroy() {
     if (ctx().frames && frameListener_) ctx().frames->removeFrameListener(frameListener_);
     frameListener_ = 0;
-    if (isShowing()) app().isBBOn = false;
+    if (isShowing()) {
+        // Quitting over the Beat Box keeps the pattern as leaving it does.
+        if (ctx().store) storeBeatBoxSettings(*ctx().store, app());
+        app().isBBOn = false;
+    }
     releaseLamps();
 }
 

@@ -361,6 +361,25 @@ TEST(ScriptProgram, ARecordingIntoAMissingFolderIsRefusedBeforeAnythingRuns) {
     EXPECT_FALSE(fs::exists(cwd.file("no")));
 }
 
+// Quitting (the window closed) while the Beat Box or the metronome settings show keeps what was
+// set there, as leaving them does.
+TEST(ScriptProgram, BeatBoxAndMetronomeSettingsSurviveQuittingOverThem) {
+    Folder cwd;
+    const std::string open = "wait 500\ntap \"Gold Vibe Sequencer\"\nwait 600\n";
+    cwd.write("beatbox.txt", open + "tap drumBtn\nwait 600\ntap 436 130\nwait 200\nexpect bb.pattName \"Blues\"\nquit\n");
+    cwd.write("metronome.txt",
+              open + "tap metroSetBtn\nwait 600\ntap 575 555\nwait 200\nexpect metronome.stopRec \"5\"\nquit\n");
+    cwd.write("check.txt", open +
+                               "tap metroSetBtn\nwait 600\nexpect metronome.stopRec \"5\"\ntap metronome.close\n"
+                               "wait 600\ntap drumBtn\nwait 600\nexpect bb.pattName \"Blues\"\n"
+                               "expect bb.kitName \"Jazz_1\"\n");
+    const std::string docs = cwd.file("docs");
+    for (const char* script : {"beatbox.txt", "metronome.txt", "check.txt"}) {
+        Exit e = harmolin(cwd, {"--headless", "--scene", "menu", "--script", script, "--documents", docs});
+        EXPECT_EQ(e.code, 0) << script << ": " << e.err;
+    }
+}
+
 TEST(ScriptProgram, SizeAndLanguageOfAHeadlessRun) {
     Folder cwd;
     cwd.write("it.txt",

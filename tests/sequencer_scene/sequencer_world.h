@@ -63,6 +63,10 @@ struct SequencerWorld : KeyboardWorld {
         StandIn::lastParams = {};
         StandIn::shows = 0;
     }
+    // The store goes before the app: what its scenes store as they close finds none.
+    ~SequencerWorld() {
+        if (h.ctx().store == &store) h.ctx().store = nullptr;
+    }
 
     float width() const { return static_cast<float>(display.contentWidth()); }
     float height() const { return static_cast<float>(display.contentHeight()); }

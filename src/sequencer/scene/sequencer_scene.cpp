@@ -296,6 +296,9 @@ void SequencerScene::hide(ScenePhase phase) {
 }
 
 void SequencerScene::destroy() {
+    // Quitting over the metronome settings: they are kept as closing them keeps them.
+    if (ctx().store && ctx().myapp && scenes().overlayId() == metronome::kSceneId)
+        storeMetronomeSettings(*ctx().store, *ctx().myapp);
     joinLoader();
     alive_.reset();
     if (clockListener_ != 0 && ctx().frames) ctx().frames->removeFrameListener(clockListener_);
