@@ -165,7 +165,8 @@ TEST(MidiJack, WithoutAServerTheCommandLineSaysSo) {
     std::ostringstream out, err;
     EXPECT_EQ(runCli({"midi", "ports"}, out, err), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "harmolin-cli: no MIDI system was found (no ALSA sequencer, no JACK server)\n");
+    EXPECT_EQ(err.str(), "harmolin-cli: no MIDI system was found (no JACK server; HARMOLIN_MIDI_API is jack)\n")
+        << "only JACK was looked for";
     EXPECT_EQ(runCli({"midi", "ports", "extra"}, out, err), 2);
 }
 

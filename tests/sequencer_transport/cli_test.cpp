@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -153,6 +154,16 @@ TEST(Cli, AMidiFileThatCannotBeReadSaysWhy) {
     }
     EXPECT_FALSE(fs::exists(dir / "out.wav"));
     fs::remove_all(dir);
+}
+
+// With MIDI turned off the command says so, not that no MIDI system could be found.
+TEST(Cli, MidiPortsWithMidiTurnedOffSaysSo) {
+    ASSERT_EQ(::setenv("HARMOLIN_MIDI_API", "none", 1), 0);
+    auto r = cli({"midi", "ports"});
+    ::unsetenv("HARMOLIN_MIDI_API");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "harmolin-cli: MIDI is turned off (HARMOLIN_MIDI_API is none)\n");
 }
 
 TEST(Cli, BadArgumentsGiveAMessageAndExitTwo) {

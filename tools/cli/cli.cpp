@@ -288,9 +288,19 @@ int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostrea
 
 // The MIDI system ($HARMOLIN_MIDI_API picks one) and its ports, one a line, names made safe.
 int cmdPorts(std::ostream& out, std::ostream& err) {
-    const MidiSystemReport r = probeMidiSystem(midiApiFromEnvironment());
+    const MidiApi api = midiApiFromEnvironment();
+    if (api == MidiApi::None) {
+        err << "harmolin-cli: MIDI is turned off (HARMOLIN_MIDI_API is none)\n";
+        return 1;
+    }
+    const MidiSystemReport r = probeMidiSystem(api);
     if (r.system.empty()) {
-        err << "harmolin-cli: no MIDI system was found (no ALSA sequencer, no JACK server)\n";
+        // Only what was looked for.
+        err << "harmolin-cli: no MIDI system was found ("
+            << (api == MidiApi::Alsa   ? "no ALSA sequencer; HARMOLIN_MIDI_API is alsa"
+                : api == MidiApi::Jack ? "no JACK server; HARMOLIN_MIDI_API is jack"
+                                       : "no ALSA sequencer, no JACK server")
+            << ")\n";
         return 1;
     }
     out << "system " << r.system << '\n';
