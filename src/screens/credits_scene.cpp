@@ -1,5 +1,6 @@
 #include "screens/credits_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -27,6 +28,8 @@ constexpr float kPictureSize = 150, kPictureX = 85, kPhotoY = 145;
 constexpr float kAboutWrap = 780, kMakerWrap = 840, kThanksWrap = 930;
 constexpr float kMoreWidth = 350, kMoreHeight = 48, kMoreFromRight = 300;
 constexpr float kCoverRowY[2] = {300, 570};
+// A line's box carries some space above its letters; this much of it may lie beside a button.
+constexpr float kLineSlack = 2;
 
 // Only web pages: an address of the settings file never becomes anything else for the system.
 bool webAddress(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
@@ -148,11 +151,23 @@ void CreditsScene::create(const SceneParams&) {
                          scenes().gotoScene("crediti_more", Transition::CrossFade, kTransitionMs);
                      });
 
+    const float more1Bottom = y + kMoreHeight / 2, more1Left = w - kMoreFromRight - kMoreWidth / 2;
     y += 50;
+    // Centred there, only the maker's name may stand beside More1. Lines that wrap more (in
+    // Italian, on a narrower screen) would run under the button: the block and its logo go
+    // down until they clear it, the whole block when even the name does not fit beside it.
+    const std::string makerText = creditsMakerText(settings, lang);
+    const TextStyle makerStyle = creditStyle(kMakerWrap);
+    const float makerH = Text(makerText, makerStyle).height();
+    TextStyle oneLine = makerStyle;
+    oneLine.wrapWidth = 0;  // a wrapped text is as wide as its wrap
+    const Text name(makerText.substr(0, makerText.find('\n')), oneLine);
+    const bool nameFits = cx + name.width() / 2 < more1Left;
+    y = std::max(y, more1Bottom - kLineSlack + makerH / 2 - (nameFits ? name.height() : 0));
     DisplayObject* logo =
         addPictureOrMessage(page, kCreditsLogoFile, kPictureX, y, kPictureSize, kPictureSize, "crediti.logo");
     logo_ = logo->kind() == ObjectKind::Image ? static_cast<Image*>(logo) : nullptr;
-    Text* maker = page.addText(creditsMakerText(settings, lang), cx, y, creditStyle(kMakerWrap));
+    Text* maker = page.addText(makerText, cx, y, makerStyle);
     maker->setName("crediti.maker");
 
     y += maker->height() + 50;

@@ -161,7 +161,7 @@ void MenuScene::buildBand(float w, float h) {
     view().add<ImageButton>("menu.facebook", app.fbDef, app.fbOver, kSideColumnX, base, kSocialSize, kSocialSize,
                             [this](Button&) { gotoFBpage(ctx()); });
     view().add<ImageButton>("menu.twitter", app.twDef, app.twOver, w - kSideColumnX, base, kSocialSize,
-                            kSocialSize, [this](Button&) { postApp(ctx(), display()); });
+                            kSocialSize, [this](Button&) { tweetApp(); });
 }
 
 void MenuScene::show(ScenePhase phase, const SceneParams&) {
@@ -177,6 +177,13 @@ void MenuScene::show(ScenePhase phase, const SceneParams&) {
 
 void MenuScene::hide(ScenePhase phase) {
     if (phase == ScenePhase::Will && badge_) badge_->setTouchHandler({});
+}
+
+void MenuScene::tweetApp() {
+    // Nothing shows until the service answers; a second press meanwhile would post it twice.
+    if (*tweeting_) return;
+    *tweeting_ = true;
+    postApp(ctx(), display(), [busy = tweeting_] { *busy = false; });
 }
 
 void MenuScene::onInstrument(int id, bool sequencer) {

@@ -2,6 +2,7 @@
 // The main menu: the instrument buttons for the Coach and the Sequencer, help, credits,
 // tutorials, the two mails, and the band with the rate button, the store badge and the
 // social buttons.
+#include <memory>
 #include <string>
 
 #include "platform/ui/scene.h"
@@ -28,7 +29,10 @@ private:
     void buildBand(float w, float h);
     void go(const std::string& id);
 
+    void tweetApp();
     Image* badge_ = nullptr;
+    // Shared with the tweet's outcome, which may come after the menu is gone.
+    std::shared_ptr<bool> tweeting_ = std::make_shared<bool>(false);
 };
 
 // Distance of the bottom band's baseline from the bottom of the screen.

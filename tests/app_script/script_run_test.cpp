@@ -147,7 +147,7 @@ TEST(ScriptRun, AFailedLineStopsTheScriptAndNamesTheLine) {
         {"wait 100\nexpect \"Go\"\ntap 1 1\n", ":2: expect \"Go\": no visible text shows \"Go\""},
         {"wait 100\ntap \"Start\"\ntap 1 1\n", ":2: tap \"Start\": no visible control or text shows \"Start\""},
         {"wait 100\ndrag 1 1 probe.button 100\ntap 1 1\n", ":2: drag 1 1 probe.button 100: no object is named probe.button"},
-        {"wait 100\ntap 1 1\ntap 5000 1\ntap 1 1\n", ":3: tap 5000 1: the point 5000 1 lies outside the screen (1200 x 800)"},
+        {"wait 100\ntap 2 2\ntap 5000 1\ntap 1 1\n", ":3: tap 5000 1: the point 5000 1 lies outside the screen (1200 x 800)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

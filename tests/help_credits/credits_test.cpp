@@ -159,6 +159,42 @@ TEST(Credits, TheBlocksFollowTheRunningPosition) {
     EXPECT_GE(scroll->contentHeight(), box(*h, "crediti.thanks").yMax - oy) << "the list can be scrolled to its end";
 }
 
+TEST(Credits, OnlyTheMakersNameStandsBesideMore1) {
+    // The maker's lines run longer in Italian and wrap more on a narrower screen: centred where
+    // English puts them, the address ran under the button.
+    struct Case {
+        const char* language;
+        int width, height;
+    };
+    const Case cases[] = {{"en", 1280, 800}, {"it", 1280, 800}, {"en", 1024, 768},
+                          {"it", 1024, 768}, {"it", 800, 500},  {"it", 1920, 1080}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        HarnessOptions o;
+        o.language = c.language;
+        o.windowWidth = c.width;
+        o.windowHeight = c.height;
+        auto h = showing("crediti", o);
+        ASSERT_TRUE(h->ok());
+        auto* maker = dynamic_cast<Text*>(h->find("crediti.maker"));
+        ASSERT_NE(maker, nullptr);
+        const Bounds more1 = box(*h, "crediti.more1"), text = box(*h, "crediti.maker");
+        const std::string firstLine = maker->text().substr(0, maker->text().find('\n'));
+        TextStyle one = maker->style();
+        one.wrapWidth = 0;
+        const Text first(firstLine, one);
+        const float w = static_cast<float>(h->display().contentWidth());
+        const bool nameBeside = text.yMin < more1.yMax;
+        if (nameBeside) {
+            EXPECT_LT(w / 2 + first.width() / 2, more1.xMin) << "the name ends before the button";
+        }
+        EXPECT_GE(text.yMin + (nameBeside ? first.height() : 0), more1.yMax - 2)
+            << "the lines under the name start below the button";
+        EXPECT_NEAR(centre(*h, "crediti.logo").y, centre(*h, "crediti.maker").y, 0.5) << "the logo stays level";
+        EXPECT_GT(box(*h, "crediti.more2").yMin, text.yMax) << "More2 stays under the maker's lines";
+    }
+}
+
 TEST(Credits, ItalianAboutAndMakerTheThanksStayEnglish) {
     auto h = credits("it");
     ASSERT_TRUE(h->ok());

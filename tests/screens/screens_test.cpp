@@ -116,6 +116,20 @@ TEST(Splash, TouchBeforeThePromptHasFadedInGoesToTheMenuOnceAndSilencesTheIntro)
     EXPECT_FALSE(h.scenes().isAlive("splash")) << "the menu discards the splash";
 }
 
+// The app's first screen fades in from black; nothing is leaving, so a player who touches it
+// at once is not ignored.
+TEST(Splash, ATouchWhileTheSplashFadesInGoesToTheMenu) {
+    Harness h;
+    ASSERT_TRUE(h.ok()) << h.error();
+    h.step(3);
+    ASSERT_TRUE(h.scenes().inTransition()) << "the splash is still fading in";
+    h.tap(600, 400);
+    h.stepMs(1400);
+    EXPECT_FALSE(h.scenes().inTransition());
+    EXPECT_EQ(h.scenes().currentId(), "menu");
+    EXPECT_EQ(countOf(h, "menu:show:will"), 1);
+}
+
 // The largest jump between two neighbouring samples of the rendered output in [from, to).
 float largestStep(Harness& h, int64_t from, int64_t to) {
     const auto& out = h.audio().output();

@@ -446,6 +446,33 @@ TEST(Posting, TheCodeTypedIntoThePanelIsTheFallback) {
     EXPECT_EQ(s.fake.tweets().size(), 1u);
 }
 
+// The menu's tweet asks nothing before it goes, and nothing shows until the service answers:
+// a second press meanwhile (the player unsure the first one took) must not post it twice.
+TEST(Posting, TheMenusTweetIsPostedOnceWhilePressesComeDuringIt) {
+    SharingWorld s;
+    s.storeAuthorisations();
+    s.fake.postDelayMs = 3000;
+    s.h().scenes().gotoScene("menu", Transition::None);
+    s.h().step(2);
+    ASSERT_TRUE(s.h().tapObject("menu.twitter"));
+    ASSERT_TRUE(s.waitFor([&] { return s.fake.postInFlight(); }));
+    ASSERT_TRUE(s.h().tapObject("menu.twitter"));
+    s.waitFor([] { return false; }, 200);
+    s.fake.releasePost();
+    ASSERT_TRUE(s.waitForAlert());
+    EXPECT_EQ(s.alertText(), "Twitter | Thanks for the tweet!");
+    s.answer(1);
+    s.waitFor([] { return false; }, 500);
+    EXPECT_EQ(s.fake.tweets().size(), 1u);
+    EXPECT_EQ(s.alert(), nullptr) << "no second outcome";
+
+    // Once the answer has come, the button posts again.
+    s.fake.postDelayMs = 0;
+    ASSERT_TRUE(s.h().tapObject("menu.twitter"));
+    ASSERT_TRUE(s.waitForAlert());
+    EXPECT_EQ(s.fake.tweets().size(), 2u);
+}
+
 TEST(Posting, FramesKeepComingWhileAPostIsSlow) {
     SharingWorld s;
     s.readyToPost(0, 2000);

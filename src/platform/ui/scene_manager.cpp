@@ -283,11 +283,15 @@ void SceneManager::startTransition(std::unique_ptr<Running> r) {
         finishTransition();
         return;
     }
-    // Nothing is touched while scenes move.
-    if (!transitionBlocker_) transitionBlocker_ = makeBlocker(display_);
-    transitionBlocker_->setSize(static_cast<float>(display_.contentWidth()),
-                                static_cast<float>(display_.contentHeight()));
-    display_.sceneLayer().insert(transitionBlocker_, -1);
+    // Nothing is touched while scenes move; the first screen fading in from black leaves
+    // nothing behind, so a touch on it is the player's answer to it.
+    const bool firstFadeIn = active_->kind == Running::Kind::Goto && !active_->from;
+    if (!firstFadeIn) {
+        if (!transitionBlocker_) transitionBlocker_ = makeBlocker(display_);
+        transitionBlocker_->setSize(static_cast<float>(display_.contentWidth()),
+                                    static_cast<float>(display_.contentHeight()));
+        display_.sceneLayer().insert(transitionBlocker_, -1);
+    }
     update(lastNow_);
     if (active_) active_->startMs = -1;  // the clock starts on the next frame's update
 }

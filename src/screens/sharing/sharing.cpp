@@ -51,14 +51,21 @@ void facebookOutcome(Display& display, bool failed) {
         alert(display, "Thanks for sharing!", "Harmolin posted.");
 }
 
-// Logs in, then tweets the text that `text` gives at that moment.
-void tweetAfterLogin(AppContext& ctx, Display& display, std::function<std::string()> text, std::string image) {
+// Logs in, then tweets the text that `text` gives at that moment; done runs with the outcome.
+void tweetAfterLogin(AppContext& ctx, Display& display, std::function<std::string()> text, std::string image,
+                     std::function<void()> done = {}) {
     TwitterClient* tw = ctx.twitter;
     tw->login(
-        [tw, &display, text = std::move(text), image] {
-            tw->tweet(text(), image, [&display](const TwitterClient::TweetResult& r) { tweetOutcome(display, r); });
+        [tw, &display, text = std::move(text), image, done] {
+            tw->tweet(text(), image, [&display, done](const TwitterClient::TweetResult& r) {
+                if (done) done();
+                tweetOutcome(display, r);
+            });
         },
-        [&display] { loginFailed(display); });
+        [&display, done] {
+            if (done) done();
+            loginFailed(display);
+        });
 }
 
 // Writes the picture of the screen as it is now into the documents folder, replacing the
@@ -166,12 +173,13 @@ void postChord(AppContext& ctx, Display& display, Network network, std::function
     Alert::show(display, std::move(ask));
 }
 
-void postApp(AppContext& ctx, Display& display) {
+void postApp(AppContext& ctx, Display& display, std::function<void()> done) {
     if (!ctx.twitter || !ctx.twitter->isSetUp()) {
         noCredentials(display, Network::Twitter);
+        if (done) done();
         return;
     }
-    tweetAfterLogin(ctx, display, [&ctx] { return appTweetText(productUrl(ctx)); }, kAppTweetImage);
+    tweetAfterLogin(ctx, display, [&ctx] { return appTweetText(productUrl(ctx)); }, kAppTweetImage, std::move(done));
 }
 
 }  // namespace hm

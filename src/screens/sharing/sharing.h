@@ -31,7 +31,7 @@ std::string appTweetText(const std::string& productUrl);
 // and again when the post is made, after the login.
 void postChord(AppContext& ctx, Display& display, Network network, std::function<std::string()> chordName);
 
-// The menu's tweet of the app.
-void postApp(AppContext& ctx, Display& display);
+// The menu's tweet of the app; done runs once its outcome is told.
+void postApp(AppContext& ctx, Display& display, std::function<void()> done = {});
 
 }  // namespace hm
