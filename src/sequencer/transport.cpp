@@ -118,6 +118,7 @@ LoadOutcome Transport::applyLoadedFile(const std::string& fileName, MidiLoad loa
 void Transport::refreshBpmText() {
     display_.bpmText.text = tempoText(app_);
     display_.bpmText.visible = true;
+    ++display_.bpmTextWrites;
 }
 
 void Transport::startClock(ClockKind kind) {

@@ -57,6 +57,9 @@ struct BeatLamp {
 
 struct TransportDisplay {
     Readout holdText, barText, beatText, pageText, bpmText;
+    // Grows at every rewrite of bpmText: the metronome settings and the Beat Box write the
+    // readout too, so a rewrite with the same text as last time must still be shown.
+    int64_t bpmTextWrites = 0;
     BeatLamp redLamp, greenLamp;
     bool warning = false;          // the following tick is overdue already
     std::string playGlyph = "d";   // PLAYbtn: "d" play, "i" stop

@@ -8,6 +8,7 @@
 #include "library/file_list_scene.h"
 #include "library/midi_library.h"
 #include "platform/ui/controls/alert.h"
+#include "platform/ui/controls/slider.h"
 #include "sequencer/scene/share_mail.h"
 #include "sequencer_world.h"
 
@@ -232,6 +233,50 @@ TEST(FileList, ClosingAfterALoadLoadsTheSameFileAgainAndAfterARecordingEmptiesTh
     EXPECT_EQ(w.textOf("pageText"), "");
     EXPECT_EQ(w.notes().size(), notes) << "the recording is kept";
     EXPECT_FALSE(w.transport().score()->saved);
+}
+
+TEST(FileList, ChoosingAFileAgainAfterTheTempoWasChangedShowsTheTempoItPlaysAt) {
+    ListWorld w;
+    Score slow = Score::newRecording(750000);  // 80 bpm
+    slow.events.push_back(ScoreEvent::note(0, 16, 60));
+    slow.close(64, 750000);
+    w.writeDoc("slow.mid", writeSmf(slow));
+    // The metronome settings' slider at its top: 200 bpm, written into the tempo readout there.
+    auto fastest = [&] {
+        w.tap("metroSetBtn");
+        w.ms(500);
+        auto* slider = dynamic_cast<Slider*>(w.display.find("metronome.slider"));
+        ASSERT_NE(slider, nullptr);
+        const Point top = slider->pointOf(100);
+        w.touch(TouchPhase::Began, top.x, top.y);
+        w.touch(TouchPhase::Ended, top.x, top.y);
+        w.tap("metronome.close");
+        w.ms(500);
+        ASSERT_EQ(w.textOf("bpmText"), "200 bpm 4/ 4");
+    };
+    w.open();
+    w.openList();
+    w.tapRow("slow.mid");
+    w.settle();
+    ASSERT_EQ(w.textOf("bpmText"), "80 bpm 4/ 4");
+
+    // Chosen again, or loaded again as the list closes: the file's tempo is back, and shown.
+    for (bool byClose : {false, true}) {
+        fastest();
+        w.openList();
+        if (byClose)
+            w.tap("filelist.close");
+        else
+            w.tapRow("slow.mid");
+        w.settle();
+        EXPECT_EQ(w.app.bpm, 80);
+        EXPECT_EQ(w.textOf("bpmText"), "80 bpm 4/ 4") << (byClose ? "closed" : "chosen");
+        w.tap("PLAYbtn");
+        w.frames(2);
+        EXPECT_EQ(w.textOf("bpmText"), "80 bpm 4/ 4") << "while it plays";
+        w.tap("PLAYbtn");
+        w.frames(2);
+    }
 }
 
 TEST(FileList, ASwipeLeftAsksToDeleteAndYesDeletesTheFile) {

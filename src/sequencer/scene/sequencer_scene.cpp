@@ -375,7 +375,8 @@ void SequencerScene::syncTransport() {
     showReadout(beatText_, d.beatText);
     // The status line and the tempo readout have other writers too: only a change is shown.
     if (!sameReadout(d.pageText, shown_.pageText)) setStatus(d.pageText.text, d.pageText.color);
-    if (d.bpmText.text != shown_.bpmText.text) setBpmText(d.bpmText.text);
+    if (d.bpmTextWrites != shown_.bpmTextWrites || d.bpmText.text != shown_.bpmText.text)
+        setBpmText(d.bpmText.text);
     showLamp(redLamp_, d.redLamp, shown_.redLamp);
     showLamp(greenLamp_, d.greenLamp, shown_.greenLamp);
     warning_->setVisible(d.warning);
