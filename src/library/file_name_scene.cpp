@@ -57,9 +57,9 @@ void FileNameScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         closing_ = false;
         listening_ = true;
-        return;
     }
-    // On a desktop the keyboard is there already: the field takes the focus at once.
+    // On a desktop the keyboard is there already: the field takes the focus at once, as the
+    // panel begins to fade in, so that a name typed straight after SAVE is not lost.
     if (!closing_ && !field_->hasKeyFocus()) field_->focus();
 }
 

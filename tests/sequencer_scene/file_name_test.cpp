@@ -82,6 +82,24 @@ TEST(FileNameEditor, OpensOverTheSequencerWithTheFieldFocusedAndThePanelRaised) 
     EXPECT_TRUE(w.takes().empty());
 }
 
+TEST(FileNameEditor, ANameTypedWhileTheEditorFadesInIsKept) {
+    NameWorld w;
+    w.open();
+    w.record(kC);
+    w.tap("saveBtn");
+    w.frames(1);
+    ASSERT_EQ(w.overlay(), "filenamedit");
+    w.h.typeText("Sam");  // at once, as a quick typist does
+    w.ms(150);
+    w.h.typeText("ba");
+    w.ms(100);
+    EXPECT_EQ(w.field(), "Samba");
+    w.h.pressKey("Return");
+    w.ms(500);
+    EXPECT_EQ(w.takes(), std::vector<std::string>{"Samba.mid"});
+    EXPECT_EQ(w.textOf("pageText"), "MIDI File Samba.mid SAVED!");
+}
+
 TEST(FileNameEditor, TheTwentyFourthByteIsRefusedWithAWarning) {
     NameWorld w;
     FileNameScene& e = w.openEditor();
