@@ -308,7 +308,7 @@ TEST_F(DisplayFont, WordsKeepTheirGaps) {
 }
 
 // The segment font has ASCII only: a name typed with accents shows its letters without them,
-// anything else a "?", never the font's empty boxes.
+// what neither it nor the plain font has a "?", never the font's empty boxes.
 TEST_F(DisplayFont, LettersItLacksShowWithoutTheirAccentsOrAsAQuestionMark) {
     st.size = 40;
     struct Case {
@@ -318,7 +318,6 @@ TEST_F(DisplayFont, LettersItLacksShowWithoutTheirAccentsOrAsAQuestionMark) {
         {"Caf\u00e9.mid", "Cafe.mid"},
         {"\u00c0\u00d6\u00dc\u00f1\u00df", "AOUns"},
         {"\u0141\u00f3d\u017a", "Lodz"},
-        {"\u20ac5", "?5"},
         {"\u65e5\u672c", "??"},
     };
     for (const Case& c : cases) {
@@ -328,6 +327,22 @@ TEST_F(DisplayFont, LettersItLacksShowWithoutTheirAccentsOrAsAQuestionMark) {
         EXPECT_FLOAT_EQ(typed.x, shown.x);
         EXPECT_FLOAT_EQ(typed.y, shown.y);
     }
+}
+
+// The segment font has no "#": a sharp in a notes line is the plain font's, not a "?"
+// ("C? - G? - C? - F" for C# major).
+TEST_F(DisplayFont, SharpsAndSignsItLacksComeFromThePlainFont) {
+    TextStyle plain = st;
+    plain.font = "systemBold";
+    for (const char* sign : {"#", "\u20ac"}) {
+        SCOPED_TRACE(sign);
+        const Point drawn = m->measureText(sign, st);
+        EXPECT_FLOAT_EQ(drawn.x, m->measureText(sign, plain).x);
+        EXPECT_NE(drawn.x, m->measureText("?", st).x);
+    }
+    const float letters = m->measureText("CG", st).x, sharps = m->measureText("C#G#", st).x;
+    EXPECT_NEAR(sharps - letters, 2 * m->measureText("#", plain).x, 2.0f);
+    EXPECT_GE(m->measureText("C#", st).y, m->measureText("C", st).y);
 }
 
 }  // namespace

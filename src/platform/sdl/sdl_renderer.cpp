@@ -190,12 +190,24 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// The segment font has ASCII only: a name the player typed ("Café.mid" in the status line)
-// shows its letters without their accents, and a "?" for what has no letter, not empty boxes.
-std::string withGlyphsOf(TTF_Font* f, const std::string& s) {
-    auto provided = [f](char32_t cp) { return TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp)) != 0; };
-    std::string out;
-    out.reserve(s.size());
+// A stretch of a text drawn in one font: the display font, or the plain font beside it.
+struct GlyphRun {
+    bool plain = false;
+    std::string text;
+};
+
+// The segment font has ASCII without "#": a sharp in a notes line ("C# - F - G#") is drawn
+// from the plain font beside it, a name typed with accents ("Café.mid") shows its letters
+// without them, and what neither font has is a "?", never an empty box.
+std::vector<GlyphRun> glyphRunsOf(TTF_Font* f, TTF_Font* plain, const std::string& s) {
+    auto has = [](TTF_Font* font, char32_t cp) {
+        return font && TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp)) != 0;
+    };
+    std::vector<GlyphRun> runs;
+    auto add = [&runs](bool inPlain, char32_t cp) {
+        if (runs.empty() || runs.back().plain != inPlain) runs.push_back({inPlain, {}});
+        appendUtf8(runs.back().text, cp);
+    };
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
         const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
@@ -215,14 +227,48 @@ std::string withGlyphsOf(TTF_Font* f, const std::string& s) {
             else cp = 0xFFFD;
         }
         i += len;
-        if (cp == '\n' || provided(cp)) {
-            appendUtf8(out, cp);
-        } else if (const char32_t base = unaccented(cp); base != 0 && provided(base)) {
-            appendUtf8(out, base);
+        if (cp == '\n' || has(f, cp)) {
+            add(false, cp);
+        } else if (const char32_t base = unaccented(cp); base != 0 && has(f, base)) {
+            add(false, base);
+        } else if (cp != 0xFFFD && has(plain, cp)) {
+            add(true, cp);
         } else {
-            out.push_back('?');
+            add(false, '?');
         }
     }
+    return runs;
+}
+
+// Runs drawn side by side on one baseline.
+SDL_Surface* renderRuns(const std::vector<GlyphRun>& runs, TTF_Font* f, TTF_Font* plain, SDL_Color colour) {
+    std::vector<SDL_Surface*> parts;
+    int width = 0, ascent = 0, height = 0;
+    for (const GlyphRun& r : runs) ascent = std::max(ascent, TTF_FontAscent(r.plain ? plain : f));
+    bool ok = true;
+    for (const GlyphRun& r : runs) {
+        TTF_Font* rf = r.plain ? plain : f;
+        SDL_Surface* part = TTF_RenderUTF8_Blended(rf, r.text.c_str(), colour);
+        if (!part) {
+            ok = false;
+            break;
+        }
+        parts.push_back(part);
+        width += part->w;
+        height = std::max(height, ascent - TTF_FontAscent(rf) + part->h);
+    }
+    SDL_Surface* out = ok ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (out) {
+        SDL_FillRect(out, nullptr, 0);
+        int x = 0;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            SDL_Rect at{x, ascent - TTF_FontAscent(runs[k].plain ? plain : f), parts[k]->w, parts[k]->h};
+            SDL_SetSurfaceBlendMode(parts[k], SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(parts[k], nullptr, out, &at);
+            x += parts[k]->w;
+        }
+    }
+    for (SDL_Surface* part : parts) SDL_FreeSurface(part);
     return out;
 }
 }  // namespace
@@ -242,10 +288,22 @@ SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& s
     t.scale = ppu_;
     t.lastUsed = frame_;
     if (TTF_Font* f = font(style.font, px)) {
-        const std::string drawn = isSegmentFont(style.font) ? withGlyphsOf(f, s) : s;
         SDL_Color white{255, 255, 255, 255};
         SDL_Surface* surf = nullptr;
-        if (wrapPx > 0 || drawn.find('\n') != std::string::npos) {
+        std::string drawn = s;
+        std::vector<GlyphRun> runs;
+        TTF_Font* plain = nullptr;
+        if (isSegmentFont(style.font)) {
+            plain = font("systemBold", px);
+            runs = glyphRunsOf(f, plain, s);
+            if (runs.size() == 1 && !runs[0].plain) runs.clear();  // all in the display font
+            drawn.clear();
+            for (const GlyphRun& r : glyphRunsOf(f, nullptr, s)) drawn += r.text;
+        }
+        const bool lines = wrapPx > 0 || drawn.find('\n') != std::string::npos;
+        if (!runs.empty() && !lines) {
+            surf = renderRuns(runs, f, plain, white);
+        } else if (lines) {
             TTF_SetFontWrappedAlign(f, style.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                        : style.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                          : TTF_WRAPPED_ALIGN_CENTER);
