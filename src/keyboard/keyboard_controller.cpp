@@ -323,10 +323,14 @@ void KeyboardController::coachEvent(const PlayInput& in) {
         }
         soundByFamily(t, in);
         noteSounded(t, in.timeMs, false);
+        touchPlayed_ = true;
         break;
     case TouchPhase::Moved:
         lightBar(t, kTouchColor);
-        if (t == current_) break;  // a wobble on the touched bar plays nothing again
+        // A wobble on the bar this touch played plays nothing again; a touch that began off the
+        // bars and slides onto the bar played last plays it like any other bar it enters.
+        if (t == current_ && touchPlayed_) break;
+        touchPlayed_ = true;
         unlightRaw(current_);
         current_ = t;
         if (f == kFamilySingleNote) {
@@ -345,6 +349,7 @@ void KeyboardController::coachEvent(const PlayInput& in) {
     case TouchPhase::Ended:
     case TouchPhase::Cancelled:
         current_ = t;
+        touchPlayed_ = false;
         if (!holdOn()) {
             clearLit(t);
             clearLines();
@@ -396,6 +401,7 @@ void KeyboardController::sequencerEvent(const PlayInput& in) {
 
 void KeyboardController::releaseOff(double timeMs) {
     Batch batch(*this);
+    touchPlayed_ = false;
     bool cleared = false;
     if (mode_ == KeyboardMode::Sequencer) {
         darkenNote();

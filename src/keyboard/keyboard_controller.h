@@ -184,6 +184,7 @@ private:
     std::array<SampleId, kBars> samples_{};
     int missing_ = 0;
     int current_ = 0;
+    bool touchPlayed_ = false;  // the Coach's touch now down has played a bar
     std::array<int, 4> chordNotes_{};
     std::array<MalletState, 4> mallets_{};
     std::string chordLine_, notesLine_;

@@ -7,8 +7,9 @@ namespace hm {
 
 void KeyTouch::press(int key, int bar, double timeMs, float velocity) {
     if (key < 0 || bar < 1) return;
-    if (key_ == key) {
-        // The same key struck again without a lift in between: a new stroke.
+    if (key_ == key || (active() && bar == bar_)) {
+        // The same key, or another key on the bar held (the computer keys after an octave
+        // change), struck without a lift in between: a new stroke, not a slide onto itself.
         releaseAll(timeMs);
     }
     const TouchPhase phase = active() ? TouchPhase::Moved : TouchPhase::Began;

@@ -168,6 +168,41 @@ TEST_F(KeyboardFixture, SlidePlaysEachBarEnteredAndAWobblePlaysNothingMore) {
     EXPECT_EQ(audio.plays.size(), 12u) << "three bars entered, three chords";
 }
 
+// A finger put down beside the keyboard and slid onto the bar played last must sound it, as
+// it sounds any other bar it enters; only a wobble within the touch that played it is silent.
+TEST_F(KeyboardFixture, SlidingInFromBesideTheKeyboardPlaysTheBarPlayedLast) {
+    app.rotCurrentPreset = app.factoryPresets[0].body;  // Rotator 1
+    struct Case {
+        int family, type, disposition;
+        bool hold;
+        Strings sounds;  // what the slide onto C must start
+        const char* chordLine;
+    };
+    for (const Case& c : {Case{3, 1, 1, false, {"8.wav", "15.wav", "20.wav", "24.wav"}, "C  Major  Chord 1"},
+                          Case{3, 1, 1, true, {"8.wav", "15.wav", "20.wav", "24.wav"}, "C  Major  Chord 1"},
+                          Case{1, 1, 1, false, {"8.wav"}, "Single Note: C"},
+                          Case{1, 1, 1, true, {"8.wav"}, "Single Note: C"},
+                          Case{2, 1, 1, false, {"8.wav", "12.wav", "15.wav", "19.wav"}, "2"}}) {
+        SCOPED_TRACE(::testing::Message() << c.family << (c.hold ? " hold" : ""));
+        build();
+        app.rotorCnt = 0;
+        select(c.family, c.type, c.disposition);
+        kbd->inputs().hold = c.hold;
+        touch(kC, TouchPhase::Began);
+        touch(kC, TouchPhase::Ended);
+        // The next finger comes down on the empty screen and slides onto the same C.
+        EXPECT_EQ(touch(kC, TouchPhase::Moved), c.sounds);
+        EXPECT_EQ(kbd->chordLine(), c.chordLine);
+        EXPECT_TRUE(litIn(kC, kTouchColor));
+        EXPECT_TRUE(touch(kC, TouchPhase::Moved).empty()) << "a wobble of that finger plays nothing";
+        kbd->play(input(0, TouchPhase::Ended));
+        // A finger that slid off the bars and back onto the bar it played stays silent.
+        touch(kC, TouchPhase::Began);
+        kbd->play(input(0, TouchPhase::Moved));
+        EXPECT_TRUE(touch(kC, TouchPhase::Moved).empty());
+    }
+}
+
 TEST_F(KeyboardFixture, SlideEndingOffTheKeyboardClearsWithHoldOffOnly) {
     select(3, 1, 1);
     touch(kC, TouchPhase::Began);

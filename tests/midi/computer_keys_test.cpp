@@ -80,6 +80,18 @@ TEST(ComputerKeys, ASecondKeySlidesRepeatsAndShortcutsPlayNothing) {
     EXPECT_FALSE(r.press("Return")) << "not a playing key";
 }
 
+// After an octave change two keys can name one bar: the second, struck while the first is
+// held, strikes that bar again instead of sliding onto the bar it is already on (silently).
+TEST(ComputerKeys, ASecondKeyOnTheBarHeldStrikesItAgain) {
+    KeysRig r;
+    r.press("K");  // C5 from the middle C: bar 20
+    r.tap("X");
+    r.press("A");  // C5 again, now from the upper octave
+    r.press("K", false);
+    r.press("A", false);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"began 20", "ended 20", "began 20", "ended 20"}));
+}
+
 TEST(ComputerKeys, KeysAreKnownByTheirPlace) {
     KeysRig r;
     // On a French keyboard the key right of Caps Lock is "Q".
