@@ -124,6 +124,7 @@ TEST(FileList, PanelTitleCloseButtonAndTableStandInTheirPlaces) {
     EXPECT_FLOAT_EQ((table.xMin + table.xMax) / 2, cx);
     EXPECT_FLOAT_EQ((table.yMin + table.yMax) / 2, cy + 20);
     TableRow* row = w.list()->table()->row(1);
+    ASSERT_NE(row, nullptr) << "no file listed: the demo files come with the built resources";
     EXPECT_FLOAT_EQ(row->rowHeight(), 50);
     EXPECT_EQ(row->background()->fill(), (Color{0.9f, 1, 0.48f, 1}));
     auto* label = dynamic_cast<Text*>(w.display.find("filelist.row.1"));
