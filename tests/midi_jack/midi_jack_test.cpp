@@ -269,6 +269,34 @@ TEST(MidiJack, TheVoicingsNotesReachTheOutputPortInOrderWithTheirNoteOffs) {
     EXPECT_TRUE(coach.keyboard()->litBars().empty());
 }
 
+// A synth that appears after the app already listens to a controller: the app's own input
+// port then stands before it in JACK's list of ports, and the notes must still reach the synth
+// (not the app's own input, where they would play the keyboard again).
+TEST(MidiJack, ASynthThatAppearsAfterTheControllerGetsTheNotes) {
+    START_JACK(server);
+    VirtualController keys;
+    JackWorld w(std::string("Test Synth"));
+    CoachScene& coach = w.openCoach();
+    ASSERT_TRUE(w.listensTo("Test Controller"));
+    VirtualSynth synth;
+    ASSERT_TRUE(waitFor(w.h, [&] { return !w.ports().connectedOutput().empty(); }));
+    waitStill(50ms);
+    keys.send({0x90, 60, 127});
+    ASSERT_TRUE(waitFor(w.h, [&] { return coach.keyboard()->currentBar() == 8; }));
+    keys.send({0x80, 60, 0});
+    ASSERT_TRUE(waitFor(w.h, [&] { return synth.messages().size() >= 8; }))
+        << "the synth got " << synth.messages().size() << " messages";
+    waitStill(50ms);
+    w.h.step(3);
+    using M = std::vector<unsigned char>;
+    const std::vector<M> expected = {
+        {0x90, 60, 127}, {0x90, 67, 127}, {0x90, 72, 127}, {0x90, 76, 127},
+        {0x80, 60, 0},   {0x80, 67, 0},   {0x80, 72, 0},   {0x80, 76, 0},
+    };
+    EXPECT_EQ(synth.messages(), expected);
+    EXPECT_TRUE(coach.keyboard()->litBars().empty()) << "nothing came back into the app";
+}
+
 // The real app, started with no MIDI system: no ALSA sequencer is asked for and no JACK
 // server answers to the name.
 TEST(MidiJack, WithNoMidiSystemTheAppStartsAndSaysSoOnce) {
