@@ -299,7 +299,14 @@ struct RtMidiService::Impl {
                 current.clear();
                 if (!target.empty()) {
                     try {
-                        sys->out->openPort(static_cast<unsigned>(i), "out");
+                        // By name: the found list leaves out the app's own ports (its inputs
+                        // are JACK input ports too), so its numbering is not the system's.
+                        const unsigned n = sys->out->getPortCount();
+                        unsigned at = n;
+                        for (unsigned p = 0; p < n && at == n; ++p)
+                            if (sys->out->getPortName(p) == target) at = p;
+                        // Gone since the listing: the next scan looks again.
+                        if (at < n) sys->out->openPort(at, "out");
                         if (sys->out->isPortOpen()) current = target;
                     } catch (const RtMidiError& e) {
                         tellOnce("openout:" + target, "The MIDI output \"" + printablePortName(target) +
