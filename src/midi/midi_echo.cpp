@@ -99,5 +99,7 @@ void MidiEcho::endBatch() { inner_.endBatch(); }
 void MidiEcho::pump() { inner_.pump(); }
 bool MidiEcho::hasDevice() const { return inner_.hasDevice(); }
 int MidiEcho::sampleRate() const { return inner_.sampleRate(); }
+double MidiEcho::lookaheadMs() const { return inner_.lookaheadMs(); }
+double MidiEcho::outputLatencyMs() const { return inner_.outputLatencyMs(); }
 
 }  // namespace hm

@@ -61,6 +61,8 @@ public:
     void pump() override;
     bool hasDevice() const override;
     int sampleRate() const override;
+    double lookaheadMs() const override;
+    double outputLatencyMs() const override;
 
     AudioOut& inner() { return inner_; }
 

@@ -118,5 +118,18 @@ TEST(MidiEcho, OtherSamplesAndNoOutputSendNothing) {
     EXPECT_EQ(r.bar(9), 0) << "a sample that does not load is not known";
 }
 
+// The recorder takes the engine's delays off what the player played against the click; with
+// MIDI on the echo stands in front of the engine and must tell the same delays.
+TEST(MidiEcho, TellsTheDelaysOfTheEngineBehindIt) {
+    struct DelayedAudio : test::RecordingAudio {
+        double lookaheadMs() const override { return 24; }
+        double outputLatencyMs() const override { return 37.5; }
+    } audio;
+    VirtualClock clock{0};
+    MidiEcho echo{audio, clock, 24};
+    EXPECT_EQ(echo.lookaheadMs(), 24);
+    EXPECT_EQ(echo.outputLatencyMs(), 37.5);
+}
+
 }  // namespace
 }  // namespace hm
