@@ -297,6 +297,39 @@ TEST(MidiJack, ASynthThatAppearsAfterTheControllerGetsTheNotes) {
     EXPECT_TRUE(coach.keyboard()->litBars().empty()) << "nothing came back into the app";
 }
 
+// The app quits while a chord still sounds: the note-offs handed to the output go out before
+// it closes, so the synth is not left with hanging notes; a note-on that never went out stays
+// out.
+TEST(MidiJack, TheNoteOffsStillQueuedGoOutWhenTheOutputCloses) {
+    START_JACK(server);
+    VirtualSynth synth;
+    VirtualClock clock{1000};
+    {
+        RtMidiService::Config c;
+        c.api = MidiApi::Jack;
+        c.clock = &clock;
+        c.clientName = "Harmolin Quit";
+        c.scanMs = 50;
+        RtMidiService midi(c);
+        midi.setOutput("Test Synth");
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (midi.connectedOutput().empty() && std::chrono::steady_clock::now() < end) midi.waitForScan(200);
+        ASSERT_FALSE(midi.connectedOutput().empty());
+        waitStill(50ms);
+        midi.send(MidiMessage::noteOn(0, 60, 100), 1000);
+        while (synth.messages().empty() && std::chrono::steady_clock::now() < end) waitStill(2ms);
+        ASSERT_EQ(synth.messages().size(), 1u);
+        // Let go a little ahead (as a scheduled chord is), and a note that was to come.
+        midi.send(MidiMessage::noteOff(0, 60), 1030);
+        midi.send(MidiMessage::noteOn(0, 64, 100), 1500);
+        midi.send(MidiMessage::noteOff(0, 64), 1600);
+    }
+    waitStill(100ms);
+    using M = std::vector<unsigned char>;
+    const std::vector<M> expected = {{0x90, 60, 100}, {0x80, 60, 0}, {0x80, 64, 0}};
+    EXPECT_EQ(synth.messages(), expected);
+}
+
 // The real app, started with no MIDI system: no ALSA sequencer is asked for and no JACK
 // server answers to the name.
 TEST(MidiJack, WithNoMidiSystemTheAppStartsAndSaysSoOnce) {

@@ -391,6 +391,20 @@ RtMidiService::~RtMidiService() {
     m.qCv.notify_all();
     m.scanner.join();
     m.sender.join();
+    // The note-offs not yet sent go out now, so nothing is left hanging on the synth; what
+    // was still to start is dropped.
+    while (!m.queue.empty()) {
+        const MidiMessage msg = m.queue.top().m;
+        m.queue.pop();
+        const bool off = msg.kind() == kNoteOff || (msg.kind() == kNoteOn && msg.data2 == 0);
+        if (!off || !m.sys || !m.sys->out || !m.sys->out->isPortOpen()) continue;
+        const unsigned char bytes[3] = {msg.status, msg.data1, msg.data2};
+        try {
+            m.sys->out->sendMessage(bytes, static_cast<size_t>(msg.size));
+        } catch (const RtMidiError& e) {
+            logLine("MIDI: sending: " + e.getMessage());
+        }
+    }
     m.inputs.clear();
     m.sys.reset();
 }
