@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "cli.h"
+#include "core/log.h"
 #include "harness/harness.h"
 #include "jack_server.h"
 #include "keyboard/coach_scene.h"
@@ -328,6 +329,48 @@ TEST(MidiJack, TheNoteOffsStillQueuedGoOutWhenTheOutputCloses) {
     using M = std::vector<unsigned char>;
     const std::vector<M> expected = {{0x90, 60, 100}, {0x80, 60, 0}, {0x80, 64, 0}};
     EXPECT_EQ(synth.messages(), expected);
+}
+
+// The JACK server stops while the app runs: the player is told, nothing breaks, and once a
+// server runs again the app sends to the synth there.
+TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
+    auto server = std::make_unique<test::JackServer>();
+    if (!server->ok()) GTEST_SKIP() << "no JACK server could start: " << server->error();
+    ::setenv("HARMOLIN_MIDI_API", "jack", 1);
+    takePlayerMessages();
+    VirtualClock clock{0};
+    RtMidiService::Config c;
+    c.api = MidiApi::Jack;
+    c.clock = &clock;
+    c.clientName = "Harmolin Stop";
+    c.scanMs = 50;
+    RtMidiService midi(c);
+    midi.setOutput("Test Synth");
+    auto until = [&](const std::function<bool()>& pred) {
+        const auto end = std::chrono::steady_clock::now() + 8s;
+        while (!pred() && std::chrono::steady_clock::now() < end) midi.waitForScan(200);
+        return pred();
+    };
+    {
+        VirtualSynth synth;
+        ASSERT_TRUE(until([&] { return !midi.connectedOutput().empty(); }));
+    }
+    server.reset();
+    ASSERT_TRUE(until([&] { return midi.systemName().empty(); })) << "the system is still " << midi.systemName();
+    EXPECT_EQ(midi.connectedOutput(), "");
+    const std::vector<std::string> told = takePlayerMessages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("The JACK server has stopped"), std::string::npos) << told[0];
+
+    server = std::make_unique<test::JackServer>();
+    ASSERT_TRUE(server->ok()) << server->error();
+    VirtualSynth synth;
+    ASSERT_TRUE(until([&] { return !midi.connectedOutput().empty(); }));
+    waitStill(50ms);
+    midi.send(MidiMessage::noteOn(0, 60, 100), 0);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (synth.messages().empty() && std::chrono::steady_clock::now() < end) waitStill(2ms);
+    EXPECT_EQ(synth.messages(), (std::vector<std::vector<unsigned char>>{{0x90, 60, 100}}));
 }
 
 // The real app, started with no MIDI system: no ALSA sequencer is asked for and no JACK

@@ -6,6 +6,7 @@
 #include <RtMidi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -77,12 +78,60 @@ std::vector<std::string> portNames(Port& p) {
     return names;
 }
 
-// The lister and the output of one system.
+// What lived on a JACK server that has stopped: JACK's library frees the dead clients when a
+// client is opened next, so closing them would touch freed memory. They stay reachable and
+// unused until the process ends.
+void keepForever(void* p) {
+    static auto* kept = new std::vector<void*>;
+    if (p) kept->push_back(p);
+}
+
+// The lister and the output of one system; on JACK, a client without ports that hears of the
+// server's shutdown.
 struct System {
     MidiApi api = MidiApi::None;
     std::unique_ptr<RtMidiIn> lister;
     std::unique_ptr<RtMidiOut> out;
+    jack_client_t* watch = nullptr;
+    std::atomic<bool>* serverGone = nullptr;  // set by JACK's thread, owned with watch
+
+    System() = default;
+    System(System&& o) noexcept
+        : api(o.api), lister(std::move(o.lister)), out(std::move(o.out)), watch(o.watch), serverGone(o.serverGone) {
+        o.watch = nullptr;
+        o.serverGone = nullptr;
+    }
+    System& operator=(System&&) = delete;
+    ~System() {
+        if (watch) jack_client_close(watch);
+        delete serverGone;
+    }
+    bool gone() const { return serverGone && serverGone->load(); }
+    // The server has stopped: nothing of it may be closed.
+    void abandon() {
+        keepForever(lister.release());
+        keepForever(out.release());
+        keepForever(watch);
+        keepForever(serverGone);
+        watch = nullptr;
+        serverGone = nullptr;
+    }
 };
+
+void watchServer(System& s, const std::string& clientName) {
+    jack_status_t status{};
+    jack_client_t* w = jack_client_open((clientName + " Watch").c_str(), JackNoStartServer, &status);
+    if (!w) return;
+    auto* flag = new std::atomic<bool>(false);
+    jack_on_shutdown(w, [](void* arg) { static_cast<std::atomic<bool>*>(arg)->store(true); }, flag);
+    if (jack_activate(w) != 0) {
+        jack_client_close(w);
+        delete flag;
+        return;
+    }
+    s.watch = w;
+    s.serverGone = flag;
+}
 
 std::optional<System> openSystem(MidiApi api, const std::string& clientName) {
     if (api == MidiApi::None) return std::nullopt;
@@ -94,6 +143,7 @@ std::optional<System> openSystem(MidiApi api, const std::string& clientName) {
         s.lister->setErrorCallback(rtmidiQuiet, nullptr);
         s.out = std::make_unique<RtMidiOut>(rtApi(api), clientName + " Out");
         s.out->setErrorCallback(rtmidiQuiet, nullptr);
+        if (api == MidiApi::Jack) watchServer(s, clientName);
         return s;
     } catch (const RtMidiError& e) {
         logLine("MIDI: " + std::string(apiName(api)) + " cannot be used: " + e.getMessage());
@@ -193,7 +243,7 @@ struct RtMidiService::Impl {
             {
                 std::optional<System> s = openSystem(choose(cfg.api, cfg.clientName), cfg.clientName);
                 std::lock_guard out(outMu);
-                sys = std::move(s);
+                if (s) sys.emplace(std::move(*s));
             }
             if (!sys) {
                 if (!toldMissing && cfg.tellWhenMissing && cfg.api != MidiApi::None)
@@ -207,6 +257,33 @@ struct RtMidiService::Impl {
             }
             std::lock_guard lock(mu);
             system = apiName(sys->api);
+        }
+
+        // A JACK server that has stopped: its clients are dead, so they are let go and the
+        // next scans look for a server again.
+        bool serverGone = false;
+        {
+            std::lock_guard out(outMu);  // the sender uses the output's client
+            serverGone = sys->gone();
+            if (serverGone) {
+                for (auto& [name, in] : inputs) keepForever(in->in.release());
+                inputs.clear();
+                sys->abandon();
+                sys.reset();
+            }
+        }
+        if (serverGone) {
+            tellPlayer("The JACK server has stopped: Harmolin plays on without MIDI and connects again "
+                       "when a server runs.");
+            logLine("MIDI: the JACK server has stopped");
+            toldMissing = true;
+            outMissed = 0;
+            std::lock_guard lock(mu);
+            system.clear();
+            portList = {};
+            outputName.clear();
+            listeningNames.clear();
+            return;
         }
 
         MidiPortList found;
