@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -298,27 +299,49 @@ TEST(MidiJack, ASynthThatAppearsAfterTheControllerGetsTheNotes) {
     EXPECT_TRUE(coach.keyboard()->litBars().empty()) << "nothing came back into the app";
 }
 
+// The MIDI service on its own, sending to the synth port, with a virtual clock.
+struct OwnService {
+    VirtualClock clock;
+    RtMidiService midi;
+    OwnService(double nowMs, const std::string& clientName) : clock(nowMs), midi(config(clock, clientName)) {
+        midi.setOutput("Test Synth");
+    }
+    static RtMidiService::Config config(const Clock& clock, const std::string& clientName) {
+        RtMidiService::Config c;
+        c.api = MidiApi::Jack;
+        c.clock = &clock;
+        c.clientName = clientName;
+        c.scanMs = 50;
+        return c;
+    }
+    // Scans until pred holds (or 8 s).
+    bool until(const std::function<bool()>& pred) {
+        const auto end = std::chrono::steady_clock::now() + 8s;
+        while (!pred() && std::chrono::steady_clock::now() < end) midi.waitForScan(200);
+        return pred();
+    }
+};
+
+// Real time passes until pred holds (or 5 s).
+bool waitReal(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!pred() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+    return pred();
+}
+
 // The app quits while a chord still sounds: the note-offs handed to the output go out before
 // it closes, so the synth is not left with hanging notes; a note-on that never went out stays
 // out.
 TEST(MidiJack, TheNoteOffsStillQueuedGoOutWhenTheOutputCloses) {
     START_JACK(server);
     VirtualSynth synth;
-    VirtualClock clock{1000};
     {
-        RtMidiService::Config c;
-        c.api = MidiApi::Jack;
-        c.clock = &clock;
-        c.clientName = "Harmolin Quit";
-        c.scanMs = 50;
-        RtMidiService midi(c);
-        midi.setOutput("Test Synth");
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (midi.connectedOutput().empty() && std::chrono::steady_clock::now() < end) midi.waitForScan(200);
-        ASSERT_FALSE(midi.connectedOutput().empty());
+        OwnService own(1000, "Harmolin Quit");
+        RtMidiService& midi = own.midi;
+        ASSERT_TRUE(own.until([&] { return !midi.connectedOutput().empty(); }));
         waitStill(50ms);
         midi.send(MidiMessage::noteOn(0, 60, 100), 1000);
-        while (synth.messages().empty() && std::chrono::steady_clock::now() < end) waitStill(2ms);
+        ASSERT_TRUE(waitReal([&] { return !synth.messages().empty(); }));
         ASSERT_EQ(synth.messages().size(), 1u);
         // Let go a little ahead (as a scheduled chord is), and a note that was to come.
         midi.send(MidiMessage::noteOff(0, 60), 1030);
@@ -338,19 +361,9 @@ TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
     if (!server->ok()) GTEST_SKIP() << "no JACK server could start: " << server->error();
     ::setenv("HARMOLIN_MIDI_API", "jack", 1);
     takePlayerMessages();
-    VirtualClock clock{0};
-    RtMidiService::Config c;
-    c.api = MidiApi::Jack;
-    c.clock = &clock;
-    c.clientName = "Harmolin Stop";
-    c.scanMs = 50;
-    RtMidiService midi(c);
-    midi.setOutput("Test Synth");
-    auto until = [&](const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + 8s;
-        while (!pred() && std::chrono::steady_clock::now() < end) midi.waitForScan(200);
-        return pred();
-    };
+    OwnService own(0, "Harmolin Stop");
+    RtMidiService& midi = own.midi;
+    auto until = [&](const std::function<bool()>& pred) { return own.until(pred); };
     {
         VirtualSynth synth;
         ASSERT_TRUE(until([&] { return !midi.connectedOutput().empty(); }));
@@ -359,8 +372,9 @@ TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
     ASSERT_TRUE(until([&] { return midi.systemName().empty(); })) << "the system is still " << midi.systemName();
     EXPECT_EQ(midi.connectedOutput(), "");
     const std::vector<std::string> told = takePlayerMessages();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("The JACK server has stopped"), std::string::npos) << told[0];
+    const std::string stopped =
+        "The JACK server has stopped: Harmolin plays on without MIDI and connects again when a server runs.";
+    EXPECT_EQ(std::count(told.begin(), told.end(), stopped), 1) << ::testing::PrintToString(told);
 
     server = std::make_unique<test::JackServer>();
     ASSERT_TRUE(server->ok()) << server->error();
@@ -368,8 +382,7 @@ TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
     ASSERT_TRUE(until([&] { return !midi.connectedOutput().empty(); }));
     waitStill(50ms);
     midi.send(MidiMessage::noteOn(0, 60, 100), 0);
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (synth.messages().empty() && std::chrono::steady_clock::now() < end) waitStill(2ms);
+    waitReal([&] { return !synth.messages().empty(); });
     EXPECT_EQ(synth.messages(), (std::vector<std::vector<unsigned char>>{{0x90, 60, 100}}));
 }
 
