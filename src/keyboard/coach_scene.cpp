@@ -119,6 +119,8 @@ void CoachScene::hide(ScenePhase phase) {
 }
 
 void CoachScene::destroy() {
+    // Quitting over the Rotator settings keeps the chosen preset as closing them does.
+    if (ctx().store && ctx().myapp && scenes().overlayId() == "rotator") storePresetsOnClose(*ctx().myapp, *ctx().store);
     sources_.reset();
     if (panel_) panel_->dispose();
 }

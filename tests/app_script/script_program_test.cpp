@@ -380,6 +380,34 @@ TEST(ScriptProgram, BeatBoxAndMetronomeSettingsSurviveQuittingOverThem) {
     }
 }
 
+TEST(ScriptProgram, TheRotatorPresetChosenSurvivesQuittingOverItsSettings) {
+    // Each keyboard scene's R opens the same settings; the preset chosen there is the scene's
+    // working preset after a quit with the settings still showing.
+    struct Case {
+        const char* scene;
+        const char* open;
+        const char* choose;
+        const char* preset;
+    };
+    const Case cases[] = {
+        {"vibe", "wait 500\ntap coach.rotator\nwait 600\n", "tap rotator.plus.preset\ntap rotator.plus.preset\n",
+         "Rotator 3"},
+        {"menu", "wait 500\ntap \"Gold Vibe Sequencer\"\nwait 600\ntap rotBtn\nwait 600\n", "tap rotator.user\n",
+         "User_1"},
+    };
+    for (const Case& c : cases) {
+        Folder cwd;
+        const std::string expect = std::string("wait 100\nexpect rotator.presetName \"") + c.preset + "\"\n";
+        cwd.write("choose.txt", std::string(c.open) + c.choose + expect + "quit\n");
+        cwd.write("check.txt", std::string(c.open) + expect);
+        const std::string docs = cwd.file("docs");
+        for (const char* script : {"choose.txt", "check.txt"}) {
+            Exit e = harmolin(cwd, {"--headless", "--scene", c.scene, "--script", script, "--documents", docs});
+            EXPECT_EQ(e.code, 0) << c.scene << " " << script << ": " << e.err;
+        }
+    }
+}
+
 TEST(ScriptProgram, SizeAndLanguageOfAHeadlessRun) {
     Folder cwd;
     cwd.write("it.txt",

@@ -36,6 +36,11 @@ struct CoachWorld : KeyboardWorld {
         if (!realStore) h.ctx().store = &store;
     }
 
+    // The store goes before the app: what its scenes store as they close finds none.
+    ~CoachWorld() override {
+        if (h.ctx().store == &store) h.ctx().store = nullptr;
+    }
+
     float width() const { return static_cast<float>(display.contentWidth()); }
     AudioEngine* engine() { return &h.audio(); }
     void frame() { h.step(1); }

@@ -299,6 +299,8 @@ void SequencerScene::destroy() {
     // Quitting over the metronome settings: they are kept as closing them keeps them.
     if (ctx().store && ctx().myapp && scenes().overlayId() == metronome::kSceneId)
         storeMetronomeSettings(*ctx().store, *ctx().myapp);
+    // And over the Rotator settings: the chosen preset is kept.
+    if (ctx().store && ctx().myapp && scenes().overlayId() == kRotator) storePresetsOnClose(*ctx().myapp, *ctx().store);
     joinLoader();
     alive_.reset();
     if (clockListener_ != 0 && ctx().frames) ctx().frames->removeFrameListener(clockListener_);
