@@ -164,6 +164,7 @@ void FileListScene::answerDelete(int button) {
         pending_.clear();
         if (deleteMidiFile(ctx().folders->documentsDir, name) == DeleteResult::Deleted) {
             status("MIDI file " + name + " removed!", kGreen);
+            if (auto op = params_.operation(library::kDeleted)) op(Value(name));
             close();
         } else {
             status("ERROR " + name + " NOT FOUND!!", kRed);

@@ -491,6 +491,10 @@ SceneParams SequencerScene::statusParams() {
         }
         return Value();
     });
+    p.setOperation(library::kDeleted, [alive](const Value&) {
+        if (auto s = alive.lock()) (*s)->fileListDeleted_ = true;
+        return Value();
+    });
     return p;
 }
 
@@ -498,6 +502,7 @@ void SequencerScene::pressFileList() {
     if (!stopped()) return;
     panel_->closePicker(kCauseFileList);
     fileListSpoke_ = false;
+    fileListDeleted_ = false;
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kPlayMode));
     openOverlay(library::kFileList, std::move(p));
@@ -507,6 +512,7 @@ void SequencerScene::pressShare() {
     if (!stopped()) return;
     panel_->closePicker(kCauseShare);
     fileListSpoke_ = false;
+    fileListDeleted_ = false;
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kShareMode));
     openOverlay(library::kFileList, std::move(p));
@@ -643,6 +649,9 @@ void SequencerScene::overlayEnded(const std::string& overlayId) {
         if (app.isShared && !app.midiFile2Share.empty()) {
             setStatus("Sharing file: " + app.midiFile2Share, kSharing);
             sendMidiByMail();
+        } else if (fileListDeleted_) {
+            // Closed on a deletion: "removed!" stays, and the piece in memory with it.
+            fileListDeleted_ = false;
         } else if (!app.isShared && !app.midiFile2Play.empty()) {
             loadChosenFile(app.midiFile2Play);
         } else if (!fileListSpoke_) {

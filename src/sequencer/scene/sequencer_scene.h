@@ -134,6 +134,7 @@ private:
     // Whether the file list wrote the status line since it was opened (a deletion's message
     // stays when it closes).
     bool fileListSpoke_ = false;
+    bool fileListDeleted_ = false;  // the file list closes on a deletion
 
     // What of the transport's display the screen shows now.
     TransportDisplay shown_;
