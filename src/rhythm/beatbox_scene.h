@@ -10,6 +10,7 @@
 #include "app/myapp.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
+#include "sequencer/sequencer_settings.h"
 
 namespace hm {
 
@@ -107,6 +108,7 @@ private:
     StepGrid* grid_ = nullptr;
     float gridTop_ = 0;
     bool wasPlaying_ = false;
+    BeatBoxSettings entered_;  // what the settings were as the screen came
 };
 
 // Registers the rhythm section's scenes ("drumbox2").

@@ -219,6 +219,14 @@ void lightBeatBoxStep(AppState& myapp, LedRun& leds, int s) {
     }
 }
 
+void darkenBeatBoxStep(AppState& myapp, LedRun& leds) {
+    if (leds.shown) leds.shown->setVisible(false);
+    leds.shown.reset();
+    for (auto& cell : myapp.ledsOn)
+        if (cell) cell->setColor(myapp.pickerColor);
+    myapp.ledsOn.clear();
+}
+
 int runBeatBoxStep(AppState& myapp, AudioOut* audio, LedRun& leds, double dueMs) {
     const int s = ++myapp.beatCnt;
     if (myapp.isBBOn) lightBeatBoxStep(myapp, leds, s);

@@ -51,5 +51,7 @@ struct LedRun {
 int runBeatBoxStep(AppState& myapp, AudioOut* audio, LedRun& leds, double dueMs);
 // The LED run for step s alone (part of the step event).
 void lightBeatBoxStep(AppState& myapp, LedRun& leds, int s);
+// The clock stopped: the run marker goes dark and the pads lit at the last step are gold again.
+void darkenBeatBoxStep(AppState& myapp, LedRun& leds);
 
 }  // namespace hm

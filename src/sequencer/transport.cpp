@@ -129,6 +129,7 @@ void Transport::startClock(ClockKind kind) {
 
 void Transport::stopClock() {
     pacer_.stop();
+    darkenBeatBoxStep(app_, leds_);
     clock_ = ClockKind::None;
     if (onClockChanged) onClockChanged(ClockKind::None);
 }

@@ -319,6 +319,9 @@ void SequencerScene::destroy() {
 
 void SequencerScene::loadSettings() {
     AppState& app = *ctx().myapp;
+    // A loaded file's own tempo, which the store may not hold, plays on until the player sets
+    // another one (the Beat Box and the metronome settings change it in myapp at once).
+    const bool keepFileTempo = fileTempo_ && app.beat_len_ms == fileTempo_->beatLenUs;
     if (ctx().store) {
         const SequencerSwitches sw = loadSequencerSettings(*ctx().store, app);
         transport_->setLoop(sw.loop);
@@ -326,6 +329,10 @@ void SequencerScene::loadSettings() {
     } else {
         fillWorkingPreset(app);
     }
+    if (keepFileTempo)
+        applyFileTempo(app, *fileTempo_);
+    else
+        fileTempo_.reset();
     panel_->setSelection(app.pickIndex, app.pickIndex2, app.pickIndex3);
     transport_->refreshBpmText();
     setBpmText(tempoText(app));
@@ -628,8 +635,10 @@ void SequencerScene::loadChosenFile(const std::string& name) {
 void SequencerScene::applyLoaded(const std::string& name, MidiLoad load) {
     loading_ = false;
     AppState& app = *ctx().myapp;
+    const std::optional<FileTempo> tempo = load.score ? std::optional<FileTempo>(load.tempo) : std::nullopt;
     const LoadOutcome out =
         transport_->applyLoadedFile(name, std::move(load), [&app](int n) { chooseFactoryPattern(app, n); });
+    if (out.loaded) fileTempo_ = tempo;
     if (!out.status.text.empty()) setStatus(out.status.text, out.status.color);
     syncTransport();
 }

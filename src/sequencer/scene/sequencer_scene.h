@@ -135,6 +135,7 @@ private:
     // stays when it closes).
     bool fileListSpoke_ = false;
     bool fileListDeleted_ = false;  // the file list closes on a deletion
+    std::optional<FileTempo> fileTempo_;  // the loaded file's tempo, while it is in force
 
     // What of the transport's display the screen shows now.
     TransportDisplay shown_;
