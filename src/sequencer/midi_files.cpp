@@ -89,8 +89,14 @@ void applyFileTempo(AppState& app, const FileTempo& tempo) {
 }
 
 std::string midiFileTooLarge(const std::string& fileName, std::uintmax_t bytes) {
-    return fileName + ": MIDI file too large (" + std::to_string((bytes + (1 << 19)) >> 20) +
-           " MB; the Sequencer plays files up to " + std::to_string(kMaxMidiFileBytes >> 20) + " MB)";
+    // In tenths of a megabyte, never shown as the limit itself: "16.2 MB; ... up to 16 MB".
+    const std::uintmax_t limitTenths = (kMaxMidiFileBytes >> 20) * 10;
+    std::uintmax_t tenths = (bytes * 10 + (1 << 19)) >> 20;
+    if (bytes > kMaxMidiFileBytes && tenths <= limitTenths) tenths = limitTenths + 1;
+    std::string size = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) size += "." + std::to_string(tenths % 10);
+    return fileName + ": MIDI file too large (" + size + " MB; the Sequencer plays files up to " +
+           std::to_string(kMaxMidiFileBytes >> 20) + " MB)";
 }
 
 MidiLoad readMidiLoad(std::string_view bytes, const std::string& fileName) {

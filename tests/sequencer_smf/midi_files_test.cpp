@@ -293,14 +293,35 @@ TEST_F(MidiFilesTest, AFileFarLargerThanAnyPieceIsRefusedBeforeItIsRead) {
     app.midiFile2Play = "huge.mid";
     const LoadOutcome out = loadMidiFile(app, folders, score, {});
     EXPECT_FALSE(out.loaded);
-    EXPECT_EQ(out.status.text, "huge.mid: MIDI file too large (16 MB; the Sequencer plays files up to 16 MB)");
+    EXPECT_EQ(out.status.text, "huge.mid: MIDI file too large (16.1 MB; the Sequencer plays files up to 16 MB)");
     EXPECT_EQ(out.status.color.r, 1);
     EXPECT_FALSE(score->saved) << "the unsaved recording stays";
     EXPECT_EQ(app.bpm, 132);
     // The same limit holds for bytes read elsewhere.
     const MidiLoad bytes = readMidiLoad(std::string(kMaxMidiFileBytes + 1, '\0'), "x.mid");
     EXPECT_FALSE(bytes.score);
-    EXPECT_EQ(bytes.error, "x.mid: MIDI file too large (16 MB; the Sequencer plays files up to 16 MB)");
+    EXPECT_EQ(bytes.error, "x.mid: MIDI file too large (16.1 MB; the Sequencer plays files up to 16 MB)");
+}
+
+// The size told of a refused file never reads as the limit it is over.
+TEST(MidiFileTooLarge, TheSizeToldDiffersFromTheLimit) {
+    constexpr std::uintmax_t MB = 1 << 20;
+    const struct {
+        std::uintmax_t bytes;
+        const char* size;
+    } cases[] = {
+        {kMaxMidiFileBytes + 1, "16.1"},  // just over: one tenth more, not "16"
+        {17000000, "16.2"},
+        {16 * MB + MB / 2, "16.5"},
+        {17 * MB, "17"},
+        {17 * MB + MB / 100, "17"},
+        {100 * MB, "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(midiFileTooLarge("f.mid", c.bytes),
+                  std::string("f.mid: MIDI file too large (") + c.size + " MB; the Sequencer plays files up to 16 MB)");
+    }
 }
 
 TEST_F(MidiFilesTest, ReadOnAWorkerThreadAppliedOnTheUiThread) {
