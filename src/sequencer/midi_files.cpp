@@ -112,7 +112,11 @@ MidiLoad readMidiLoad(std::string_view bytes, const std::string& fileName) {
     }
     out.score = std::move(read.score);
     out.score->saved = true;
-    out.tempo = fileTempo(out.score->tempo());
+    const int64_t first = out.score->tempo();
+    out.tempo = fileTempo(first);
+    out.tempoChanges = std::any_of(out.score->events.begin(), out.score->events.end(), [first](const ScoreEvent& e) {
+        return e.kind == EventKind::SetTempo && e.tempo != first;
+    });
     return out;
 }
 
@@ -163,11 +167,12 @@ LoadOutcome applyMidiLoad(AppState& app, std::optional<Score>& score, const std:
 
     applyFileTempo(app, load.tempo);
     out.tempoLimited = load.tempo.limited;
-    if (load.tempo.limited)
-        out.status = StatusMessage{"Ready to Play: " + fileName + " at " + std::to_string(load.tempo.bpm) +
-                                       " bpm (its " + std::to_string(60000000 / load.tempo.fileBeatLenUs) +
-                                       " bpm is too fast)",
-                                   kStatusRed};
+    std::string why;
+    if (load.tempo.limited) why = "its " + std::to_string(60000000 / load.tempo.fileBeatLenUs) + " bpm is too fast";
+    if (load.tempoChanges) why += (why.empty() ? "" : "; ") + std::string("its tempo changes are not followed");
+    if (!why.empty())
+        out.status = StatusMessage{
+            "Ready to Play: " + fileName + " at " + std::to_string(load.tempo.bpm) + " bpm (" + why + ")", kStatusRed};
     else
         out.status = StatusMessage{"Ready to Play: " + fileName, kStatusGreen};
     out.bpmText = tempoText(app);
