@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/myapp.h"
+#include "sequencer/recorder.h"
 #include "app/utils.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
@@ -283,6 +284,11 @@ int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostrea
     out << ", " << report.instrument << (opts.click ? ", click" : "");
     if (opts.loops > 1) out << ", " << opts.loops << " loops";
     out << "\n";
+    if (report.dropped > 0)
+        err << report.dropped << " of the " << report.notes << " notes of " << printable(base)
+            << (report.dropped == 1 ? " lies" : " lie") << " off the keyboard (MIDI " << kLowestPitch << " to "
+            << kHighestPitch << ") and " << (report.dropped == 1 ? "was" : "were") << " left out: "
+            << pitchesText(report.lowestDropped, report.highestDropped) << "\n";
     return 0;
 }
 
