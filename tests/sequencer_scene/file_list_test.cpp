@@ -308,6 +308,46 @@ TEST(FileList, ASwipeLeftAsksToDeleteAndYesDeletesTheFile) {
     EXPECT_EQ(w.textOf("pageText"), "MIDI file gone.mid removed!") << "the message stays as the list closes";
 }
 
+// A name whose blanks begin or end it (one of blanks only is saved as typed) is shown in quotes
+// in its row and in both alerts, so that the blanks are seen; other names as they are.
+TEST(FileList, BlanksAtTheEdgesOfANameAreShownInItsRowAndAlerts) {
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"   .mid", "\"   .mid\""},
+        {" take.mid", "\" take.mid\""},
+        {"take .mid", "\"take .mid\""},
+        {"my take.mid", "my take.mid"},
+        {"x.mid.bak", "x.mid.bak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListWorld w;
+        w.writeDoc(c.name, smallTake());
+        w.open();
+        w.openList();
+        const int row = w.rowOf(c.name);
+        ASSERT_GT(row, 0);
+        w.rowBounds(c.name);
+        EXPECT_EQ(w.textOf("filelist.row." + std::to_string(row)), c.shown);
+        w.swipeRow(c.name);
+        ASSERT_NE(w.alert(), nullptr);
+        EXPECT_EQ(w.alert()->options().message, c.shown);
+        w.answer(1);
+        EXPECT_FALSE(w.hasDoc(c.name)) << "the file of the name as it stands is deleted";
+        EXPECT_EQ(w.textOf("pageText"), "MIDI file " + c.name + " removed!");
+        w.ms(500);
+        w.writeDoc(c.name, smallTake());
+        w.openList("shareBtn");
+        w.tapRow(c.name);
+        w.frames(2);
+        ASSERT_NE(w.alert(), nullptr);
+        EXPECT_EQ(w.alert()->options().message, c.shown);
+        EXPECT_EQ(w.app.midiFile2Share, c.name);
+        w.answer(2);
+    }
+}
+
 TEST(FileList, DeletingAFileThatIsNoLongerThereSaysSoAndTheListStaysOpen) {
     ListWorld w;
     w.writeDoc("vanishing.mid", "x");
