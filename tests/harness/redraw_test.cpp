@@ -345,5 +345,40 @@ TEST_F(DisplayFont, SharpsAndSignsItLacksComeFromThePlainFont) {
     EXPECT_GE(m->measureText("C#", st).y, m->measureText("C", st).y);
 }
 
+// The segment font's "!" is its blank and its "." a decimal point that takes no room: an "!"
+// ("SAVED!") and the dots of a run ("Playing...") are the plain font's, drawn and spaced as
+// such; a decimal point ("1.2", "Take1.mid") stays the segment font's.
+TEST_F(DisplayFont, ExclamationMarksAndRunsOfDotsAreDrawnFromThePlainFont) {
+    TextStyle plain = st;
+    plain.font = "systemBold";
+    const float bang = m->measureText("!", plain).x, dot = m->measureText(".", plain).x;
+    ASSERT_GT(bang, 0);
+    ASSERT_GT(dot, 0);
+    EXPECT_FLOAT_EQ(m->measureText("!", st).x, bang);
+    EXPECT_NEAR(m->measureText("SAVED!", st).x - m->measureText("SAVED", st).x, bang, 2.0f);
+    EXPECT_NEAR(m->measureText("...", st).x, 3 * dot, 2.0f);
+    EXPECT_NEAR(m->measureText("Playing...", st).x - m->measureText("Playing", st).x, 3 * dot, 2.0f);
+    EXPECT_FLOAT_EQ(m->measureText("1.2", st).x, m->measureText("12", st).x) << "a decimal point as before";
+    EXPECT_GT(m->measureText("A B", st).x - m->measureText("AB", st).x, 0.8f * m->measureText("A", st).x)
+        << "a space keeps its full gap";
+
+    // And the "!" has ink, where the segment font's is blank.
+    h.display().popupLayer().addRect(600, 400, 1200, 800, Color{0, 0, 0, 1});
+    TextStyle big = st;
+    big.size = 120;
+    big.color = Color{1, 1, 1, 1};
+    Text* t = h.display().popupLayer().addText("!", 600, 400, big);
+    h.step(2);
+    const Bounds b = t->stageBounds();
+    Shot s = shot(h, "bang");
+    ASSERT_GT(s.w, 0);
+    const float scale = static_cast<float>(s.w) / static_cast<float>(h.display().contentWidth());
+    int lit = 0;
+    for (int y = static_cast<int>(b.yMin * scale); y < static_cast<int>(b.yMax * scale); ++y)
+        for (int x = static_cast<int>(b.xMin * scale); x < static_cast<int>(b.xMax * scale); ++x)
+            if ((s.px[static_cast<size_t>(y * s.w + x)] & 0xFF) > 128) ++lit;
+    EXPECT_GT(lit, 200) << "pixels of the mark";
+}
+
 }  // namespace
 }  // namespace hm

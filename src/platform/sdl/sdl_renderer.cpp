@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -151,15 +152,8 @@ TTF_Font* SdlRenderer::font(const std::string& name, int px) {
 
 namespace {
 // The display font (the segment font DSEG) draws its space as a sliver; its blank of a
-// character's full width is "!". Words drawn in it keep their gaps.
+// character's full width is "!". Words drawn in it keep their gaps (glyphRunsOf).
 bool isSegmentFont(const std::string& font) { return font == "Digitalism" || font == "Digitalism.ttf"; }
-std::string spacedForFont(const std::string& s, const std::string& font) {
-    if (!isSegmentFont(font) || s.find(' ') == std::string::npos) return s;
-    std::string out = s;
-    for (char& c : out)
-        if (c == ' ') c = '!';
-    return out;
-}
 
 // The letter without its accent, for the Latin letters U+00C0..U+017F; 0 for others.
 char32_t unaccented(char32_t cp) {
@@ -198,7 +192,10 @@ struct GlyphRun {
 
 // The segment font has ASCII without "#": a sharp in a notes line ("C# - F - G#") is drawn
 // from the plain font beside it, a name typed with accents ("Café.mid") shows its letters
-// without them, and what neither font has is a "?", never an empty box.
+// without them, and what neither font has is a "?", never an empty box. Its "!" is the blank
+// a space is drawn with, and its "." a decimal point that takes no room of its own, so with a
+// plain font at hand a "!" and a dot that follows no letter or digit ("...", ". ") are the
+// plain font's: "SAVED!" and "Playing..." read as written.
 std::vector<GlyphRun> glyphRunsOf(TTF_Font* f, TTF_Font* plain, const std::string& s) {
     auto has = [](TTF_Font* font, char32_t cp) {
         return font && TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp)) != 0;
@@ -208,6 +205,7 @@ std::vector<GlyphRun> glyphRunsOf(TTF_Font* f, TTF_Font* plain, const std::strin
         if (runs.empty() || runs.back().plain != inPlain) runs.push_back({inPlain, {}});
         appendUtf8(runs.back().text, cp);
     };
+    std::vector<char32_t> cps;
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
         const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
@@ -227,7 +225,22 @@ std::vector<GlyphRun> glyphRunsOf(TTF_Font* f, TTF_Font* plain, const std::strin
             else cp = 0xFFFD;
         }
         i += len;
-        if (cp == '\n' || has(f, cp)) {
+        cps.push_back(cp);
+    }
+    auto alnum = [](char32_t c) {
+        if (const char32_t base = unaccented(c)) c = base;  // drawn as its letter
+        return c < 0x80 && std::isalnum(static_cast<unsigned char>(c));
+    };
+    for (size_t k = 0; k < cps.size(); ++k) {
+        const char32_t cp = cps[k];
+        // A decimal point sits on the letter or digit before it; a dot of a run ("...") or
+        // after a blank needs a place of its own.
+        const bool ownDot = cp == '.' && (k == 0 || !alnum(cps[k - 1]) || (k + 1 < cps.size() && cps[k + 1] == '.'));
+        if (plain && (cp == '!' || ownDot)) {
+            add(true, cp);
+        } else if (cp == ' ' && has(f, '!')) {
+            add(false, '!');
+        } else if (cp == '\n' || has(f, cp)) {
             add(false, cp);
         } else if (const char32_t base = unaccented(cp); base != 0 && has(f, base)) {
             add(false, base);
@@ -275,10 +288,9 @@ SDL_Surface* renderRuns(const std::vector<GlyphRun>& runs, TTF_Font* f, TTF_Font
 
 SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& style) {
     if (shown.empty()) return nullptr;
-    const std::string s = spacedForFont(shown, style.font);
     int px = std::max(1, static_cast<int>(std::lround(style.size * ppu_)));
     int wrapPx = style.wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(style.wrapWidth * ppu_))) : 0;
-    TextKey key{style.font, px, s, wrapPx, static_cast<int>(style.align)};
+    TextKey key{style.font, px, shown, wrapPx, static_cast<int>(style.align)};
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         it->second.lastUsed = frame_;
@@ -290,15 +302,15 @@ SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& s
     if (TTF_Font* f = font(style.font, px)) {
         SDL_Color white{255, 255, 255, 255};
         SDL_Surface* surf = nullptr;
-        std::string drawn = s;
+        std::string drawn = shown;
         std::vector<GlyphRun> runs;
         TTF_Font* plain = nullptr;
         if (isSegmentFont(style.font)) {
             plain = font("systemBold", px);
-            runs = glyphRunsOf(f, plain, s);
+            runs = glyphRunsOf(f, plain, shown);
             if (runs.size() == 1 && !runs[0].plain) runs.clear();  // all in the display font
             drawn.clear();
-            for (const GlyphRun& r : glyphRunsOf(f, nullptr, s)) drawn += r.text;
+            for (const GlyphRun& r : glyphRunsOf(f, nullptr, shown)) drawn += r.text;
         }
         const bool lines = wrapPx > 0 || drawn.find('\n') != std::string::npos;
         if (!runs.empty() && !lines) {
