@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "core/atomic_file.h"
 #include "core/log.h"
@@ -68,6 +69,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Folders& folders, int log
     : r_(renderer), folders_(folders), lw_(logicalW), lh_(logicalH) {
     if (!TTF_WasInit() && TTF_Init() != 0) notice(std::string("text drawing unavailable: ") + TTF_GetError());
     SDL_RenderSetLogicalSize(r_, lw_, lh_);
+    fitToOutput();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     int pw = pixelWidth(), ph = pixelHeight();
     ppu_ = std::min(static_cast<float>(pw) / static_cast<float>(lw_), static_cast<float>(ph) / static_cast<float>(lh_));
@@ -99,6 +101,35 @@ void SdlRenderer::dropTextures() {
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratch_ = nullptr;
     scratchW_ = scratchH_ = 0;
+}
+
+void SdlRenderer::fitToOutput() {
+    const int pw = pixelWidth(), ph = pixelHeight();
+    if (pw <= 0 || ph <= 0) return;
+    // Scales at which the whole area reaches the last pixel exactly: 1423 x (1920 / 1423) in
+    // floats falls a hair short of 1920, and SDL, which cuts the viewport and a software fill
+    // to whole pixels, then leaves the last column out.
+    auto reaching = [](int pixels, int units) {
+        float sc = static_cast<float>(pixels) / static_cast<float>(units);
+        while (static_cast<double>(units) * static_cast<double>(sc) < static_cast<double>(pixels))
+            sc = std::nextafter(sc, std::numeric_limits<float>::infinity());
+        return sc;
+    };
+    const float sx = reaching(pw, lw_), sy = reaching(ph, lh_);
+    const float s = std::min(sx, sy);
+    // SDL letterboxes at a whole number of units and whole pixels: 1423 x 800 units on 1920 x
+    // 1080 pixels left the last pixel rows black. A bar thinner than a unit is no letterbox.
+    if (static_cast<float>(pw) - static_cast<float>(lw_) * s >= s ||
+        static_cast<float>(ph) - static_cast<float>(lh_) * s >= s)
+        return;  // SDL's letterbox stands (a window of another shape)
+    float cx = 0, cy = 0;
+    SDL_Rect vp;
+    SDL_RenderGetScale(r_, &cx, &cy);
+    SDL_RenderGetViewport(r_, &vp);
+    if (cx == sx && cy == sy && vp.x == 0 && vp.y == 0 && vp.w == lw_ && vp.h == lh_) return;
+    SDL_RenderSetScale(r_, sx, sy);
+    SDL_Rect all{0, 0, lw_, lh_};  // in units, at the scale just set
+    SDL_RenderSetViewport(r_, &all);
 }
 
 void SdlRenderer::deviceLost() {
@@ -880,6 +911,7 @@ void SdlRenderer::drawTree(Display& display) {
     stats_.cachedGroups = 0;
     for (auto& [g, p] : pictures_) p.seen = false;
     // Pixels per unit as drawn now (a resized window changes it): pictures are made for it.
+    fitToOutput();
     SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(r_, nullptr);
