@@ -12,6 +12,10 @@
 #include "platform/sdl/desktop_services.h"
 #include "platform/sdl/media_paths.h"
 #include "platform/sdl/sdl_host.h"
+#include "core/build_settings.h"
+#include "core/folders.h"
+#include "screens/menu_actions.h"
+#include "sequencer/scene/share_mail.h"
 
 namespace hm {
 namespace {
@@ -81,7 +85,8 @@ TEST(Mail, ArgumentsArePassedAsTheyAreAndUnsafeOnesRefused) {
     std::string why;
     auto args = mailCommand(m, &why);
     EXPECT_EQ(args, (std::vector<std::string>{"xdg-email", "--utf8", "--subject", "A \"song\" $(x)", "--body",
-                                              "<b>hi</b>", "--attach", att, "friend@example.com"}));
+                                              "hi", "--attach", att, "friend@example.com"}))
+        << "the composer gets the body as plain text";
 
     MailRequest opt = m;
     opt.to = {"--attach=/etc/passwd"};
@@ -92,6 +97,47 @@ TEST(Mail, ArgumentsArePassedAsTheyAreAndUnsafeOnesRefused) {
     missing.attachmentPath = dir + "/none.mid";
     EXPECT_TRUE(mailCommand(missing, &why).empty());
     fs::remove_all(dir);
+}
+
+// xdg-email gives the composer plain text: the app's mails reach it as their reader sees them,
+// not as "<b>Harmolin!</b><br>".
+TEST(Mail, TheBodiesReachTheComposerAsTheTextTheyShow) {
+    BuildSettings settings;
+    settings.supportMail = "help@example.test";
+    settings.appleMailStoreUrl = "https://apps.example.test/harmolin";
+    Folders folders;
+    folders.resourceDir = "/res";
+    folders.documentsDir = "/docs";
+    struct Case {
+        const char* what;
+        std::string html, text;
+    } cases[] = {
+        {"support", supportMail(settings).htmlBody,
+         "PLEASE WRITE HERE your question about The Harmolin!\nWe will glad to answer your question.\n\n\n\n"
+         "Thank you for using The Harmolin!"},
+        {"tell a friend", tellAFriendMail(settings, folders).htmlBody,
+         "Hallo!\nI am playing voicings with The Harmolin!\nThe first voicing coach for 4 mallets instruments\n\n"
+         "Available on iTunes Store\nhttps://apps.example.test/harmolin\nTry the The Harmolin NOW!"},
+        {"a MIDI file", midiShareMail(folders, "a&b <x>.mid").htmlBody,
+         "Enjoy your voicing created with Harmolin!\nThe first voicing coach for 4 mallets instruments\n\n"
+         "Please find the attached MIDI file a&b <x>.mid to get your voicings.\n\nThank you for using Harmolin!"},
+        {"a link with words", "See <a href=\"https://h.test/p?a=1&amp;b=2\">our page</a>.",
+         "See our page (https://h.test/p?a=1&b=2)."},
+        {"line breaks of every spelling", "one<br/>two<BR />three<p>four</p>five", "one\ntwo\nthree\nfour\nfive"},
+        {"white space as HTML shows it", "  a\n  b\t\tc  <br>  d  ", "a b c\nd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(plainTextOfHtml(c.html), c.text);
+        MailRequest m;
+        m.subject = "s";
+        m.htmlBody = c.html;
+        std::string why;
+        const auto args = mailCommand(m, &why);
+        ASSERT_EQ(args.size(), 6u) << why;
+        EXPECT_EQ(args[4], "--body");
+        EXPECT_EQ(args[5], c.text);
+    }
 }
 
 // Runs the posted outcomes until one arrives (the outcome comes from a worker thread).

@@ -16,9 +16,13 @@ class Renderer;
 
 // Full path of an executable found on $PATH, or "" when there is none.
 std::string findOnPath(const std::string& program);
-// The argument list given to xdg-email for a mail (program name first). Empty, with `why`
-// set, when the request cannot be passed safely (a recipient that looks like an option, an
-// attachment that does not exist).
+// The text a reader sees of an HTML mail body, for a composer that takes plain text: lines
+// where <br> breaks them, tags left out, a link's address written after its words (once, when
+// they are the address), the common entities read, white space as HTML shows it.
+std::string plainTextOfHtml(const std::string& html);
+// The argument list given to xdg-email for a mail (program name first), the body as plain
+// text (xdg-email hands composers plain text). Empty, with `why` set, when the request cannot
+// be passed safely (a recipient that looks like an option, an attachment that does not exist).
 std::vector<std::string> mailCommand(const MailRequest& mail, std::string* why);
 
 class DesktopServices : public Services {
