@@ -145,7 +145,7 @@ void MenuScene::buildBand(float w, float h) {
     rate.fontSize = 24;
     rate.labelDefault = kLabelNormal;
     rate.labelOver = kLabelPressed;
-    rate.onRelease = [this](Button&) { gotoRate(ctx()); };
+    rate.onRelease = [this](Button&) { gotoRate(ctx(), display()); };
     view().add<Button>(std::move(rate));
 
     const BadgeSpec spec = storeBadge(app.appStore, app.language);
@@ -159,7 +159,7 @@ void MenuScene::buildBand(float w, float h) {
     get->setName("menu.scarica");
 
     view().add<ImageButton>("menu.facebook", app.fbDef, app.fbOver, kSideColumnX, base, kSocialSize, kSocialSize,
-                            [this](Button&) { gotoFBpage(ctx()); });
+                            [this](Button&) { gotoFBpage(ctx(), display()); });
     view().add<ImageButton>("menu.twitter", app.twDef, app.twOver, w - kSideColumnX, base, kSocialSize,
                             kSocialSize, [this](Button&) { tweetApp(); });
 }
@@ -167,7 +167,7 @@ void MenuScene::buildBand(float w, float h) {
 void MenuScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         badge_->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-            if (e.phase == TouchPhase::Began) gotoAppStore(ctx());
+            if (e.phase == TouchPhase::Began) gotoAppStore(ctx(), display());
             return true;
         });
         return;

@@ -210,6 +210,64 @@ TEST(Mail, ComposerReturnsAtOnceWhileTheMailProgramRuns) {
     fs::remove_all(dir);
 }
 
+// Addresses open through xdg-open, watched: one of a scheme no program is registered for
+// (market: on a desktop) fails at once without it, one that xdg-open cannot open fails, and
+// web pages need no registration. Stand-ins for xdg-mime and xdg-open on PATH.
+TEST(Urls, AnAddressNothingOpensIsAFailureToldOnTheUiThread) {
+    fs::path dir = fs::temp_directory_path() / ("hm_urls_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path opened = dir / "opened";
+    {
+        std::ofstream mime(dir / "xdg-mime");
+        // Only "harmolin-test:" has a program.
+        mime << "#!/bin/sh\n[ \"$3\" = x-scheme-handler/harmolin-test ] && echo harmolin-test.desktop\nexit 0\n";
+        std::ofstream open(dir / "xdg-open");
+        // Records what it was given; refuses "https://refused.test/...", as with no browser.
+        open << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n"
+             << "case \"$1\" in https://refused.test/*) exit 3;; esac\nexit 0\n";
+    }
+    fs::permissions(dir / "xdg-mime", fs::perms::owner_all);
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    const char* old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    setenv("PATH", (dir.string() + ":" + saved).c_str(), 1);
+    struct Case {
+        std::string url;
+        bool ok;
+        bool reachesXdgOpen;
+        std::string why;  // part of the reason of a failure
+    } cases[] = {
+        {"market://details?id=org.example", false, false, "no program on this computer opens market: addresses"},
+        {"harmolin-test://page", true, true, ""},
+        {"https://example.test/app", true, true, ""},
+        {"https://refused.test/app", false, true, "no program could open https://refused.test/app"},
+        {"--help", false, false, "not an address"},
+    };
+    VirtualClock clock;
+    FrameLoop loop(clock);
+    {
+        DesktopServices s(nullptr, loop);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.url);
+            fs::remove(opened);
+            std::optional<ServiceResult> got;
+            s.openURLThen(c.url, [&](ServiceResult r) { got = r; });
+            EXPECT_FALSE(got.has_value()) << "told through the frame loop";
+            awaitOutcome(loop, got, 3000);
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(got->ok, c.ok) << got->reason;
+            if (!c.ok) EXPECT_NE(got->reason.find(c.why), std::string::npos) << got->reason;
+            std::ifstream log(opened);
+            std::string line;
+            std::getline(log, line);
+            EXPECT_EQ(line, c.reachesXdgOpen ? c.url : "") << "what xdg-open was given";
+        }
+    }
+    setenv("PATH", saved.c_str(), 1);
+    fs::remove_all(dir);
+}
+
 TEST(Assets, DoubleResolutionNames) {
     EXPECT_EQ(doubleResolutionPath("images/bar.png"), "images/bar@2x.png");
     EXPECT_EQ(doubleResolutionPath("/r/a.b/c.jpg"), "/r/a.b/c@2x.jpg");

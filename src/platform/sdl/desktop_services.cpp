@@ -1,6 +1,7 @@
 #include "platform/sdl/desktop_services.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,13 +206,17 @@ void DesktopServices::reap() {
     }
 }
 
-ServiceResult DesktopServices::spawn(const std::vector<std::string>& args, int* pidOut) {
+ServiceResult DesktopServices::spawn(const std::vector<std::string>& args, int* pidOut, int stdoutFd) {
     reap();
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return ServiceResult::failure(args[0] + " could not be started");
     if (pidOut) {
         *pidOut = pid;
@@ -220,6 +225,77 @@ ServiceResult DesktopServices::spawn(const std::vector<std::string>& args, int* 
         children_.push_back(pid);
     }
     return ServiceResult::success();
+}
+
+int DesktopServices::awaitExit(int pid) {
+    for (int waited = 0; waited < kMailReportMs && !stopping_; waited += 20) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    children_.push_back(pid);
+    return -1;
+}
+
+void DesktopServices::openURLThen(const std::string& url, std::function<void(ServiceResult)> onDone) {
+    auto report = [this, onDone](ServiceResult r) {
+        if (onDone) ui_.post([onDone, r] { onDone(r); });
+    };
+    // An address is one argument; one that begins like an option is none.
+    if (url.empty() || url[0] == '-') {
+        report(ServiceResult::failure("not an address: " + url));
+        return;
+    }
+    if (findOnPath("xdg-open").empty()) {
+        report(ServiceResult::failure("no program opens addresses on this system (xdg-open)"));
+        return;
+    }
+    std::string scheme = url.substr(0, url.find(':'));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    watchers_.emplace_back([this, url, scheme, report] {
+        // A browser takes web pages even where none is registered; other schemes need their own.
+        if (scheme != "http" && scheme != "https") {
+            int out[2];
+            std::string handler;
+            if (pipe(out) == 0) {
+                int pid = 0;
+                ServiceResult started =
+                    spawn({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}, &pid, out[1]);
+                close(out[1]);
+                if (started) {
+                    char buf[256];
+                    pollfd p{out[0], POLLIN, 0};
+                    // Never longer than a failure may take to be told, nor past quitting.
+                    for (int waited = 0; waited < kMailReportMs && !stopping_; waited += 50) {
+                        if (poll(&p, 1, 50) <= 0) continue;
+                        const ssize_t n = read(out[0], buf, sizeof buf);
+                        if (n <= 0) break;
+                        handler.append(buf, static_cast<size_t>(n));
+                    }
+                    awaitExit(pid);
+                }
+                close(out[0]);
+            }
+            while (!handler.empty() && std::isspace(static_cast<unsigned char>(handler.back()))) handler.pop_back();
+            if (handler.empty()) {
+                report(ServiceResult::failure("no program on this computer opens " + scheme + ": addresses"));
+                return;
+            }
+        }
+        int pid = 0;
+        ServiceResult started = spawn({"xdg-open", url}, &pid);
+        if (!started) {
+            report(started);
+            return;
+        }
+        const int code = awaitExit(pid);
+        if (stopping_) return;
+        if (code > 0)
+            report(ServiceResult::failure("no program could open " + url));
+        else
+            report(ServiceResult::success());
+    });
 }
 
 ServiceResult DesktopServices::openURL(const std::string& url) {
