@@ -48,7 +48,9 @@ NoPageMessage noPageMessage(const std::string& url, const ServiceResult& failure
     NoPageMessage msg;
     msg.title = "No page opened";
     msg.message = "Nothing on this computer opened " + url + ".";
-    if (!failure.reason.empty()) msg.message += "\n\nDetails: " + failure.reason + ".";
+    if (url.rfind("http", 0) == 0) msg.message += " Install and set up a web browser (for example Firefox), then try again.";
+    if (!failure.reason.empty() && failure.reason.find(url) == std::string::npos)
+        msg.message += "\n\nDetails: " + failure.reason + ".";
     return msg;
 }
 
