@@ -218,7 +218,7 @@ TEST(ScriptProgram, BadLinesEndWithExitCodeOneBeforeAnythingRuns) {
     EXPECT_EQ(e.err,
               "bad.txt:2: tap \"Hold: a quote is not closed\n"
               "bad.txt:4: press Return: unknown command \"press\" (wait, pause, down, move, up, tap, drag, key, type, "
-              "shot, layout, expect, caption, mark, quit)\n"
+              "shot, layout, expect, await, caption, mark, quit)\n"
               "harmolin: nothing was run\n");
     EXPECT_FALSE(fs::exists(cwd.file("first.png")));
     EXPECT_FALSE(fs::exists(cwd.file("bad.wav")));
