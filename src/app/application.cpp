@@ -312,9 +312,16 @@ bool Application::start(std::string* error) {
         m.video = o.video;
     } else {
         MpvVideo::Config vc;
-        // Headless or with the dummy audio driver there is no device: the sound is dropped.
-        const char* driver = std::getenv("SDL_AUDIODRIVER");
-        vc.audio = !o.headless && !(driver && std::string(driver) == "dummy");
+        // The videos' sound goes to the sound system the app's own sound goes to. Headless,
+        // without a device, or on an SDL driver libmpv has no output for, there is none: the
+        // sound is dropped, and a video with sound says so.
+        const std::string driver = currentSdlAudioDriver();
+        vc.audioOutput = mpvAudioOutputFor(driver);
+        vc.audio = !o.headless && m.audio && m.audio->hasDevice() && !vc.audioOutput.empty();
+        if (o.headless || !m.audio || !m.audio->hasDevice())
+            vc.noAudioReason = "Harmolin has no sound output";
+        else if (vc.audioOutput.empty())
+            vc.noAudioReason = "videos cannot play through the sound output Harmolin uses (" + driver + ")";
         m.ownVideo = std::make_unique<MpvVideo>(*m.frames, vc);
         m.video = m.ownVideo.get();
     }
