@@ -126,6 +126,20 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"3Prog", {"Three Progressions", "Tre Progressioni"}},
         {"Method", {"Chromatic Method", "Metodo Cromatico"}},
         {"StickIdeas", {"Sticking Ideas", "Idee di Sticking"}},
+        // Opening a MIDI file from outside the app (its command line, a file manager).
+        {"OpenFailed", {"Cannot open", "Impossibile aprire"}},
+        {"OpenMissing", {"no such file", "il file non esiste"}},
+        {"OpenFolder", {"a folder, not a MIDI file", "è una cartella, non un file MIDI"}},
+        {"OpenNotAFile", {"not a file", "non è un file"}},
+        {"OpenNoAccess", {"you may not read it", "non hai il permesso di leggerlo"}},
+        {"OpenNameTaken", {"Another file is already called", "Un altro file si chiama già"}},
+        {"OpenKeepBothAs", {"Keep both: the new copy is named", "Tienili entrambi: la nuova copia si chiamerà"}},
+        {"OpenOrReplace", {"Or replace the file in your documents with the new one.",
+                           "Oppure sostituisci il file nei tuoi documenti con quello nuovo."}},
+        {"OpenKeepBoth", {"Keep Both", "Tienili"}},
+        {"OpenReplace", {"Replace", "Sostituisci"}},
+        {"OpenNotOpened", {"was not opened", "non è stato aperto"}},
+        {"OpenNotCopied", {"could not be copied into your documents", "non è stato copiato nei tuoi documenti"}},
     };
     return r;
 }

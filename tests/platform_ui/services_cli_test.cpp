@@ -50,13 +50,39 @@ TEST(CommandLine, ParsesEveryOption) {
 TEST(CommandLine, RefusesBadArguments) {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"},
-        {"--documents"}, {"--screenshot", ""}, {"--bogus"}, {"menu"},
+        {"--documents"}, {"--screenshot", ""}, {"--bogus"}, {"a.mid", "b.mid"}, {"--scene", "vibe", "a.mid"},
     };
     for (const auto& args : bad) {
         std::string err;
         EXPECT_FALSE(parse(args, &err)) << args[0];
         EXPECT_FALSE(err.empty());
     }
+}
+
+TEST(CommandLine, AFileNamedOpensTheSequencerWithIt) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"Song.mid"}, "Song.mid"},
+        {{"--windowed", "/home/me/Blues.mid"}, "/home/me/Blues.mid"},
+        {{"menu"}, "menu"},  // a word that is no option is a file's name
+        {{"--scene", "vibe_midi", "x.mid"}, "x.mid"},
+        {{"x.mid", "--scene", "vibe_midi"}, "x.mid"},
+        {{"--", "-odd name.mid"}, "-odd name.mid"},  // after "--", a name may start with "-"
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto o = parse(c.args, &err);
+        ASSERT_TRUE(o) << c.file << ": " << err;
+        EXPECT_EQ(o->openFile, c.file);
+        EXPECT_EQ(o->firstScene, "vibe_midi") << c.file;
+    }
+    auto none = parse({"--windowed"});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->openFile.empty());
+    EXPECT_EQ(none->firstScene, "splash");
 }
 
 TEST(Locale, LanguageFromLocaleString) {

@@ -12,6 +12,7 @@
 #include "app/utils.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
+#include "manual/help_page.h"
 #include "platform/midi/rtmidi_service.h"
 #include "core/folders.h"
 #include "render.h"
@@ -26,24 +27,6 @@ namespace hm {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kUsage =
-    "usage: harmolin-cli COMMAND ...\n"
-    "  chords                                   every family, type, disposition and intervals\n"
-    "  voicing BAR FAMILY TYPE DISP [--lang en|it] [--flats]\n"
-    "                                           chord name line, notes line, sounded MIDI notes\n"
-    "  rotator BAR PRESET TOUCHES [--lang en|it]\n"
-    "                                           one line per touch: the step, then the notes line\n"
-    "  midi dump FILE                           the score as read: position, kind, tick, fields\n"
-    "  midi ports                               the MIDI system and its ports: \"in NAME\", \"out NAME\"\n"
-    "  midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N]\n"
-    "                   [--instrument 1|2|3]    renders the file offline with our samples to\n"
-    "                                           OUT.wav, .flac, .ogg (Vorbis) or .mp3\n"
-    "  --help                                   this text\n"
-    "  --debug COMMAND ...                      the command, with the audio engine's diagnostics\n"
-    "BAR is 1..37 (1 = the low F, MIDI 53); indices are 1-based, as in the picker.\n"
-    "Resources are read from $HARMOLIN_RESOURCES or the build's resource folder.\n"
-    "A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT as it was.\n";
 
 constexpr int kMaxLoops = 10000;
 
@@ -317,7 +300,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (args.empty()) throw BadArgs{"no command"};
         const std::string& cmd = args[0];
         if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-            out << kUsage;
+            out << manual::formatText(manual::cliPage());
             return 0;
         }
         if (cmd == "chords") {
@@ -341,7 +324,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         throw BadArgs{"unknown command \"" + printable(cmd) + "\""};
     } catch (const BadArgs& e) {
-        err << "harmolin-cli: " << e.message << "\n" << kUsage;
+        err << "harmolin-cli: " << e.message << "\n" << manual::formatUsage(manual::cliPage());
         return 2;
     }
 }

@@ -12,8 +12,10 @@
 #include "core/log.h"
 #include "core/store.h"
 #include "library/handover.h"
+#include "library/open_file.h"
 #include "platform/audio/audio.h"
 #include "platform/services/services.h"
+#include "platform/ui/controls/alert.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
 #include "rhythm/metronome/handover.h"
@@ -274,7 +276,7 @@ void SequencerScene::buildButtons(float W, float H) {
 
 // ---- lifecycle ----
 
-void SequencerScene::show(ScenePhase phase, const SceneParams&) {
+void SequencerScene::show(ScenePhase phase, const SceneParams& params) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
         sources_->start();
@@ -286,6 +288,10 @@ void SequencerScene::show(ScenePhase phase, const SceneParams&) {
     for (const char* id : {"menu", library::kFileList, metronome::kSceneId, library::kFileNameEdit, kRotator})
         scenes().removeScene(id);
     loadSettings();
+    if (!outsideFileHandled_ && params.has(kOpenFile) && params.get(kOpenFile).isText()) {
+        outsideFileHandled_ = true;
+        openOutsideFile(params.get(kOpenFile).asText());
+    }
 }
 
 void SequencerScene::hide(ScenePhase phase) {
@@ -617,6 +623,62 @@ void SequencerScene::loadChosenFile(const std::string& name) {
             if (auto s = alive.lock()) (*s)->applyLoaded(name, std::move(load));
         });
     });
+}
+
+void SequencerScene::openOutsideFile(const std::string& path) {
+    if (!ctx().folders) return;
+    const std::string& lang = ctx().myapp->language;
+    OpenPlan plan = planOpen(ctx().folders->documentsDir, path);
+    switch (plan.kind) {
+    case OpenPlan::Kind::Refuse: {
+        std::string why = plan.reason;
+        switch (plan.problem) {
+        case OpenPlan::Problem::Missing: why = plan.shownName + ": " + text("OpenMissing", lang); break;
+        case OpenPlan::Problem::Folder: why = plan.shownName + ": " + text("OpenFolder", lang); break;
+        case OpenPlan::Problem::NotAFile: why = plan.shownName + ": " + text("OpenNotAFile", lang); break;
+        case OpenPlan::Problem::NoAccess: why = plan.shownName + ": " + text("OpenNoAccess", lang); break;
+        case OpenPlan::Problem::None:
+        case OpenPlan::Problem::Other: break;
+        }
+        setStatus(text("OpenFailed", lang) + " " + why, kStatusRed);
+        return;
+    }
+    case OpenPlan::Kind::Load:
+        ctx().myapp->midiFile2Play = plan.name;
+        loadChosenFile(plan.name);
+        return;
+    case OpenPlan::Kind::Copy:
+        copyInAndLoad(plan.name, plan.bytes);
+        return;
+    case OpenPlan::Kind::Ask:
+        break;
+    }
+    AlertOptions ao;
+    ao.title = text("OpenNameTaken", lang) + " " + plan.name;
+    ao.message = text("OpenKeepBothAs", lang) + " " + plan.freeName + ". " + text("OpenOrReplace", lang);
+    ao.buttons = {text("OpenKeepBoth", lang), text("OpenReplace", lang)};
+    std::weak_ptr<SequencerScene*> alive = alive_;
+    ao.onResult = [alive, plan = std::move(plan), lang](int button) {
+        auto s = alive.lock();
+        if (!s) return;
+        if (button == 1)
+            (*s)->copyInAndLoad(plan.freeName, plan.bytes);
+        else if (button == 2)
+            (*s)->copyInAndLoad(plan.name, plan.bytes);
+        else
+            (*s)->setStatus(plan.name + " " + text("OpenNotOpened", lang), kWhite);
+    };
+    Alert::show(display(), std::move(ao));
+}
+
+void SequencerScene::copyInAndLoad(const std::string& name, const std::string& bytes) {
+    std::string why;
+    if (!copyIntoDocuments(ctx().folders->documentsDir, name, bytes, &why)) {
+        setStatus(name + " " + text("OpenNotCopied", ctx().myapp->language) + ": " + why, kStatusRed);
+        return;
+    }
+    ctx().myapp->midiFile2Play = name;
+    loadChosenFile(name);
 }
 
 void SequencerScene::applyLoaded(const std::string& name, MidiLoad load) {

@@ -25,6 +25,8 @@ class Image;
 class SequencerScene : public Scene {
 public:
     static constexpr const char* kId = "vibe_midi";
+    // Scene parameter: the path of a MIDI file from outside the app to open on the first show.
+    static constexpr const char* kOpenFile = "openFile";
     // Ids of what closes an open picker besides its own buttons.
     static constexpr int kCauseRec = 30, kCausePlay = 31, kCauseRotator = 32, kCauseBeatBox = 33,
                          kCauseFileList = 34, kCauseSave = 35, kCauseShare = 36, kCauseMetronome = 37;
@@ -113,6 +115,9 @@ private:
     void clockChanged(ClockKind kind);
     void updateLatency();
     void loadChosenFile(const std::string& name);
+    // A file from outside: loaded from the documents folder, copied in, or asked about first.
+    void openOutsideFile(const std::string& path);
+    void copyInAndLoad(const std::string& name, const std::string& bytes);
     void applyLoaded(const std::string& name, MidiLoad load);
     void joinLoader();
     bool openOverlay(const std::string& id, SceneParams params);
@@ -134,6 +139,7 @@ private:
     // Whether the file list wrote the status line since it was opened (a deletion's message
     // stays when it closes).
     bool fileListSpoke_ = false;
+    bool outsideFileHandled_ = false;
 
     // What of the transport's display the screen shows now.
     TransportDisplay shown_;

@@ -1,0 +1,48 @@
+// The manual of harmolin-cli: --help prints it, and the build makes harmolin-cli(1) of it.
+#include "manual/help_page.h"
+
+namespace hm::manual {
+
+Page cliPage() {
+    Page p;
+    p.program = "harmolin-cli";
+    p.summary = "Harmolin's chord map, voicings, Rotator and MIDI files on the command line";
+    p.synopsis = {"harmolin-cli [--debug] COMMAND ARGUMENT..."};
+
+    p.sections.push_back({"Description",
+                          {{"", "Plain-text views of Harmolin's chord map, voicings, the Rotator and MIDI files, "
+                                "one item per line, and offline rendering of a MIDI file with Harmolin's own "
+                                "samples. BAR is 1..37 (1 is the low F, MIDI 53); FAMILY, TYPE, DISP and PRESET "
+                                "are 1-based, as in the picker."}}});
+    p.sections.push_back(
+        {"Commands",
+         {{"chords", "every family, chord type, disposition and its intervals, in the picker's order"},
+          {"voicing BAR FAMILY TYPE DISP [--lang en|it] [--flats]", "the chord name line, the notes line and "
+                                                                    "the sounded MIDI notes"},
+          {"rotator BAR PRESET TOUCHES [--lang en|it]", "one line per touch: the step, then the notes line"},
+          {"midi dump FILE", "the score as read: position, kind, tick, fields (texts and names escaped)"},
+          {"midi ports", "the MIDI system and its ports: \"in NAME\", \"out NAME\""},
+          {"midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N] [--instrument 1|2|3]",
+           "renders the file offline with Harmolin's samples to OUT.wav (RF64 beyond 4 GB), .flac, .ogg "
+           "(Vorbis) or .mp3. A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT "
+           "as it was"},
+          {"--help", "print this manual"}}});
+    p.sections.push_back({"Options",
+                          {{"--debug", "before the command: the command, with the audio engine's diagnostics"}}});
+    p.sections.push_back(
+        {"Files",
+         {{"PREFIX/share/harmolin/", "the samples a render plays, beside the program in PREFIX/bin (for "
+                                     "/usr/bin/harmolin-cli: /usr/share/harmolin)"}}});
+    p.sections.push_back({"Environment",
+                          {{"HARMOLIN_RESOURCES", "the resource folder, instead of the one beside the program"},
+                           {"HARMOLIN_MIDI_API", "alsa or jack: the MIDI system midi ports lists"}}});
+    p.sections.push_back({"Exit status",
+                          {{"0", "done"},
+                           {"1", "the work failed (an unreadable file, missing samples, a write error)"},
+                           {"2", "bad arguments"},
+                           {"130", "interrupted"}}});
+    p.sections.push_back({"See also", {{"", "harmolin(1)"}}});
+    return p;
+}
+
+}  // namespace hm::manual
