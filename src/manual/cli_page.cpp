@@ -22,11 +22,19 @@ Page cliPage() {
           {"rotator BAR PRESET TOUCHES [--lang en|it]", "one line per touch: the step, then the notes line"},
           {"midi dump FILE", "the score as read: position, kind, tick, fields (texts and names escaped)"},
           {"midi ports", "the MIDI system and its ports: \"in NAME\", \"out NAME\""},
-          {"midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N] [--instrument 1|2|3]",
+          {"midi render FILE OUT [OPTION]...",
            "renders the file offline with Harmolin's samples to OUT.wav (RF64 beyond 4 GB), .flac, .ogg "
            "(Vorbis) or .mp3. A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT "
            "as it was"},
           {"--help", "print this manual"}}});
+    p.sections.push_back({"Render options",
+                          {{"--kit N", "the drum kit, 1 to 7 (by default the pattern's own)"},
+                           {"--pattern N", "the Beat Box pattern to play along (by default a demo file's own, else the default one)"},
+                           {"--no-drums", "no drums"},
+                           {"--click", "the metronome's click too"},
+                           {"--loops N", "plays the piece N times over (at most 10000)"},
+                           {"--instrument 1|2|3", "the silver vibraphone (the default), the gold vibraphone or the "
+                                                  "marimba"}}});
     p.sections.push_back({"Options",
                           {{"--debug", "before the command: the command, with the audio engine's diagnostics"}}});
     p.sections.push_back(

@@ -121,7 +121,7 @@ std::string formatUsage(const Page& page) {
 std::string formatText(const Page& page, int width) {
     std::ostringstream out;
     for (size_t i = 0; i < page.synopsis.size(); ++i) out << (i == 0 ? "usage: " : "       ") << page.synopsis[i] << '\n';
-    out << page.program << " - " << page.summary << '\n';
+    wrap(out, page.program + " - " + page.summary, 0, width);
     for (const Section& s : page.sections) {
         out << '\n' << s.title << ":\n";
         for (size_t i = 0; i < s.items.size(); ++i) {

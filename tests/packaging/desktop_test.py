@@ -466,8 +466,8 @@ def check_completion():
         terms = [term for term, _ in help_terms("\n" + commands + "\n")[0]]
         top = sorted({t.split()[0] for t in terms})
         midi = sorted({t.split()[1] for t in terms if t.startswith("midi ")})
-        render = next(t for t in terms if t.startswith("midi render"))
-        render_options = sorted(set(re.findall(r"--[a-z-]+", render)))
+        options = re.search(r"^Render options:\n(.*?)\n\n", helped, re.S | re.M).group(1)
+        render_options = sorted({term.split()[0] for term, _ in help_terms("\n" + options + "\n")[0]})
         work = os.path.join(tmp, "files")
         os.makedirs(os.path.join(work, "sub"))
         for n in ("a song.mid", "take.midi", "notes.txt", "out.wav"):
