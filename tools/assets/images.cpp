@@ -812,9 +812,9 @@ void addImageJobs(std::vector<Job>& jobs, const Settings& s) {
         }
 }
 
-void addIconJobs(std::vector<Job>& jobs, const Settings& s, const std::string& name) {
-    // The sizes desktops look for; each is painted at its own size, not scaled from another.
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+void addIconJobs(std::vector<Job>& jobs, const Settings& s, const std::string& name, const std::vector<int>& sizes) {
+    // Each size is painted at its own size, not scaled from another.
+    for (int size : sizes) {
         const std::string rel = std::to_string(size) + "x" + std::to_string(size) + "/apps/" + name + ".png";
         jobs.push_back({rel, size * size / 16384.0, [=, &s](std::string& err) {
                             Canvas c(size, size, 1);
