@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "common/bench_util.h"
 #include "keyboard/keyboard_controller.h"
 #include "platform/audio/resampler.h"

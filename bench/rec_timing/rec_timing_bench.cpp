@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "platform/sdl/audio_engine.h"
 #include "core/clock.h"
 #include "core/folders.h"

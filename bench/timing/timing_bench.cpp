@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "common/bench_util.h"
 #include "core/clock.h"
 #include "core/folders.h"

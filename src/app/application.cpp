@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/config.h"
+#include "platform/ui/drawing_area.h"
 #include "app/midi_setup.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "app/startup.h"
 #include "core/atomic_file.h"
 #include "core/build_settings.h"

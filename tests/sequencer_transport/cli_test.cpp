@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/utils.h"
+#include "core/file_copy.h"
 #include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
 #include "terminal.h"

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/myapp.h"
-#include "app/utils.h"
+#include "state/myapp.h"
+#include "core/file_copy.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
 #include "platform/midi/rtmidi_service.h"

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "harmony/notes.h"
-#include "keyboard/instruments.h"
+#include "instrument/instruments.h"
 #include "platform/sdl/audio_engine.h"
 #include "core/atomic_file.h"
 #include "core/clock.h"
