@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "state/myapp.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "core/clock.h"
 #include "core/folders.h"
 #include "sequencer/transport.h"

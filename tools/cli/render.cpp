@@ -15,7 +15,7 @@
 #include "state/myapp.h"
 #include "harmony/notes.h"
 #include "instrument/instruments.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "core/atomic_file.h"
 #include "core/clock.h"
 #include "rhythm/patterns.h"

@@ -1,27 +1,22 @@
-#include "platform/sdl/audio_engine.h"
-
-#include <sndfile.h>
+#include "platform/audio/audio_engine.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <thread>
 #include <unordered_map>
 
-#include "core/atomic_file.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "platform/audio/device.h"
 #include "platform/audio/frame_clock.h"
 #include "platform/audio/mixer.h"
-#include "platform/sdl/sample_loader.h"
-#include "platform/sdl/sdl_device.h"
+#include "platform/samples/sample_loader.h"
+#include "platform/samples/wav_file.h"
 
 namespace hm {
 
@@ -89,7 +84,6 @@ struct AudioEngine::Impl {
     std::vector<float> scratch;
 
     // Device
-    std::unique_ptr<audio::SdlDevice> sdlDevice;
     audio::Device* device = nullptr;
     audio::FrameClock frameClock;
     int latencyFrames = 0;
@@ -165,12 +159,11 @@ struct AudioEngine::Impl {
     }
 
     void openDevice() {
-        if (cfg.device) {
-            device = cfg.device;
-        } else {
-            sdlDevice = std::make_unique<audio::SdlDevice>();
-            device = sdlDevice.get();
+        if (!cfg.device) {
+            goSilent();
+            return;
         }
+        device = cfg.device;
         audio::DeviceFormat format;
         format.rate = kSampleRate;
         format.bufferFrames = cfg.bufferFrames;
@@ -179,7 +172,6 @@ struct AudioEngine::Impl {
         if (!device->open(format, &Impl::render, this, why)) {
             logLine("audio: " + why);
             device = nullptr;
-            sdlDevice.reset();
             goSilent();
             return;
         }
@@ -507,29 +499,11 @@ void AudioEngine::clearOutput() {
 const std::vector<AudioEngine::Start>& AudioEngine::starts() const { return impl_->startLog; }
 
 bool AudioEngine::writeWav(const std::string& path, std::string* why) const {
-    auto fail = [&](const std::string& reason) {
-        logLine("audio: cannot write " + path + (reason.empty() ? "" : ": " + reason));
-        if (why) *why = reason;
-        return false;
-    };
-    AtomicFile file(path);
-    SF_INFO info{};
-    info.samplerate = kSampleRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    errno = 0;
-    SNDFILE* f = sf_open(file.tempPath().c_str(), SFM_WRITE, &info);
-    if (!f) return fail(errno ? std::strerror(errno) : sf_strerror(nullptr));
-    sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const auto& out = impl_->output;
-    sf_count_t frames = static_cast<sf_count_t>(out.size() / 2);
-    errno = 0;
-    bool ok = sf_writef_float(f, out.data(), frames) == frames;
-    ok = (sf_close(f) == 0) && ok;
-    if (!ok) return fail(errno ? std::strerror(errno) : "the sound could not be written");
     std::string reason;
-    if (!file.commit(&reason)) return fail(reason);
-    return true;
+    if (audio::writeStereoWav(path, impl_->output, kSampleRate, reason)) return true;
+    logLine("audio: cannot write " + path + (reason.empty() ? "" : ": " + reason));
+    if (why) *why = reason;
+    return false;
 }
 
 }  // namespace hm

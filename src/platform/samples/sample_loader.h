@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/audio/pcm.h"
+#include "platform/samples/pcm.h"
 
 namespace hm::audio {
 

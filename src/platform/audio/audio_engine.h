@@ -48,8 +48,8 @@ public:
         // is frame = round(ms * 48).
         const Clock* clock = nullptr;
         std::string deviceName;     // empty: the system's default output
-        // Real time: the output device, owned by the caller and outliving the engine; null:
-        // the system's, through SDL.
+        // Real time: the output device (the backend's, or a test's), owned by the caller and
+        // outliving the engine; null: none, the engine runs silently.
         audio::Device* device = nullptr;
         // How late after its due time the app may hand over a scheduled play: one video frame
         // at 60 Hz and up to 8 ms of lateness of the frame itself.

@@ -1,4 +1,4 @@
-#include "platform/audio/resampler.h"
+#include "platform/samples/resampler.h"
 
 #include <soxr.h>
 

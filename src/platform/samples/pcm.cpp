@@ -1,4 +1,4 @@
-#include "platform/audio/pcm.h"
+#include "platform/samples/pcm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,19 +28,6 @@ std::shared_ptr<Pcm> Pcm::fromInterleaved(const float* x, int64_t frames, int ch
         }
     }
     return p;
-}
-
-SampleData SampleData::view(SampleId id, std::shared_ptr<const Pcm> pcm) {
-    SampleData s;
-    s.id = id;
-    if (!pcm) return s;
-    s.channels = pcm->channels;
-    s.frames = pcm->frames;
-    s.plane[0] = pcm->plane(0);
-    s.plane[1] = pcm->channels > 1 ? pcm->plane(1) : s.plane[0];
-    s.peaks = pcm->peaks.data();
-    s.pcm = std::move(pcm);
-    return s;
 }
 
 }  // namespace hm::audio

@@ -1,10 +1,10 @@
-#include "platform/sdl/sample_loader.h"
+#include "platform/samples/sample_loader.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 
-#include "platform/audio/resampler.h"
+#include "platform/samples/resampler.h"
 
 namespace hm::audio {
 
