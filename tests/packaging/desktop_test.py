@@ -158,7 +158,8 @@ def check_contents():
         name = line.split(None, 5)[-1].split(" -> ")[0]
         paths.add(os.path.normpath(name))
     app = ARGS.app_id
-    wanted = ["usr/bin/harmolin", "usr/bin/harmolin-cli", "usr/share/harmolin/settings.json",
+    wanted = ["usr/bin/harmolin", "usr/bin/harmolin-cli", "usr/libexec/harmolin/harmolin-midi-ports",
+              "usr/share/harmolin/settings.json",
               "usr/share/harmolin/audio/notes/vibe/1.wav", "usr/share/harmolin/midi/HL_DEMO_Blues.mid",
               "usr/share/harmolin/fonts/DejaVuSans.ttf", "usr/share/harmolin/video/cycleV.mp4",
               f"usr/share/applications/{app}.desktop", f"usr/share/metainfo/{app}.metainfo.xml",
@@ -190,12 +191,12 @@ def check_contents():
     named = {re.split(r"[ (]", d.strip())[0] for alt in depends.split(",") for d in alt.split("|")}
     with tempfile.TemporaryDirectory() as root:
         run(["dpkg-deb", "-x", deb_path(), root], check_rc=0)
-        for program in ("harmolin", "harmolin-cli"):
-            _, dyn, _ = run(["readelf", "-d", os.path.join(root, "usr/bin", program)], check_rc=0)
+        for program in ("bin/harmolin", "bin/harmolin-cli", "libexec/harmolin/harmolin-midi-ports"):
+            _, dyn, _ = run(["readelf", "-d", os.path.join(root, "usr", program)], check_rc=0)
             if "RPATH" in dyn or "RUNPATH" in dyn:
                 problem(f"{program} carries a library search path")
             # Where the dynamic loader finds each library the program needs.
-            _, loaded, _ = run(["ldd", os.path.join(root, "usr/bin", program)], check_rc=0)
+            _, loaded, _ = run(["ldd", os.path.join(root, "usr", program)], check_rc=0)
             libraries = dict(re.findall(r"^\s*(\S+) => (/\S+)", loaded, re.M))
             for lib in re.findall(r"\(NEEDED\).*\[(.*)\]", dyn):
                 path = libraries.get(lib)
@@ -233,6 +234,10 @@ def check_unpacked():
         _, ref_chords, _ = run([ARGS.harmolin_cli, "chords"], env=clean_env(home), check_rc=0)
         if chords != ref_chords or len(chords.splitlines()) < 46:
             problem("harmolin-cli chords lists other chords than the build tree's")
+        # midi ports is answered by the package's helper (with MIDI turned off it says so).
+        rc, _, err = run([cli, "midi", "ports"], env=dict(env, HARMOLIN_MIDI_API="none"))
+        if rc != 1 or "MIDI is turned off" not in err:
+            problem(f"harmolin-cli midi ports did not reach its helper: exit {rc}, {err.strip()!r}")
         for link in glob.glob(os.path.join(resources, "fonts", "*")):
             target = os.path.normpath(os.path.join(os.path.dirname(link), os.readlink(link)))
             if not target.startswith(os.path.join(root, "usr/share/fonts/")) or not os.path.isfile(target):

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/atomic_file.h"
 #include "fakes/temp_folder.h"
 #include "harness/harness.h"
