@@ -132,3 +132,18 @@ std::vector<std::string> problems(const Arranged& a, const TextLookup& text) {
 }
 
 }  // namespace hm::charts
+
+namespace hm::charts {
+
+int transpositionAt(PassTranspose t, int pass) {
+    const int per = t == PassTranspose::Fourth ? 5 : t == PassTranspose::Semitone ? 1 : 0;
+    return (per * pass) % 12;
+}
+
+int tempoAt(int base, int step, int top, int pass) {
+    if (base >= top || step <= 0) return base;
+    const int64_t raised = static_cast<int64_t>(base) + static_cast<int64_t>(step) * pass;
+    return static_cast<int>(std::min<int64_t>(raised, top));
+}
+
+}  // namespace hm::charts

@@ -49,3 +49,16 @@ std::string describe(const VoiceIssue& issue, const Arranged& a, const TextLooku
 std::vector<std::string> problems(const Arranged& a, const TextLookup& text);
 
 }  // namespace hm::charts
+
+namespace hm::charts {
+
+// Practising a chart round and round: each pass may move the key and raise the tempo.
+enum class PassTranspose { None, Fourth, Semitone };
+// Semitones from the written key at pass p (0 = the first pass): up a fourth or a semitone
+// more at each pass, folded into the octave (the voicing finds its own register).
+int transpositionAt(PassTranspose t, int pass);
+// The tempo at pass p: base raised by step at each pass, never past top (a base already above
+// top stays where it is).
+int tempoAt(int base, int step, int top, int pass);
+
+}  // namespace hm::charts

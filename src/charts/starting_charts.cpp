@@ -61,7 +61,10 @@ std::vector<std::string> chartFiles(const std::string& folder) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!it->is_regular_file(ec) || isTempFileName(name)) continue;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, kChartExtension) == 0) out.push_back(name);
+        auto endsWith = [&](const std::string& e) {
+            return name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+        };
+        if (endsWith(kChartExtension) || endsWith(kMusicXmlExtension)) out.push_back(name);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -78,7 +81,10 @@ std::string chartFieldText(const std::string& fileText) {
         const size_t first = line.find_first_not_of(" \t");
         if (first != std::string::npos && line[first] != '#') {
             const size_t last = line.find_last_not_of(" \t");
-            out += (out.empty() ? "" : " ") + line.substr(first, last - first + 1);
+            std::string bars = line.substr(first, last - first + 1);
+            // "| A | B |" then "| C |" join as "| A | B | C |".
+            if (!out.empty() && out.back() == '|' && bars.front() == '|') bars.erase(0, 1);
+            out += (out.empty() ? "" : " ") + bars;
         }
         i = end + 1;
     }

@@ -7,6 +7,7 @@
 namespace hm::charts {
 
 inline constexpr const char* kChartExtension = ".txt";
+inline constexpr const char* kMusicXmlExtension = ".musicxml";
 
 struct StartingChart {
     std::string fileName;  // with its extension
@@ -18,7 +19,8 @@ const std::vector<StartingChart>& startingCharts();
 // cannot be written is named in *why (the others are still written).
 int installStartingCharts(const std::string& folder, std::string* why = nullptr);
 
-// The charts in a folder (files ending in the extension, our temporaries left out), by name.
+// The charts in a folder: chart files and MusicXML lead sheets (our temporaries left out), by
+// name.
 std::vector<std::string> chartFiles(const std::string& folder);
 
 // A chart file's text as the one-line field takes it: note lines (starting with "#") dropped,

@@ -71,7 +71,7 @@ const std::vector<Spelling> kTable = {
     {"m7b5add9", kHalfDim, 2}, {"m7b5(9)", kHalfDim, 2},
     // Suspended
     {"7sus", kSus, 1}, {"sus", kSus, 1}, {"sus4", kSus, 1}, {"7sus4", kSus, 1}, {"9sus", kSus, 1},
-    {"9sus4", kSus, 1}, {"11", kSus, 1},
+    {"9sus4", kSus, 1}, {"7sus9", kSus, 1}, {"11", kSus, 1},
     {"7susb9", kSus, 2}, {"7sus4b9", kSus, 2}, {"susb9", kSus, 2}, {"b9sus", kSus, 2}, {"7b9sus", kSus, 2},
     {"7b9sus4", kSus, 2}, {"phryg", kSus, 2},
 };

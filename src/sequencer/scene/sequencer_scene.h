@@ -54,6 +54,8 @@ public:
     void pressFileList();
     void pressSave();
     void pressShare();
+    // Opens the progression screen (only while stopped); a chart it hands back becomes the score.
+    void pressChart();
     // 1: metroSetBtn, 2: metroSetBtn2, 0: the tempo readout.
     void pressMetronomeSettings(int identity);
     void toggleClick();
@@ -134,6 +136,8 @@ private:
     // Whether the file list wrote the status line since it was opened (a deletion's message
     // stays when it closes).
     bool fileListSpoke_ = false;
+    // A message for the status line once the screen is in view again (a chart taken as score).
+    std::optional<std::string> pendingStatus_;
 
     // What of the transport's display the screen shows now.
     TransportDisplay shown_;
