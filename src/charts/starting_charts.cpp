@@ -83,7 +83,8 @@ std::string chartFieldText(const std::string& fileText) {
             const size_t last = line.find_last_not_of(" \t");
             std::string bars = line.substr(first, last - first + 1);
             // "| A | B |" then "| C |" join as "| A | B | C |".
-            if (!out.empty() && out.back() == '|' && bars.front() == '|') bars.erase(0, 1);
+            if (!out.empty() && out.back() == '|' && bars.front() == '|')
+                bars.erase(0, bars.find_first_not_of(" \t", 1));
             out += (out.empty() ? "" : " ") + bars;
         }
         i = end + 1;

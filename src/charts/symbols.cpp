@@ -9,7 +9,8 @@ namespace {
 
 constexpr int kMaj = 3, kMin = 4, kDom = 5, kDim = 6, kHalfDim = 7, kSus = 8;
 
-// The first spelling of each type is the one charts write. Where the map has no type of
+// The first spelling of each type is the one charts write. No spelling starts with "#" or "b":
+// after a root it would read as the root's accidental. Where the map has no type of
 // exactly the written chord, the spelling goes to the type that holds its notes with the
 // fewest additions: C6 is voiced as 6/9, 7b9 and 7#9 as the altered dominants with #5, and
 // 7b5 as 7#11 (the same notes).
@@ -25,8 +26,8 @@ const std::vector<Spelling> kTable = {
     {"maj9", kMaj, 5}, {"M9", kMaj, 5}, {"Maj9", kMaj, 5}, {"maj7/9", kMaj, 5}, {"maj7(9)", kMaj, 5},
     {"Δ9", kMaj, 5}, {"^9", kMaj, 5}, {"ma9", kMaj, 5},
     {"add9", kMaj, 6}, {"add2", kMaj, 6}, {"2", kMaj, 6}, {"Madd9", kMaj, 6},
-    {"+add9", kMaj, 7}, {"augadd9", kMaj, 7}, {"#5add9", kMaj, 7}, {"aug(add9)", kMaj, 7},
-    {"+", kMaj, 8}, {"aug", kMaj, 8}, {"#5", kMaj, 8}, {"+5", kMaj, 8},
+    {"+add9", kMaj, 7}, {"augadd9", kMaj, 7},
+    {"+", kMaj, 8}, {"aug", kMaj, 8}, {"+5", kMaj, 8},
     {"maj7#11", kMaj, 9}, {"M7#11", kMaj, 9}, {"Maj7#11", kMaj, 9}, {"maj7+11", kMaj, 9}, {"Δ#11", kMaj, 9},
     {"Δ7#11", kMaj, 9}, {"^7#11", kMaj, 9}, {"maj7b5", kMaj, 9}, {"lyd", kMaj, 9},
     {"maj9#11", kMaj, 10}, {"M9#11", kMaj, 10}, {"Maj9#11", kMaj, 10}, {"maj7/9#11", kMaj, 10}, {"Δ9#11", kMaj, 10},
@@ -40,7 +41,7 @@ const std::vector<Spelling> kTable = {
     {"m7", kMin, 5}, {"-7", kMin, 5}, {"min7", kMin, 5}, {"mi7", kMin, 5},
     {"m9", kMin, 6}, {"-9", kMin, 6}, {"min9", kMin, 6}, {"mi9", kMin, 6}, {"m7/9", kMin, 6}, {"m7(9)", kMin, 6},
     {"m11", kMin, 7}, {"-11", kMin, 7}, {"min11", kMin, 7}, {"mi11", kMin, 7}, {"m7/11", kMin, 7},
-    {"mb6", kMin, 8}, {"m(b6)", kMin, 8}, {"-b6", kMin, 8}, {"maddb6", kMin, 8}, {"m#5", kMin, 8}, {"m+5", kMin, 8},
+    {"mb6", kMin, 8}, {"-b6", kMin, 8}, {"maddb6", kMin, 8}, {"m#5", kMin, 8}, {"m+5", kMin, 8},
     {"m(maj7)", kMin, 9}, {"mM7", kMin, 9}, {"m/maj7", kMin, 9}, {"minmaj7", kMin, 9}, {"-maj7", kMin, 9},
     {"mΔ", kMin, 9}, {"mΔ7", kMin, 9}, {"-Δ", kMin, 9}, {"-Δ7", kMin, 9}, {"m^7", kMin, 9}, {"-^7", kMin, 9},
     {"m(maj9)", kMin, 10}, {"mM9", kMin, 10}, {"minmaj9", kMin, 10}, {"-maj9", kMin, 10}, {"mΔ9", kMin, 10},
@@ -55,14 +56,14 @@ const std::vector<Spelling> kTable = {
     {"7#5b9", kDom, 5}, {"7b9#5", kDom, 5}, {"7+b9", kDom, 5}, {"+7b9", kDom, 5}, {"7b9", kDom, 5},
     {"7b9b13", kDom, 5}, {"7b13b9", kDom, 5}, {"7+5b9", kDom, 5},
     {"9#11", kDom, 6}, {"7/9/#11", kDom, 6}, {"7(9,#11)", kDom, 6}, {"9+11", kDom, 6}, {"7#11/9", kDom, 6},
-    {"7(13)", kDom, 7}, {"7/13", kDom, 7}, {"7add13", kDom, 7}, {"7,13", kDom, 7},
+    {"7(13)", kDom, 7}, {"7/13", kDom, 7}, {"7add13", kDom, 7},
     {"13", kDom, 8}, {"7/9/13", kDom, 8}, {"9/13", kDom, 8}, {"7(9,13)", kDom, 8}, {"dom13", kDom, 8},
     {"7#11", kDom, 9}, {"7+11", kDom, 9}, {"7b5", kDom, 9}, {"7-5", kDom, 9},
     {"13#11", kDom, 10}, {"7/9/#11/13", kDom, 10}, {"13+11", kDom, 10}, {"9#11/13", kDom, 10},
     {"7(9,#11,13)", kDom, 10},
     // Diminished
     {"o7", kDim, 1}, {"o", kDim, 1}, {"dim", kDim, 1}, {"dim7", kDim, 1},
-    {"o(maj7)", kDim, 2}, {"oM7", kDim, 2}, {"omaj7", kDim, 2}, {"dim(maj7)", kDim, 2}, {"dimmaj7", kDim, 2},
+    {"o(maj7)", kDim, 2}, {"oM7", kDim, 2}, {"dim(maj7)", kDim, 2}, 
     {"oΔ7", kDim, 2}, {"oΔ", kDim, 2}, {"oadd7", kDim, 2},
     // Half-diminished
     {"m7b5", kHalfDim, 1}, {"ø", kHalfDim, 1}, {"ø7", kHalfDim, 1}, {"-7b5", kHalfDim, 1}, {"min7b5", kHalfDim, 1},
@@ -72,7 +73,7 @@ const std::vector<Spelling> kTable = {
     // Suspended
     {"7sus", kSus, 1}, {"sus", kSus, 1}, {"sus4", kSus, 1}, {"7sus4", kSus, 1}, {"9sus", kSus, 1},
     {"9sus4", kSus, 1}, {"7sus9", kSus, 1}, {"11", kSus, 1},
-    {"7susb9", kSus, 2}, {"7sus4b9", kSus, 2}, {"susb9", kSus, 2}, {"b9sus", kSus, 2}, {"7b9sus", kSus, 2},
+    {"7susb9", kSus, 2}, {"7sus4b9", kSus, 2}, {"susb9", kSus, 2}, {"7b9sus", kSus, 2},
     {"7b9sus4", kSus, 2}, {"phryg", kSus, 2},
 };
 
