@@ -41,7 +41,7 @@ const std::vector<Spelling> kTable = {
     {"m7", kMin, 5}, {"-7", kMin, 5}, {"min7", kMin, 5}, {"mi7", kMin, 5},
     {"m9", kMin, 6}, {"-9", kMin, 6}, {"min9", kMin, 6}, {"mi9", kMin, 6}, {"m7/9", kMin, 6}, {"m7(9)", kMin, 6},
     {"m11", kMin, 7}, {"-11", kMin, 7}, {"min11", kMin, 7}, {"mi11", kMin, 7}, {"m7/11", kMin, 7},
-    {"mb6", kMin, 8}, {"-b6", kMin, 8}, {"maddb6", kMin, 8}, {"m#5", kMin, 8}, {"m+5", kMin, 8},
+    {"mb6", kMin, 8}, {"-b6", kMin, 8}, {"maddb6", kMin, 8}, {"mb13", kMin, 8}, {"maddb13", kMin, 8}, {"m#5", kMin, 8}, {"m+5", kMin, 8},
     {"m(maj7)", kMin, 9}, {"mM7", kMin, 9}, {"m/maj7", kMin, 9}, {"minmaj7", kMin, 9}, {"-maj7", kMin, 9},
     {"mΔ", kMin, 9}, {"mΔ7", kMin, 9}, {"-Δ", kMin, 9}, {"-Δ7", kMin, 9}, {"m^7", kMin, 9}, {"-^7", kMin, 9},
     {"m(maj9)", kMin, 10}, {"mM9", kMin, 10}, {"minmaj9", kMin, 10}, {"-maj9", kMin, 10}, {"mΔ9", kMin, 10},
