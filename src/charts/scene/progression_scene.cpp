@@ -535,6 +535,7 @@ void ProgressionScene::loadChartFile(const std::string& name) {
         return;
     }
     name_ = stem;
+    file_ = name;
     if (endsWith(name, charts::kMusicXmlExtension)) {
         std::string why;
         const auto piece = charts::readMusicXml(*bytes, &why);
@@ -557,7 +558,7 @@ void ProgressionScene::chooseChart(int step) {
     if (files_.empty()) return;
     int at = -1;
     for (size_t i = 0; i < files_.size(); ++i)
-        if (std::filesystem::path(files_[i]).stem().string() == name_) at = static_cast<int>(i);
+        if (files_[i] == file_) at = static_cast<int>(i);
     const int n = static_cast<int>(files_.size());
     const int next = at < 0 ? 0 : ((at + step) % n + n) % n;
     loadChartFile(files_[static_cast<size_t>(next)]);
@@ -576,6 +577,7 @@ void ProgressionScene::pressSave() {
         return;
     }
     name_ = name;
+    file_ = name + charts::kChartExtension;
     files_ = charts::chartFiles(ctx().folders->documentsDir);
     setStatus(charts::fillText(t("ChartSaved"), {name}), kGreen);
 }

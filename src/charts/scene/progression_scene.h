@@ -114,6 +114,7 @@ private:
 
     // The chart and how it is voiced and practised.
     std::string name_, text_;
+    std::string file_;  // the file in the documents folder the chart came from
     std::vector<std::string> files_;
     charts::Chart written_;     // in the key written
     charts::Arranged shown_;    // voiced, in the key of the pass shown
