@@ -111,11 +111,12 @@ Path leastTravel(const std::vector<std::vector<Candidate>>& lists, bool loop) {
     if (loop) {
         // Every first voicing in turn closes its own cycle; the least wins, the earlier in
         // tie order on a tie.
+        // A chart of one chord stays on it: any first voicing closes its cycle at no cost.
         int64_t best = std::numeric_limits<int64_t>::max();
-        for (size_t s = 0; s < lists[0].size(); ++s) {
+        for (size_t s = 0; n > 1 && s < lists[0].size(); ++s) {
             solve(s);
-            if (n == 1 ? 0 < best : cost[0][s] < best) {
-                best = n == 1 ? 0 : cost[0][s];
+            if (cost[0][s] < best) {
+                best = cost[0][s];
                 first = s;
             }
         }
@@ -126,7 +127,6 @@ Path leastTravel(const std::vector<std::vector<Candidate>>& lists, bool loop) {
             if (cost[0][a] < cost[0][first]) first = a;
     }
     path.total = n == 1 ? 0 : cost[0][first];
-    if (loop && n == 1) path.total = 0;
     path.choice.push_back(first);
     for (size_t i = 0; i + 1 < n; ++i) {
         const size_t a = path.choice.back();

@@ -77,6 +77,21 @@ TEST(ProgressionScene, OpenedFromTheSequencerWithTheStartingCharts) {
         EXPECT_TRUE(w.h.isVisible("progression.next." + std::to_string(k)));
         EXPECT_LT(w.h.opacityOf("progression.next." + std::to_string(k)), 0.5f);
     }
+    // Back goes to the Sequencer, whose Chart button waits while its transport runs.
+    w.tap("progression.back");
+    w.ms(600);
+    ASSERT_EQ(w.h.scenes().currentId(), "vibe_midi");
+    w.tap("PLAYbtn");
+    w.frames(2);
+    ASSERT_TRUE(w.transport().isPlay());
+    w.tap("chartBtn");
+    w.ms(600);
+    EXPECT_EQ(w.h.scenes().currentId(), "vibe_midi");
+    w.tap("PLAYbtn");
+    w.frames(2);
+    w.tap("chartBtn");
+    w.ms(600);
+    EXPECT_EQ(w.h.scenes().currentId(), "progression");
     // Back goes to the Sequencer.
     w.tap("progression.back");
     w.ms(600);

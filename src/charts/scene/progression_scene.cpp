@@ -179,14 +179,12 @@ void ProgressionScene::buildTop(float W) {
 }
 
 void ProgressionScene::buildOptions(float W) {
-    const ButtonStyles st = buttonStyles(*ctx().myapp);
     ButtonStyle opt;
     opt.fontSize = 17;
     opt.fillDefault = kOff;
     opt.fillOver = Color{0.5f, 0.5f, 0.5f, 1};
     opt.labelDefault = kWhite;
     opt.labelOver = kBlack;
-    (void)st;
     const float widths[] = {340, 130, 100, 180, 180, 150};
     float used = 0;
     for (float w : widths) used += w;
@@ -382,8 +380,7 @@ void ProgressionScene::placeMallets(int first, const charts::Candidate* c, float
         for (int k = 0; k < 4; ++k) mallets_[static_cast<size_t>(first + k)]->setVisible(false);
         return;
     }
-    static thread_local KeyboardGeometry g;
-    g = keyboardGeometry(kbdW_, kbdH_, ctx().myapp->device);
+    const KeyboardGeometry g = keyboardGeometry(kbdW_, kbdH_, ctx().myapp->device);
     const Mallets m = hm::placeMallets(createMallets(kbdH_), g, c->voicing);
     for (size_t k = 0; k < 4; ++k) {
         Image* img = mallets_[static_cast<size_t>(first) + k];
@@ -430,11 +427,7 @@ void ProgressionScene::showChord(int index) {
 
 void ProgressionScene::selectChord(int index) {
     if (index < 0 || index >= static_cast<int>(shown_.chords.size())) return;
-    const int before = current_ >= 0 ? shown_.chords[static_cast<size_t>(current_)].bar / (kBarsPerRow * kRows) : -1;
     current_ = index;
-    const int page = shown_.chords[static_cast<size_t>(index)].bar / (kBarsPerRow * kRows);
-    (void)before;
-    (void)page;
     drawChart();
     showChord(index);
 }
