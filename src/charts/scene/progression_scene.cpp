@@ -41,7 +41,7 @@ const Color kOn{0.55f, 0.42f, 0, 1};
 const Color kOff{0.2f, 0.2f, 0.2f, 1};
 constexpr float kNextOpacity = 0.3f;
 constexpr std::array<int, 5> kRampSteps = {0, 2, 4, 5, 10};
-constexpr std::array<int, 6> kRampTops = {120, 140, 160, 180, 200, 240};
+constexpr std::array<int, 5> kRampTops = {120, 140, 160, 180, 200};  // the tempo range ends at 200
 
 TextStyle style(float size, Color c, TextAlign align = TextAlign::Center, const std::string& font = "system") {
     TextStyle s;
