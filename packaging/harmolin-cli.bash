@@ -19,7 +19,7 @@ _harmolin_cli() {
     local n=${#args[@]}
     COMPREPLY=()
     if ((n == 0)); then
-        mapfile -t COMPREPLY < <(compgen -W "chords voicing rotator midi --help --debug" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "chart chords voicing rotator midi --help --debug" -- "$cur")
         return
     fi
     case ${args[0]} in
@@ -30,6 +30,25 @@ _harmolin_cli() {
             local opts="--lang"
             [[ ${args[0]} == voicing ]] && opts="--lang --flats"
             mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
+        fi
+        ;;
+    chart)
+        if ((n == 1)); then
+            mapfile -t COMPREPLY < <(compgen -W "musicxml voice" -- "$cur")
+            return
+        fi
+        case $prev in
+        --start | --sign | --bpm | --title) return ;;
+        esac
+        if [[ $cur == -* ]]; then
+            local opts="--sign --bpm --title"
+            [[ ${args[1]} == voice ]] && opts="--start --melody --loop --sign"
+            mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
+        elif ((n == 2)); then
+            [[ ${args[1]} == voice ]] && _harmolin_cli_files "$cur" txt
+            [[ ${args[1]} == musicxml ]] && _harmolin_cli_files "$cur" mid midi MID txt
+        elif ((n == 3)) && [[ ${args[1]} == musicxml ]]; then
+            _harmolin_cli_files "$cur" musicxml xml
         fi
         ;;
     midi)

@@ -26,6 +26,13 @@ Page cliPage() {
            "renders the file offline with Harmolin's samples to OUT.wav (RF64 beyond 4 GB), .flac, .ogg "
            "(Vorbis) or .mp3. A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT "
            "as it was"},
+          {"chart voice CHART [OPTION]...",
+           "voices a chart with the least mallet travel: one line per chord, the symbol, the chord line, the "
+           "MIDI notes and the travel from the chord before (in natural bars). CHART is the chart's text "
+           "(\"| Dm7 G7 | Cmaj7 |\") or a chart file ending in .txt"},
+          {"chart musicxml IN OUT [OPTION]...",
+           "writes a take (IN ending in .mid) or a voiced chart (IN a chart, as for chart voice) as MusicXML "
+           "to OUT"},
           {"--help", "print this manual"}}});
     p.sections.push_back({"Render options",
                           {{"--kit N", "the drum kit, 1 to 7 (by default the pattern's own)"},
@@ -35,6 +42,13 @@ Page cliPage() {
                            {"--loops N", "plays the piece N times over (at most 10000)"},
                            {"--instrument 1|2|3", "the silver vibraphone (the default), the gold vibraphone or the "
                                                   "marimba"}}});
+    p.sections.push_back({"Chart options",
+                          {{"--start BAR:FAMILY:TYPE:DISP", "chart voice: the first chord's voicing"},
+                           {"--melody", "chart voice: keep the top notes the chart gives (Cmaj7@E5)"},
+                           {"--loop", "chart voice: the last chord leads back to the first"},
+                           {"--sign N", "the signature's row 1..11 (3 = 4/4, the default)"},
+                           {"--bpm N", "chart musicxml: the tempo of a chart"},
+                           {"--title TEXT", "chart musicxml: the title of the score"}}});
     p.sections.push_back({"Options",
                           {{"--debug", "before the command: the command, with the audio engine's diagnostics"}}});
     p.sections.push_back(

@@ -42,8 +42,12 @@ TEST(HelpText, IsWrappedWithTermsInTheirColumn) {
         for (const Section& s : page.sections)
             for (const Item& item : s.items) {
                 if (item.term.empty()) continue;
+                // The term whole, not another that it begins ("--loop" and "--loops N").
                 const std::string start = "\n  " + item.term;
-                const size_t at = text.find(start);
+                size_t at = text.find(start);
+                while (at != std::string::npos && at + start.size() < text.size() &&
+                       text[at + start.size()] != ' ' && text[at + start.size()] != '\n')
+                    at = text.find(start, at + 1);
                 ASSERT_NE(at, std::string::npos) << item.term;
                 const size_t lineEnd = text.find('\n', at + 1);
                 const std::string line = text.substr(at + 1, lineEnd - at - 1);
@@ -183,7 +187,8 @@ TEST(CliManual, EveryCommandAndRenderOptionItNamesIsAccepted) {
     static const std::pair<const char*, const char*> values[] = {
         {"BAR", "8"}, {"FAMILY", "3"}, {"TYPE", "1"}, {"DISP", "1"}, {"PRESET", "1"}, {"TOUCHES", "4"},
         {"FILE", "/nonexistent/x.mid"}, {"OUT", "/nonexistent/out.wav"}, {"N", "2"}, {"en|it", "it"},
-        {"1|2|3", "3"}};
+        {"1|2|3", "3"}, {"CHART", "| Dm7 G7 | Cmaj7 |"}, {"IN", "/nonexistent/x.mid"},
+        {"OUT", "/nonexistent/out.musicxml"}};
     auto example = [&](const std::string& term) {
         std::vector<std::string> args;
         std::istringstream words(term);

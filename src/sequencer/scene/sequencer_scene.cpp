@@ -8,6 +8,7 @@
 #include "state/context.h"
 #include "state/settings.h"
 #include "text/translations.h"
+#include "charts/scene/handover.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/store.h"
@@ -272,6 +273,8 @@ void SequencerScene::buildButtons(float W, float H) {
     const float loopY = row();
     loopBtn2_ = addSwitch("loopBtn2", app.overRepeatBtnIcon, app.defRepeatBtnIcon, columnX, loopY, [this] { toggleLoop(); });
     loopBtn_ = addSwitch("loopBtn", app.defRepeatBtnIcon, app.overRepeatBtnIcon, columnX, loopY, [this] { toggleLoop(); });
+    view().add<Button>(small, "chartBtn", text("ChartBtn", lang), columnX, row(), kColumnW, kColumnH,
+                       [this](Button&) { pressChart(); });
 }
 
 // ---- lifecycle ----
@@ -292,6 +295,8 @@ void SequencerScene::show(ScenePhase phase, const SceneParams& params) {
         outsideFileHandled_ = true;
         openOutsideFile(params.get(kOpenFile).asText());
     }
+    if (pendingStatus_) setStatus(*pendingStatus_, kStatusGreen);
+    pendingStatus_.reset();
 }
 
 void SequencerScene::hide(ScenePhase phase) {
@@ -516,6 +521,31 @@ void SequencerScene::pressShare() {
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kShareMode));
     openOverlay(library::kFileList, std::move(p));
+}
+
+void SequencerScene::pressChart() {
+    if (!stopped() || !scenes().isRegistered(progression::kSceneId)) return;
+    panel_->removePicker();
+    std::weak_ptr<SequencerScene*> alive = alive_;
+    SceneParams p;
+    p.setOperation(progression::kToSequencer, [alive](const Value& v) {
+        auto s = alive.lock();
+        const auto chart = progression::chartScoreFrom(v);
+        if (!s || !chart || !(*s)->stopped()) return Value(false);
+        SequencerScene& seq = **s;
+        AppState& app = *seq.ctx().myapp;
+        Score score = Score::newRecording(app.beat_len_ms);
+        for (const auto& n : chart->notes) score.events.push_back(ScoreEvent::note(n.start, n.duration, n.pitch));
+        score.close(chart->endTick, app.beat_len_ms);
+        seq.transport_->score() = std::move(score);
+        seq.transport_->player().rewind(*seq.transport_->score());
+        app.midiFile2Play = "";
+        seq.pendingStatus_ = chart->status;
+        return Value(true);
+    });
+    // Built afresh at every opening, for the instrument and the signature of now.
+    scenes().removeScene(progression::kSceneId);
+    scenes().gotoScene(progression::kSceneId, Transition::CrossFade, kFadeMs, std::move(p));
 }
 
 void SequencerScene::pressSave() {

@@ -56,6 +56,8 @@ public:
     void pressFileList();
     void pressSave();
     void pressShare();
+    // Opens the progression screen (only while stopped); a chart it hands back becomes the score.
+    void pressChart();
     // 1: metroSetBtn, 2: metroSetBtn2, 0: the tempo readout.
     void pressMetronomeSettings(int identity);
     void toggleClick();
@@ -140,6 +142,8 @@ private:
     // stays when it closes).
     bool fileListSpoke_ = false;
     bool outsideFileHandled_ = false;
+    // A message for the status line once the screen is in view again (a chart taken as score).
+    std::optional<std::string> pendingStatus_;
 
     // What of the transport's display the screen shows now.
     TransportDisplay shown_;
