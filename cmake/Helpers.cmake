@@ -54,3 +54,43 @@ function(harmolin_module name)
   target_include_directories(${name} ${_vis} ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} ${_vis} ${M_DEPS})
 endfunction()
+
+# The fence between the layers. Every target built from src/ finds poisoned copies of the
+# backend's third-party headers (SDL, SQLite, libcurl, RtMidi, libmpv, JACK) and of the sound
+# file libraries' (libsndfile, libsoxr) first on its include path, each an #error naming the
+# rule, except the one library that owns them. tests/fence checks that every target has them
+# first, that they refuse, that no fenced library calls into a library it may not include, and
+# the include graph between the folders of src/.
+set(HARMOLIN_FENCE_DIR ${PROJECT_SOURCE_DIR}/cmake/fence)
+# fence folder | the target that may include the real headers
+set(HARMOLIN_FENCE_OPENINGS "backend|hm_backend" "sample_files|hm_samples")
+
+# Fences every target defined under `dir` (recursively); records each in the global property
+# HARMOLIN_FENCED as "target|type|fence folders" for the fence tests.
+function(harmolin_fence dir)
+  set(_dirs ${dir})
+  while(_dirs)
+    list(POP_FRONT _dirs _d)
+    get_property(_sub DIRECTORY ${_d} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_sub})
+    get_property(_targets DIRECTORY ${_d} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t ${_targets})
+      get_target_property(_type ${_t} TYPE)
+      if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      set(_folders)
+      foreach(_opening ${HARMOLIN_FENCE_OPENINGS})
+        string(REPLACE "|" ";" _opening "${_opening}")
+        list(GET _opening 0 _folder)
+        list(GET _opening 1 _owner)
+        if(NOT _t STREQUAL _owner)
+          target_include_directories(${_t} BEFORE PRIVATE ${HARMOLIN_FENCE_DIR}/${_folder})
+          list(APPEND _folders ${_folder})
+        endif()
+      endforeach()
+      list(JOIN _folders "," _folders)
+      set_property(GLOBAL APPEND PROPERTY HARMOLIN_FENCED "${_t}|${_type}|${_folders}")
+    endforeach()
+  endwhile()
+endfunction()
