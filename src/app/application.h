@@ -13,6 +13,7 @@
 #include "core/input.h"
 #include "core/result.h"
 #include "platform/services/social.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -36,7 +37,7 @@ struct AppOptions {
     std::string documentsDir;  // empty = defaultDocumentsDir()
     std::string resourceDir;   // empty = defaultResourceDir()
     std::string configDir;     // stored authorisations; empty = defaultConfigDir()
-    std::string firstScene = "splash";
+    std::string firstScene = scene::kSplash;
     int64_t frames = -1;       // run this many frames then exit (< 0 = until quit)
     std::string screenshot;    // PNG of the last frame, written on exit
     int windowWidth = 1280, windowHeight = 800;  // pixel size when windowed or headless

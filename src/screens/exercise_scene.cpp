@@ -11,6 +11,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/video_player.h"
 #include "platform/ui/widgets.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -101,7 +102,7 @@ void ExerciseScene::closePlayer() {
 
 void ExerciseScene::pressBack() {
     closePlayer();
-    scenes().gotoScene("menu", Transition::CrossFade, kTransitionMs);
+    scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs);
 }
 
 bool ExerciseScene::onBack() {
