@@ -19,9 +19,12 @@ function(harmolin_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Shared test doubles live in tests/fakes.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # The project version as CMake has it, to check what the programs show against.
   target_compile_definitions(${name} PRIVATE
     HARMOLIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    HARMOLIN_RESOURCES="${HARMOLIN_RESOURCES}")
+    HARMOLIN_RESOURCES="${HARMOLIN_RESOURCES}"
+    HARMOLIN_PROJECT_VERSION="${PROJECT_VERSION}"
+    HARMOLIN_PROJECT_VERSION_SHORT="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
   # Leak checks stay on in every test, those that open an SDL window included.
   harmolin_sanitizer_support(${name})
   if(T_SERIAL)

@@ -32,12 +32,13 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/scene.h"
 #include "screens/sharing/auth_panel.h"
+#include "core/version.h"
 
 namespace hm {
 
 namespace fs = std::filesystem;
 
-std::string versionText() { return "Harmolin 1.2.0"; }
+std::string versionText() { return std::string("Harmolin ") + kVersion; }
 
 std::string usageText() {
     return "usage: harmolin [options]\n"

@@ -75,7 +75,7 @@ struct AppOptions {
 // Parses argv. nullopt on a bad argument, with error set to a one-line reason.
 std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, std::string* error);
 std::string usageText();
-std::string versionText();  // "Harmolin 1.2.0"
+std::string versionText();  // "Harmolin " and the project version
 
 // Every module's scenes, by id (src/app/scenes_registry.cpp; each module adds its own line).
 void registerAllScenes(SceneManager& scenes);

@@ -13,6 +13,7 @@
 #include "screens/help_content.h"
 #include "screens/info_screen.h"
 #include "state/scene_ids.h"
+#include "core/version.h"
 
 namespace hm {
 
@@ -47,7 +48,7 @@ void HelpMenuScene::create(const SceneParams&) {
 
     TextStyle ts;
     ts.size = 28;
-    view().addText("Harmolin 1.2 " + text("HelpMenu", app.language), w / 2, 50, ts)->setName("help_menu.title");
+    view().addText(std::string("Harmolin ") + kVersionShort + " " + text("HelpMenu", app.language), w / 2, 50, ts)->setName("help_menu.title");
 
     addInfoBackButton(*this, "help_menu.back",
                       [this] { scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs); });

@@ -47,7 +47,7 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_TRUE(parse({"--help"})->showHelp);
     EXPECT_FALSE(d->debug);
     EXPECT_TRUE(parse({"--debug"})->debug);
-    EXPECT_EQ(versionText(), "Harmolin 1.2.0");
+    EXPECT_EQ(versionText(), "Harmolin " HARMOLIN_PROJECT_VERSION);
 }
 
 // The ids scripts, the help pictures and --scene name: each is registered under its name.

@@ -13,6 +13,7 @@
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
 #include "core/folders.h"
+#include "core/version.h"
 #include "program.h"
 #include "render.h"
 #include "rhythm/patterns.h"
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: harmolin-cli COMMAND ...\n"
+    "  --version                                the version\n"
     "  chords                                   every family, type, disposition and intervals\n"
     "  voicing BAR FAMILY TYPE DISP [--lang en|it] [--flats]\n"
     "                                           chord name line, notes line, sounded MIDI notes\n"
@@ -295,6 +297,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const std::string& cmd = args[0];
         if (cmd == "--help" || cmd == "-h" || cmd == "help") {
             out << kUsage;
+            return 0;
+        }
+        if (cmd == "--version") {
+            expectCount(parse(args, 1, {}), 0, "--version", "nothing more");
+            out << "harmolin-cli " << kVersion << "\n";
             return 0;
         }
         if (cmd == "chords") {
