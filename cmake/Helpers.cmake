@@ -10,10 +10,14 @@ macro(harmolin_add_subdirs)
   endforeach()
 endmacro()
 
-# harmolin_test(NAME [SERIAL] SOURCES sources... LIBS libs...): one GoogleTest executable
+# harmolin_test(NAME_tests [SERIAL] SOURCES sources... LIBS libs...): one GoogleTest executable
 # registered with CTest. SERIAL tests run one at a time, apart from every other test (they
 # start servers of their own that must not compete for the machine).
 function(harmolin_test name)
+  # One name style for every test program: what it tests, then "_tests".
+  if(NOT name MATCHES "^[a-z][a-z0-9_]*_tests$")
+    message(FATAL_ERROR "harmolin_test(${name}): a test program is named AREA_tests")
+  endif()
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
