@@ -19,7 +19,7 @@ _harmolin_cli() {
     local n=${#args[@]}
     COMPREPLY=()
     if ((n == 0)); then
-        mapfile -t COMPREPLY < <(compgen -W "chart chords voicing rotator midi --help --debug" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "chart chords voicing rotator midi --help --version --debug" -- "$cur")
         return
     fi
     case ${args[0]} in

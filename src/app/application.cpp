@@ -34,12 +34,13 @@
 #include "platform/ui/scene.h"
 #include "screens/sharing/auth_panel.h"
 #include "sequencer/scene/sequencer_scene.h"
+#include "core/version.h"
 
 namespace hm {
 
 namespace fs = std::filesystem;
 
-std::string versionText() { return "Harmolin 1.2.0"; }
+std::string versionText() { return std::string("Harmolin ") + kVersion; }
 
 std::string usageText() { return manual::formatText(manual::harmolinPage()); }
 std::string shortUsage() { return manual::formatUsage(manual::harmolinPage()); }

@@ -33,6 +33,7 @@ Page cliPage() {
           {"chart musicxml IN OUT [OPTION]...",
            "writes a take (IN ending in .mid) or a voiced chart (IN a chart, as for chart voice) as MusicXML "
            "to OUT"},
+          {"--version", "print the version"},
           {"--help", "print this manual"}}});
     p.sections.push_back({"Render options",
                           {{"--kit N", "the drum kit, 1 to 7 (by default the pattern's own)"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
 #include "platform/sdl/desktop_services.h"
 #include "platform/sdl/media_paths.h"
 #include "platform/sdl/sdl_host.h"
@@ -44,7 +47,22 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_TRUE(parse({"--help"})->showHelp);
     EXPECT_FALSE(d->debug);
     EXPECT_TRUE(parse({"--debug"})->debug);
-    EXPECT_EQ(versionText(), "Harmolin 1.2.0");
+    EXPECT_EQ(versionText(), "Harmolin " HARMOLIN_PROJECT_VERSION);
+}
+
+// The ids scripts, the help pictures and --scene name: each is registered under its name.
+TEST(CommandLine, EveryDocumentedSceneIdIsRegistered) {
+    Display display;
+    AppContext ctx;
+    SceneManager scenes{display, ctx};
+    registerAllScenes(scenes);
+    std::vector<std::string> ids = scenes.registeredIds();
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::string> documented = {"splash",  "menu",         "vibe",     "vibe_midi", "drumbox2",
+                                           "help_menu", "help",       "crediti",  "crediti_more", "exercise",
+                                           "rotator", "metronome",    "filelist", "filenamedit", "progression"};
+    std::sort(documented.begin(), documented.end());
+    EXPECT_EQ(ids, documented);
 }
 
 TEST(CommandLine, RefusesBadArguments) {

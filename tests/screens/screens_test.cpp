@@ -405,7 +405,7 @@ TEST(Menu, GridButtonsTitleAndBackground) {
         EXPECT_EQ(b->options().defaultFile, "widget_ios/button/redLarge/default.png");
         EXPECT_FLOAT_EQ(b->options().fontSize, 24);
     }
-    EXPECT_EQ(h->textOf("menu.title"), "Harmolin 1.2");
+    EXPECT_EQ(h->textOf("menu.title"), "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT);
     EXPECT_NEAR(boundsOf(*h, "menu.title").yMin, 410 + 26 + 10, 0.5) << "10 below the Support button";
     EXPECT_FLOAT_EQ(h->find("menu.background")->opacity(), 0.6f);
 }

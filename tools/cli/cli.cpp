@@ -18,6 +18,7 @@
 #include "harmony/notes.h"
 #include "manual/help_page.h"
 #include "core/folders.h"
+#include "core/version.h"
 #include "program.h"
 #include "render.h"
 #include "rhythm/patterns.h"
@@ -397,6 +398,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const std::string& cmd = args[0];
         if (cmd == "--help" || cmd == "-h" || cmd == "help") {
             out << manual::formatText(manual::cliPage());
+            return 0;
+        }
+        if (cmd == "--version") {
+            expectCount(parse(args, 1, {}), 0, "--version", "nothing more");
+            out << "harmolin-cli " << kVersion << "\n";
             return 0;
         }
         if (cmd == "chords") {

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "core/value.h"
+#include "state/scene_ids.h"
 
 namespace hm::progression {
 
-constexpr const char* kSceneId = "progression";
-constexpr const char* kReturnTo = "vibe_midi";
+constexpr const char* kSceneId = scene::kProgression;
+constexpr const char* kReturnTo = scene::kSequencer;
 
 // Operation (SceneParams::operation): (list [status text, end tick, [[start, duration, pitch], ...]])
 // -> true when the score was taken.

@@ -5,6 +5,7 @@
 // chord's mallets faint. Play runs the chart round and round at the Sequencer's tempo and
 // signature with the click and the Beat Box, moving the key and raising the tempo at each pass
 // as chosen; "To Sequencer" hands the voiced chart to the Sequencer as its score.
+#include "state/scene_ids.h"
 #include <array>
 #include <memory>
 #include <optional>
@@ -29,7 +30,7 @@ class Transport;
 
 class ProgressionScene : public Scene {
 public:
-    static constexpr const char* kId = "progression";
+    static constexpr const char* kId = scene::kProgression;
     // The keyboard is drawn smaller, across the whole width, at the foot of the screen.
     static constexpr float kKeyboardScale = 0.55f;
     static constexpr int kBarsPerRow = 8, kRows = 4;

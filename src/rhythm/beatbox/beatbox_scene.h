@@ -10,6 +10,7 @@
 #include "state/myapp.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -44,8 +45,8 @@ class ToggleButton;
 
 class BeatBoxScene : public Scene {
 public:
-    static constexpr const char* kId = "drumbox2";
-    static constexpr const char* kFallbackReturn = "vibe_midi";  // when opened from nowhere
+    static constexpr const char* kId = scene::kBeatBox;
+    static constexpr const char* kFallbackReturn = scene::kSequencer;  // when opened from nowhere
     static constexpr double kSlideMs = 400;
 
     BeatBoxScene();

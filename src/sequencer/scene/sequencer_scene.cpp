@@ -26,6 +26,7 @@
 #include "sequencer/scene/glyph_button.h"
 #include "sequencer/scene/share_mail.h"
 #include "sequencer/sequencer_settings.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -36,7 +37,6 @@ constexpr float kColumnW = 80, kColumnH = 48, kColumnGap = 4, kIconSize = 48;
 const Color kWhite{1, 1, 1, 1};
 const Color kBlack{0, 0, 0, 1};
 const Color kSharing{0.8f, 1, 0, 1};
-constexpr const char* kRotator = "rotator";
 
 TextStyle readoutStyle(const std::string& font, float size, Color c) {
     TextStyle s;
@@ -145,7 +145,7 @@ void SequencerScene::create(const SceneParams&) {
         // The file list and the file name editor open only while the transport is stopped, and
         // what they do (load, save) needs it stopped: Space beneath them does nothing.
         const std::string over = scenes().overlayId();
-        if (over == library::kFileList || over == library::kFileNameEdit) return;
+        if (over == scene::kFileList || over == scene::kFileNameEdit) return;
         onStartPlay(kSourcePlay);
     };
     sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
@@ -288,7 +288,7 @@ void SequencerScene::show(ScenePhase phase, const SceneParams& params) {
         loadSettings();
         return;
     }
-    for (const char* id : {"menu", library::kFileList, metronome::kSceneId, library::kFileNameEdit, kRotator})
+    for (const char* id : {scene::kMenu, scene::kFileList, scene::kMetronome, scene::kFileNameEdit, scene::kRotator})
         scenes().removeScene(id);
     loadSettings();
     if (!outsideFileHandled_ && params.has(kOpenFile) && params.get(kOpenFile).isText()) {
@@ -308,10 +308,10 @@ void SequencerScene::hide(ScenePhase phase) {
 
 void SequencerScene::destroy() {
     // Quitting over the metronome settings: they are kept as closing them keeps them.
-    if (ctx().store && ctx().myapp && scenes().overlayId() == metronome::kSceneId)
+    if (ctx().store && ctx().myapp && scenes().overlayId() == scene::kMetronome)
         storeMetronomeSettings(*ctx().store, *ctx().myapp);
     // And over the Rotator settings: the chosen preset is kept.
-    if (ctx().store && ctx().myapp && scenes().overlayId() == kRotator) storePresetsOnClose(*ctx().myapp, *ctx().store);
+    if (ctx().store && ctx().myapp && scenes().overlayId() == scene::kRotator) storePresetsOnClose(*ctx().myapp, *ctx().store);
     joinLoader();
     alive_.reset();
     if (clockListener_ != 0 && ctx().frames) ctx().frames->removeFrameListener(clockListener_);
@@ -433,7 +433,7 @@ void SequencerScene::pressBack() {
     if (!stopped()) return;
     if (ctx().audio) ctx().audio->stopAll();
     panel_->removePicker();
-    scenes().gotoScene("menu", Transition::CrossFade, kFadeMs);
+    scenes().gotoScene(scene::kMenu, Transition::CrossFade, kFadeMs);
 }
 
 bool SequencerScene::onBack() {
@@ -448,7 +448,7 @@ void SequencerScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
     panel_->keyboard().unlightAll();
     // The settings overlay comes with its own scene; until it is registered nothing opens.
-    if (scenes().isRegistered(kRotator)) openOverlay(kRotator, {});
+    if (scenes().isRegistered(scene::kRotator)) openOverlay(scene::kRotator, {});
 }
 
 bool SequencerScene::openOverlay(const std::string& id, SceneParams params) {
@@ -484,9 +484,9 @@ SceneParams SequencerScene::beatBoxParams() {
 void SequencerScene::pressBeatBox() {
     AppState& app = *ctx().myapp;
     panel_->closePicker(kCauseBeatBox);
-    if (!scenes().isRegistered(beatbox::kSceneId)) return;
+    if (!scenes().isRegistered(scene::kBeatBox)) return;
     app.isBBOn = true;
-    if (!scenes().gotoScene(beatbox::kSceneId, Transition::SlideFromBottom, kFadeMs, beatBoxParams()))
+    if (!scenes().gotoScene(scene::kBeatBox, Transition::SlideFromBottom, kFadeMs, beatBoxParams()))
         app.isBBOn = false;
 }
 
@@ -511,7 +511,7 @@ void SequencerScene::pressFileList() {
     fileListSpoke_ = false;
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kPlayMode));
-    openOverlay(library::kFileList, std::move(p));
+    openOverlay(scene::kFileList, std::move(p));
 }
 
 void SequencerScene::pressShare() {
@@ -520,7 +520,7 @@ void SequencerScene::pressShare() {
     fileListSpoke_ = false;
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kShareMode));
-    openOverlay(library::kFileList, std::move(p));
+    openOverlay(scene::kFileList, std::move(p));
 }
 
 void SequencerScene::pressChart() {
@@ -560,7 +560,7 @@ void SequencerScene::pressSave() {
         if (auto s = alive.lock()) (*s)->saveMidiFile(v.isText() ? std::optional<std::string>(v.asText()) : std::nullopt);
         return Value(true);
     });
-    openOverlay(library::kFileNameEdit, std::move(p));
+    openOverlay(scene::kFileNameEdit, std::move(p));
 }
 
 void SequencerScene::pressMetronomeSettings(int identity) {
@@ -577,7 +577,7 @@ void SequencerScene::pressMetronomeSettings(int identity) {
         if (auto st = library::statusFromValue(v); s && st) (*s)->setStatus(st->text, st->color);
         return Value();
     });
-    if (!openOverlay(metronome::kSceneId, std::move(p))) return;
+    if (!openOverlay(scene::kMetronome, std::move(p))) return;
     if (identity == 1) {
         metroSetBtn_->setVisible(false);
         metroSetBtn2_->setVisible(true);
@@ -723,15 +723,15 @@ void SequencerScene::applyLoaded(const std::string& name, MidiLoad load) {
 void SequencerScene::overlayEnded(const std::string& overlayId) {
     AppState& app = *ctx().myapp;
     PreferenceStore* store = ctx().store;
-    if (overlayId == metronome::kSceneId) {
+    if (overlayId == scene::kMetronome) {
         metroSetBtn_->setVisible(true);
         metroSetBtn2_->setVisible(false);
         if (store) storeMetronomeSettings(*store, app);
-    } else if (overlayId == kRotator) {
+    } else if (overlayId == scene::kRotator) {
         if (panel_->picker().family() == kFamilyRotator) setStatus(selectedPresetText(app), kWhite);
         if (store) storePresetsOnClose(app, *store);
         app.rotorCnt = 0;
-    } else if (overlayId == library::kFileList) {
+    } else if (overlayId == scene::kFileList) {
         if (app.isShared && !app.midiFile2Share.empty()) {
             setStatus("Sharing file: " + app.midiFile2Share, kSharing);
             sendMidiByMail();

@@ -16,6 +16,7 @@
 #include "sequencer/midi_files.h"
 #include "sequencer/recorder_notes.h"
 #include "sequencer/transport.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -24,9 +25,9 @@ class Image;
 
 class SequencerScene : public Scene {
 public:
-    static constexpr const char* kId = "vibe_midi";
     // Scene parameter: the path of a MIDI file from outside the app to open on the first show.
     static constexpr const char* kOpenFile = "openFile";
+    static constexpr const char* kId = scene::kSequencer;
     // Ids of what closes an open picker besides its own buttons.
     static constexpr int kCauseRec = 30, kCausePlay = 31, kCauseRotator = 32, kCauseBeatBox = 33,
                          kCauseFileList = 34, kCauseSave = 35, kCauseShare = 36, kCauseMetronome = 37;
