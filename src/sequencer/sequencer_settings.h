@@ -4,7 +4,7 @@
 // drive them without the screens.
 #include <optional>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/store.h"
 
 namespace hm {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "app/script.h"
 #include "core/folders.h"
 #include "platform/ui/frame_loop.h"

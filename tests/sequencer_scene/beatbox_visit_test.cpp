@@ -8,7 +8,7 @@
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/step_grid.h"
 #include "platform/ui/controls/toggle_button.h"
-#include "sequencer/beatbox_handover.h"
+#include "state/scene_ids.h"
 #include "sequencer_world.h"
 
 namespace hm {
@@ -21,7 +21,7 @@ struct VisitWorld : SequencerWorld {
     void enterBeatBox() {
         tap("drumBtn");
         ms(500);
-        ASSERT_EQ(h.scenes().currentId(), beatbox::kSceneId);
+        ASSERT_EQ(h.scenes().currentId(), scene::kBeatBox);
     }
     void leaveBeatBox() {
         tap("bb.close");
