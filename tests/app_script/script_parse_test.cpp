@@ -322,11 +322,11 @@ TEST(ScriptParse, EveryExampleAndTutorialScriptReads) {
 }
 
 // The pictures the build makes from scripts (help cards, the Sequencer's screenshots, the
-// examples) are checked before they are taken: between the last input and each shot stands an
+// package's screenshots, the examples) are checked before they are taken: between the last input and each shot stands an
 // expect or an await, so that a screen that is not what its picture claims stops the build.
 TEST(ScriptParse, EveryShotOfTheShippedScriptsIsCheckedFirst) {
     int shots = 0;
-    for (const char* folder : {HARMOLIN_EXAMPLE_SCRIPTS, HARMOLIN_HELP_SCRIPTS}) {
+    for (const char* folder : {HARMOLIN_EXAMPLE_SCRIPTS, HARMOLIN_HELP_SCRIPTS, HARMOLIN_PACKAGE_SCRIPTS}) {
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
             if (e.path().extension() != ".txt") continue;
             SCOPED_TRACE(e.path().string());
@@ -353,7 +353,7 @@ TEST(ScriptParse, EveryShotOfTheShippedScriptsIsCheckedFirst) {
             }
         }
     }
-    EXPECT_GE(shots, 17 + 13) << "the help pictures and the Sequencer's screenshots";
+    EXPECT_GE(shots, 17 + 13 + 5) << "the help pictures, the Sequencer's screenshots and the package's";
 }
 
 TEST(ScriptCommandLine, TheScriptOptions) {
