@@ -11,7 +11,8 @@
 #include "harness/harness.h"
 #include "keyboard/coach_scene.h"
 #include "keyboard/play_sources.h"
-#include "midi/midi_echo.h"
+#include "instrument/sounded.h"
+#include "midi/midi_out.h"
 #include "platform/ui/widgets.h"
 #include "recording_scene.h"
 
@@ -78,7 +79,8 @@ TEST(PlaySources, TheAppListensToEveryPortAndSendsToTheChosenOne) {
     EXPECT_EQ(w.midi.listenedTo, "") << "every input port";
     EXPECT_EQ(w.midi.output, "Synth");
     EXPECT_EQ(w.h.stored("midiOut"), Value("Synth")) << "remembered for the next run";
-    EXPECT_NE(dynamic_cast<MidiEcho*>(w.h.ctx().audio), nullptr) << "what sounds passes the echo";
+    ASSERT_NE(w.h.ctx().midiOut, nullptr);
+    EXPECT_TRUE(w.h.ctx().sounded->has(w.h.ctx().midiOut)) << "MIDI out reads what sounded";
 }
 
 TEST(PlaySources, ComputerKeysPlayTheirBarsButNotIntoATextField) {

@@ -1,6 +1,7 @@
 #pragma once
 // A bare scene with the Sequencer's keyboard panel, its transport ticking every frame and the
-// recorder on the panel's note surface, as the Sequencer screen wires them; Space is its PLAY.
+// recorder reading the stream of what sounded, as the Sequencer screen wires them; Space is
+// its PLAY.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +17,7 @@
 
 namespace hm::test {
 
-// The Sequencer's keyboard with the recorder on its note surface, as the Sequencer wires it.
+// The Sequencer's keyboard with the recorder on the stream, as the Sequencer wires it.
 class RecordingScene : public Scene {
 public:
     static std::function<void(SceneManager&)> registration() {
@@ -36,7 +37,7 @@ public:
         panel = std::make_unique<KeyboardPanel>(*this, sequencerPanelOptions(app, W, H));
         transport = std::make_unique<Transport>(app, *ctx().clock, nullptr, nullptr);
         notes = std::make_unique<RecorderNotes>(transport->recorder());
-        panel->setNoteListener(notes.get());
+        panel->sounded().add(notes.get());
         PlaySourceHooks hooks;
         hooks.play = [this] { transport->onStartPlay(kSourcePlay); };
         sources = std::make_unique<PlaySources>(*panel, display(), ctx(), std::move(hooks));
@@ -51,7 +52,7 @@ public:
     void destroy() override {
         ctx().frames->removeFrameListener(frameListener);
         sources.reset();
-        panel->setNoteListener(nullptr);
+        panel->sounded().remove(notes.get());
         panel->dispose();
     }
 };

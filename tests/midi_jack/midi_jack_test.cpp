@@ -207,7 +207,7 @@ TEST(MidiJack, AControllersNotePlaysLightsAndNamesTheVoicingAndItsPedalIsHold) {
     keys.send({0x90, 60, 100});
     keys.send({0x80, 60, 0});
     ASSERT_TRUE(waitFor(w.h, [&] {
-        return k.litBars() == kCMajorChord1 && !coach.playSources()->midiInput().touch().active();
+        return k.litBars() == kCMajorChord1 && !coach.playSources()->midiInput().holding();
     })) << "held by the pedal after the note-off";
     keys.send({0xB0, 64, 0});
     ASSERT_TRUE(waitFor(w.h, [&] { return !coach.hold(); }));
