@@ -248,7 +248,7 @@ void CoachScene::pressBack() {
 
 void CoachScene::overlayEnded(const std::string& overlayId) {
     if (overlayId != "rotator") return;
-    sources_->setNotesMuted(false);
+    if (sources_) sources_->setNotesMuted(false);
     AppState& app = *ctx().myapp;
     if (panel_->picker().family() == kFamilyRotator) panel_->setBottomLine(selectedPresetText(app));
     if (ctx().store) storePresetsOnClose(app, *ctx().store);

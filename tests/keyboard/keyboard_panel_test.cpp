@@ -1,5 +1,5 @@
 // The keyboard panel on the headless display: the Sequencer's panel in a bare scene (its
-// lines, picker, release, Rotator), and the Coach's panel's note surface and velocity
+// lines, picker, release, Rotator), and the Coach's panel's stream of what sounded and velocity
 // through real touches and the offline audio engine.
 #include <gtest/gtest.h>
 

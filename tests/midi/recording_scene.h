@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "state/context.h"
+#include "harness/harness.h"
 #include "keyboard/keyboard_panel.h"
 #include "keyboard/play_sources.h"
 #include "platform/ui/frame_loop.h"
@@ -24,6 +25,12 @@ public:
         return [](SceneManager& s) { s.registerScene(kId, [] { return std::make_unique<RecordingScene>(); }); };
     }
     static constexpr const char* kId = "test.recording";
+    // Goes to the scene in the harness's app; null when it did not open.
+    static RecordingScene* open(Harness& h) {
+        h.scenes().gotoScene(kId, Transition::None, 0);
+        h.step(2);
+        return dynamic_cast<RecordingScene*>(h.scenes().find(kId));
+    }
     std::unique_ptr<KeyboardPanel> panel;
     std::unique_ptr<PlaySources> sources;
     std::unique_ptr<Transport> transport;
@@ -57,14 +64,22 @@ public:
     }
 };
 
+// The notes of the take, in the score's order.
+inline std::vector<ScoreEvent> recordedNotes(const Transport& t) {
+    std::vector<ScoreEvent> notes;
+    if (t.score())
+        for (const ScoreEvent& e : t.score()->events)
+            if (e.kind == EventKind::Note) notes.push_back(e);
+    return notes;
+}
+
 // Checks the two notes of a take: the first (pitch 60) at tick 0, the second (pitch 64) at
 // `expected`, which lies at least 4 ticks before `handledAt`, the tick the frame that handled
 // it would have stamped.
 inline void expectStampedTake(const Transport& t, int64_t expected, int64_t handledAt) {
     ASSERT_TRUE(t.score().has_value());
     std::vector<std::pair<int, int64_t>> stored;
-    for (const ScoreEvent& e : t.score()->events)
-        if (e.kind == EventKind::Note) stored.push_back({e.pitch, e.tick});
+    for (const ScoreEvent& e : recordedNotes(t)) stored.push_back({e.pitch, e.tick});
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0], (std::pair<int, int64_t>{60, 0}));
     EXPECT_EQ(stored[1].first, 64);

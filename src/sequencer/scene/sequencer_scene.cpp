@@ -615,7 +615,7 @@ void SequencerScene::overlayEnded(const std::string& overlayId) {
         metroSetBtn2_->setVisible(false);
         if (store) storeMetronomeSettings(*store, app);
     } else if (overlayId == kRotator) {
-        sources_->setNotesMuted(false);
+        if (sources_) sources_->setNotesMuted(false);
         if (panel_->picker().family() == kFamilyRotator) setStatus(selectedPresetText(app), kWhite);
         if (store) storePresetsOnClose(app, *store);
         app.rotorCnt = 0;
