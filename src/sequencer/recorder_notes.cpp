@@ -4,6 +4,8 @@ namespace hm {
 
 void RecorderNotes::noteStarted(const BarNote& note) {
     if (note.origin != NoteOrigin::Played || note.bar() == 0) return;
+    // One note at a time: one that is still open when the next begins ends there.
+    if (current_ != 0) rec_.touchEnded(true, note.timeMs);
     current_ = note.id;
     rec_.touchBegan(52 + note.bar(), slotsFromBars(note.slots), note.timeMs);
 }

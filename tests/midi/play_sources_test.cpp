@@ -399,6 +399,48 @@ TEST(PlaySources, EachInputKeepsItsOwnTouch) {
     EXPECT_EQ(w.h.textOf("coach.chordLine"), "");
 }
 
+// MIDI out hears everything that sounded, not only what was played: the score's notes when
+// they sound (their tick's due time plus the engine's lookahead) until their bars go dark,
+// and, when asked, the drums and the click on channel 10.
+TEST(PlaySources, MidiOutHearsTheScoreTheDrumsAndTheClick) {
+    MidiWorld w;
+    SequencerScene& seq = w.openSequencer();
+    seq.panel()->setSelection(1, 1, 1);
+    w.h.myapp().quantizeIdx = 1;
+    Transport& t = seq.transport();
+    t.onStartRec();
+    w.h.step(3);
+    w.key("A", true);
+    w.h.stepMs(300);
+    w.key("A", false);
+    w.h.stepMs(200);
+    t.onStartRec();  // stop
+    ASSERT_EQ(test::recordedNotes(t).size(), 1u);
+    w.h.step(2);
+    w.midi.sent.clear();
+    w.h.ctx().midiOut->setPercussion(true);
+    t.setClick(true, false);
+    t.onStartPlay(kSourcePlay);
+    const double started = w.h.nowMs();
+    ASSERT_TRUE(w.h.stepUntil([&] { return seq.keyboard()->litBars() == std::vector<int>{8}; }));
+    ASSERT_TRUE(w.h.stepUntil([&] { return seq.keyboard()->litBars().empty(); }));
+    w.h.step(2);
+    std::vector<std::string> bars;
+    std::set<int> drums;
+    for (const auto& s : w.midi.sent) {
+        if (s.m.channel() == kDrumChannel) {
+            if (s.m.kind() == kNoteOn) drums.insert(s.m.data1);
+            continue;
+        }
+        bars.push_back(test::RecordingMidi::describe(s.m, 0));
+        if (s.m.kind() == kNoteOn) EXPECT_GT(s.dueMs, started) << "sent for when it sounds";
+    }
+    EXPECT_EQ(bars, (std::vector<std::string>{"on 60 v127 @0", "off 60 @0"}));
+    EXPECT_TRUE(drums.count(kClickDownbeatNote)) << "the click's downbeat";
+    EXPECT_TRUE(drums.count(36) || drums.count(42)) << "the Beat Box's kick or hi-hat";
+    t.onStartPlay(kSourceStop);
+}
+
 // A controller that goes away while recording: its note ends on the tick it went, not at the
 // end of the take, and the next note (from the controller plugged in again) is a note of its
 // own, not a slide from the vanished one.
