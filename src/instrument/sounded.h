@@ -20,7 +20,7 @@ struct BarNote {
     std::vector<int> bars;   // 1..37; a bar may repeat (two voices on one bar)
     ChordNoteSlots slots{};  // Played: the chord-note slots beside bars[0]
     double timeMs = 0;       // Played: the playing event's own time; otherwise when it was asked for
-    double dueMs = -1;       // when its sound is due on the app's clock; < 0: at once
+    double dueMs = -1;       // when its sound is due on the app's clock; < 0: at once, as it is told
     float velocity = 1;      // 0..1
     int bar() const { return bars.empty() ? 0 : bars.front(); }
 };

@@ -89,7 +89,8 @@ public:
     KeyboardController(const KeyboardController&) = delete;
     KeyboardController& operator=(const KeyboardController&) = delete;
 
-    // Releases the 37 samples; the keyboard then plays nothing. Safe to call twice.
+    // Ends what still sounds and releases the 37 samples; the keyboard then plays nothing.
+    // Safe to call twice.
     void dispose();
 
     KeyboardInputs& inputs() { return in_; }
