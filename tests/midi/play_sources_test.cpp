@@ -433,7 +433,9 @@ TEST(PlaySources, MidiOutHearsTheScoreTheDrumsAndTheClick) {
             continue;
         }
         bars.push_back(test::RecordingMidi::describe(s.m, 0));
-        if (s.m.kind() == kNoteOn) EXPECT_GT(s.dueMs, started) << "sent for when it sounds";
+        if (s.m.kind() == kNoteOn) {
+            EXPECT_GT(s.dueMs, started) << "sent for when it sounds";
+        }
     }
     EXPECT_EQ(bars, (std::vector<std::string>{"on 60 v127 @0", "off 60 @0"}));
     EXPECT_TRUE(drums.count(kClickDownbeatNote)) << "the click's downbeat";
