@@ -17,7 +17,8 @@
 #include "platform/net/auth_store.h"
 #include "platform/net/facebook_client.h"
 #include "platform/net/twitter_client.h"
-#include "midi/midi_echo.h"
+#include "instrument/sounded.h"
+#include "midi/midi_out.h"
 #include "midi/midi_hub.h"
 #include "platform/midi/rtmidi_service.h"
 #include "platform/audio/audio_engine.h"
@@ -194,7 +195,9 @@ struct Application::Impl : InputHandler {
     std::unique_ptr<RtMidiService> ownMidi;
     MidiService* midi = nullptr;
     MidiInputHub midiHub;
-    std::unique_ptr<MidiEcho> echo;
+    // What sounded; MIDI out reads it. Declared before the scenes, whose keyboards tell it.
+    SoundStream sounded;
+    std::unique_ptr<MidiOut> midiOut;
     AppState myapp;
     BuildSettings settings;
     std::unique_ptr<Display> display;
@@ -224,7 +227,10 @@ Application::~Application() {
     // loop: their workers post onto it.
     m.scenes.reset();
     // The notes still sounding are let go; the ports' threads post onto the frame loop.
-    if (m.echo) m.echo->setMidi(nullptr);
+    if (m.midiOut) {
+        m.sounded.remove(m.midiOut.get());
+        m.midiOut->setMidi(nullptr);
+    }
     m.ownMidi.reset();
     // The clients before what they use: the panel, the services and the frame loop.
     m.ownTwitter.reset();
@@ -235,7 +241,7 @@ Application::~Application() {
     if (m.frames) m.frames->setWakeUp(nullptr);
     m.frames.reset();
     m.display.reset();
-    m.echo.reset();
+    m.midiOut.reset();
     m.ownAudio.reset();
     m.ownDevice.reset();
     m.ownStore.reset();
@@ -360,7 +366,7 @@ bool Application::start(std::string* error) {
     }
 
     // MIDI: the controllers' notes for the screen that plays, and what sounds sent on as
-    // notes through an echo in front of the engine.
+    // notes by a reader of the stream of what sounded.
     const bool midiOn = o.midi.value_or(!o.headless);
     if (midiOn) {
         const MidiChoice choice = resolveMidiChoice(m.store, o.midiIn, o.midiOut, o.midiDrums);
@@ -375,20 +381,21 @@ bool Application::start(std::string* error) {
             m.midi = m.ownMidi.get();
         }
         MidiInputHub* hub = &m.midiHub;
-        m.midi->listen(choice.in, [hub](const MidiMessage& msg) { hub->deliver(msg); });
+        m.midi->listen(
+            choice.in, [hub](const MidiMessage& msg) { hub->deliver(msg); },
+            [hub](int port, double timeMs) { hub->deliverGone(port, timeMs); });
         m.midi->setOutput(choice.out);
-        m.echo = std::make_unique<MidiEcho>(*m.audio, *m.clock, AudioEngine::kLookaheadMs);
-        m.echo->setResourceDir(m.folders.resourceDir);
-        addEchoSamples(*m.echo, m.myapp);
-        m.echo->setPercussion(choice.drums);
-        if (!choice.out.empty()) m.echo->setMidi(m.midi);
-        m.audio = m.echo.get();
+        m.midiOut = std::make_unique<MidiOut>(*m.clock, AudioEngine::kLookaheadMs);
+        m.midiOut->setPercussion(choice.drums);
+        if (!choice.out.empty()) m.midiOut->setMidi(m.midi);
+        m.sounded.add(m.midiOut.get());
         m.ctx.midi = m.midi;
         m.ctx.midiIn = &m.midiHub;
-        m.ctx.midiEcho = m.echo.get();
+        m.ctx.midiOut = m.midiOut.get();
     }
 
     m.ctx.myapp = &m.myapp;
+    m.ctx.sounded = &m.sounded;
     m.ctx.store = m.store;
     m.ctx.audio = m.audio;
     m.ctx.folders = &m.folders;

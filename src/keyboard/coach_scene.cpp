@@ -171,8 +171,7 @@ void CoachScene::pedalHold(bool down) {
     if (down == pedalDown_) return;
     pedalDown_ = down;
     // A pedal lifted while a key is still down leaves that chord to its note-off.
-    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
-    applyHold(!held);
+    applyHold(!(sources_ && sources_->holding()));
 }
 
 void CoachScene::applyHold(bool clear) {
@@ -208,8 +207,11 @@ void CoachScene::pressFlats() {
 
 void CoachScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
+    // The settings edit what the keys and the controllers play: beneath them they play
+    // nothing, and the rotation moves only with the settings' own Play.
+    sources_->setNotesMuted(true);
     panel_->keyboard().unlightAll();
-    scenes().showOverlay(scene::kRotator, Transition::Fade, kFadeMs);
+    if (!scenes().showOverlay(scene::kRotator, Transition::Fade, kFadeMs)) sources_->setNotesMuted(false);
 }
 
 void CoachScene::pressShare(int network) {
@@ -240,13 +242,14 @@ bool CoachScene::onBack() {
 }
 
 void CoachScene::pressBack() {
-    if (ctx().audio) ctx().audio->stopAll();
+    panel_->stopAllSounds();
     panel_->removePicker();
     scenes().gotoScene(scene::kMenu, Transition::CrossFade, kFadeMs);
 }
 
 void CoachScene::overlayEnded(const std::string& overlayId) {
     if (overlayId != scene::kRotator) return;
+    if (sources_) sources_->setNotesMuted(false);
     AppState& app = *ctx().myapp;
     if (panel_->picker().family() == kFamilyRotator) panel_->setBottomLine(selectedPresetText(app));
     if (ctx().store) storePresetsOnClose(app, *ctx().store);

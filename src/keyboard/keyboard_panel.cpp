@@ -85,6 +85,9 @@ KeyboardPanel::KeyboardPanel(Scene& scene, KeyboardPanelOptions options)
         malletLayer->setName(opts_.malletsName);
     }
     kbd_ = std::make_shared<KeyboardController>(app, ctx.audio, ctx.folders, W, H, opts_.mode);
+    if (ctx.sounded) stream_ = ctx.sounded;
+    kbd_->setSoundStream(stream_);
+    kbd_->setClock(ctx.clock);
     view_ = std::make_unique<KeyboardView>(*kbd_, *bars, malletLayer);
     kbd_->onChange = [this] { sync(); };
 
@@ -144,10 +147,11 @@ void KeyboardPanel::startListening() {
     if (releaseListener_ != 0) return;
     releaseListener_ = scene_.addScreenTouch([this](const TouchEvent& e) {
         if (e.phase != TouchPhase::Ended && e.phase != TouchPhase::Cancelled) return false;
-        PlayInput in;
+        BarEvent in;
         in.bar = 0;  // off the keyboard
         in.phase = e.phase;
         in.timeMs = e.timeMs;
+        in.source = kPointerInput;
         kbd_->play(in);
         return true;
     });
@@ -165,10 +169,15 @@ void KeyboardPanel::dispose() {
     picker_->removeWithoutApplying();
     view_->detach();
     kbd_->onChange = nullptr;
-    kbd_->setNoteListener(nullptr);
     kbd_->onReleaseOff = nullptr;
-    changeHook_ = nullptr;
+    // What still sounds ends here, told to the stream; then the keyboard tells nothing more.
     kbd_->dispose();
+    kbd_->setSoundStream(nullptr);
+}
+
+void KeyboardPanel::stopAllSounds() {
+    if (AudioOut* audio = scene_.ctx().audio) audio->stopAll();
+    stream_->soundsStopped(now());
 }
 
 void KeyboardPanel::setPickerButtons(std::array<Button*, 3> buttons) {
@@ -208,7 +217,6 @@ void KeyboardPanel::sync() {
     fit(chordLine_, opts_.chordLine);
     notesLine_->setText(kbd_->notesLine());
     fit(notesLine_, opts_.notesLine);
-    if (changeHook_) changeHook_();
 }
 
 }  // namespace hm

@@ -17,7 +17,8 @@ class TwitterClient;
 class FacebookClient;
 class MidiService;
 class MidiInputHub;
-class MidiEcho;
+class MidiOut;
+class SoundStream;
 
 struct AppContext {
     AppState* myapp = nullptr;
@@ -30,11 +31,14 @@ struct AppContext {
     FrameLoop* frames = nullptr;
     Services* services = nullptr;
     VideoOut* video = nullptr;  // video playback in the app's window
+    // The stream of what sounded: the keyboards' notes, the drums and the click. MIDI out and
+    // the recorder read it.
+    SoundStream* sounded = nullptr;
     // MIDI: the ports, the controllers' messages for the screen that plays, and what sounds
-    // sent on as notes (audio is then this echo in front of the engine). Null without MIDI.
+    // sent on as notes (MIDI out, a reader of `sounded`). Null without MIDI.
     MidiService* midi = nullptr;
     MidiInputHub* midiIn = nullptr;
-    MidiEcho* midiEcho = nullptr;
+    MidiOut* midiOut = nullptr;
     // The social clients. `twitter` is myapp.twitter: the Twitter client start-up initialises
     // with the build's credentials. It lives here with the other services rather than in a
     // slice of myapp, which holds plain data only.

@@ -244,7 +244,7 @@ TEST(ChordPosting, TheFirstTweetRunsThePageThenTheStoredAuthorisationPostsWithou
     const std::string picture = *readWholeFile(s.picturePath());
     EXPECT_EQ(picture.substr(0, 3), "\xFF\xD8\xFF");
     // While the login runs, the player plays another chord: the post names it.
-    PlayInput in;
+    BarEvent in;
     in.bar = kF;
     s.w->coach()->panel()->play(in);
     in.phase = TouchPhase::Ended;

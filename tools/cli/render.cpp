@@ -167,17 +167,19 @@ void SoundFileWriter::discard() { file_.reset(); }
 namespace {
 
 // Sounds the score's notes on the offline engine at their ticks' due times.
-class RenderKeyboard : public PlayerKeyboard {
+class RenderKeyboard : public BarSurface {
 public:
     RenderKeyboard(AudioOut& audio, const std::vector<SampleId>& bars) : audio_(audio), bars_(bars) {}
-    void playBar(int pos, double dueMs) override {
-        if (pos < 1 || pos > static_cast<int>(bars_.size())) return;
+    void soundBars(const std::vector<int>& bars, const SoundCue& cue) override {
         PlayOptions o;
-        o.dueMs = dueMs;
-        audio_.play(bars_[static_cast<size_t>(pos - 1)], o);
+        o.dueMs = cue.dueMs;
+        for (int pos : bars)
+            if (pos >= 1 && pos <= static_cast<int>(bars_.size())) audio_.play(bars_[static_cast<size_t>(pos - 1)], o);
     }
-    void light(int, Color) override {}
-    void unlight(int) override {}
+    void lightBar(int, Color) override {}
+    void unlightBar(int) override {}
+    void setChordLine(const std::string&) override {}
+    void setNotesLine(const std::string&) override {}
 
 private:
     AudioOut& audio_;

@@ -62,14 +62,14 @@ bool endsWith(const std::string& s, const std::string& e) {
 
 // ---- what the transport sounds ----
 
-void ProgressionScene::Sounder::playBar(int pos, double dueMs) {
+void ProgressionScene::Sounder::soundBars(const std::vector<int>& bars, const SoundCue& cue) {
     AudioOut* audio = s_.ctx().audio;
     if (!audio || !s_.kbd_) return;
-    const SampleId id = s_.kbd_->sample(pos);
-    if (id == 0) return;
+    AudioBatch batch(*audio);
     PlayOptions o;
-    o.dueMs = dueMs;
-    audio->play(id, o);
+    o.dueMs = cue.dueMs;
+    for (int pos : bars)
+        if (const SampleId id = s_.kbd_->sample(pos)) audio->play(id, o);
 }
 
 // ---- building ----

@@ -5,7 +5,6 @@
 // chord's mallets faint. Play runs the chart round and round at the Sequencer's tempo and
 // signature with the click and the Beat Box, moving the key and raising the tempo at each pass
 // as chosen; "To Sequencer" hands the voiced chart to the Sequencer as its score.
-#include "state/scene_ids.h"
 #include <array>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "charts/arrangement.h"
 #include "platform/ui/scene.h"
 #include "sequencer/player.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -72,12 +72,15 @@ public:
     Image* mallet(int i) const { return mallets_[static_cast<size_t>(i)]; }
 
 private:
-    class Sounder : public PlayerKeyboard {
+    // The chart's notes sound on the keyboard's samples; the screen lights the voicings itself.
+    class Sounder : public BarSurface {
     public:
         explicit Sounder(ProgressionScene& s) : s_(s) {}
-        void playBar(int pos, double dueMs) override;
-        void light(int, Color) override {}
-        void unlight(int) override {}
+        void soundBars(const std::vector<int>& bars, const SoundCue& cue) override;
+        void lightBar(int, Color) override {}
+        void unlightBar(int) override {}
+        void setChordLine(const std::string&) override {}
+        void setNotesLine(const std::string&) override {}
 
     private:
         ProgressionScene& s_;

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/toggle_button.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
+#include "instrument/sounded.h"
 #include "rhythm/patterns.h"
 #include "rhythm/beatbox/handover.h"
 #include "sequencer/sequencer_settings.h"
@@ -353,12 +354,8 @@ void BeatBoxScene::tapPad(int step, int drum) {
     value = 1;
     grid_->setOn(step, drum, true);
     // While the transport plays the hit is heard at its step, not at the touch.
-    if (transportPlaying() || !ctx().audio) return;
-    const int kit = a.drumSetIdx;
-    if (kit < 1 || kit > static_cast<int>(a.drumSetSounds.size())) return;
-    const auto& sounds = a.drumSetSounds[static_cast<size_t>(kit - 1)];
-    if (drum <= static_cast<int>(sounds.size()) && sounds[static_cast<size_t>(drum - 1)] != 0)
-        ctx().audio->play(sounds[static_cast<size_t>(drum - 1)]);
+    if (transportPlaying()) return;
+    playDrum(a, ctx().audio, drum, ctx().sounded);
 }
 
 void BeatBoxScene::setKit(int kit) {

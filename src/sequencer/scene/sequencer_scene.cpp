@@ -72,42 +72,15 @@ void showLamp(Image* lamp, const BeatLamp& now, const BeatLamp& before) {
 
 // ---- what the keyboard and the player call ----
 
-void SequencerScene::BarPlayer::playBar(int pos, double dueMs) {
-    AudioOut* audio = s_.ctx().audio;
-    KeyboardController* k = s_.keyboard();
-    if (!audio || !k) return;
-    const SampleId id = k->sample(pos);
-    if (id == 0) return;
-    PlayOptions o;
-    o.dueMs = dueMs;
-    audio->play(id, o);
-}
-
-void SequencerScene::BarPlayer::light(int pos, Color color) {
-    if (KeyboardController* k = s_.keyboard()) k->lightBar(pos, color);
-}
-
-void SequencerScene::BarPlayer::unlight(int pos) {
-    if (KeyboardController* k = s_.keyboard()) k->unlightBar(pos);
-}
-
-void SequencerScene::Notes::noteBegan(int bar, double timeMs, const ChordNoteSlots& slots) {
-    rec_.noteBegan(bar, timeMs, slots);
+void SequencerScene::Notes::noteStarted(const BarNote& note) {
+    if (note.origin != NoteOrigin::Played) return;
+    rec_.noteStarted(note);
     s_.syncTransport();
 }
 
-void SequencerScene::Notes::noteMoved(int from, int to, double timeMs, const ChordNoteSlots& slots) {
-    rec_.noteMoved(from, to, timeMs, slots);
-    s_.syncTransport();
-}
-
-void SequencerScene::Notes::noteEnded(int bar, double timeMs) {
-    rec_.noteEnded(bar, timeMs);
-    s_.syncTransport();
-}
-
-void SequencerScene::Notes::releasedOff(double timeMs) {
-    rec_.releasedOff(timeMs);
+void SequencerScene::Notes::noteEnded(const BarNote& note, double timeMs, NoteEnd how) {
+    if (note.origin != NoteOrigin::Played) return;
+    rec_.noteEnded(note, timeMs, how);
     s_.syncTransport();
 }
 
@@ -133,10 +106,12 @@ void SequencerScene::create(const SceneParams&) {
     updateLatency();
 
     panel_ = std::make_unique<KeyboardPanel>(*this, sequencerPanelOptions(app, W, H));
-    barPlayer_ = std::make_unique<BarPlayer>(*this);
-    transport_->player().setKeyboard(barPlayer_.get());
+    // The score sounds and lights on this keyboard; what the player plays on it is recorded;
+    // the click and the drums are told to the stream of what sounded too.
+    transport_->player().setKeyboard(&panel_->keyboard());
+    transport_->setSounded(&panel_->sounded());
     notes_ = std::make_unique<Notes>(*this, transport_->recorder());
-    panel_->setNoteListener(notes_.get());
+    panel_->sounded().add(notes_.get());
     panel_->setReleaseOffHook([this] { transport_->player().release(); });
     transport_->closePicker = [this] { panel_->closePicker(kCausePlay); };
     transport_->onClockChanged = [this](ClockKind k) { clockChanged(k); };
@@ -322,8 +297,9 @@ void SequencerScene::destroy() {
     transport_->closePicker = nullptr;
     transport_->player().release();
     transport_->player().setKeyboard(nullptr);
+    transport_->setSounded(nullptr);
     transport_->releaseClick();
-    panel_->setNoteListener(nullptr);
+    panel_->sounded().remove(notes_.get());
     panel_->setReleaseOffHook(nullptr);
     panel_->dispose();
 }
@@ -438,7 +414,7 @@ bool SequencerScene::onStartRec() {
 
 void SequencerScene::pressBack() {
     if (!stopped()) return;
-    if (ctx().audio) ctx().audio->stopAll();
+    panel_->stopAllSounds();
     panel_->removePicker();
     scenes().gotoScene(scene::kMenu, Transition::CrossFade, kFadeMs);
 }
@@ -453,9 +429,12 @@ bool SequencerScene::onBack() {
 
 void SequencerScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
+    // The settings edit what the keys and the controllers play: beneath them they play
+    // nothing (Space is still PLAY), and the rotation moves only with the settings' own Play.
+    sources_->setNotesMuted(true);
     panel_->keyboard().unlightAll();
     // The settings overlay comes with its own scene; until it is registered nothing opens.
-    if (scenes().isRegistered(scene::kRotator)) openOverlay(scene::kRotator, {});
+    if (!scenes().isRegistered(scene::kRotator) || !openOverlay(scene::kRotator, {})) sources_->setNotesMuted(false);
 }
 
 bool SequencerScene::openOverlay(const std::string& id, SceneParams params) {
@@ -743,6 +722,7 @@ void SequencerScene::overlayEnded(const std::string& overlayId) {
         metroSetBtn2_->setVisible(false);
         if (store) storeMetronomeSettings(*store, app);
     } else if (overlayId == scene::kRotator) {
+        if (sources_) sources_->setNotesMuted(false);
         if (panel_->picker().family() == kFamilyRotator) setStatus(selectedPresetText(app), kWhite);
         if (store) storePresetsOnClose(app, *store);
         app.rotorCnt = 0;

@@ -83,25 +83,12 @@ public:
     void syncTransport();
 
 private:
-    // Sounds and lights the score's notes on this keyboard.
-    class BarPlayer : public PlayerKeyboard {
-    public:
-        explicit BarPlayer(SequencerScene& s) : s_(s) {}
-        void playBar(int pos, double dueMs) override;
-        void light(int pos, Color color) override;
-        void unlight(int pos) override;
-
-    private:
-        SequencerScene& s_;
-    };
-    // The keyboard's notes to the recorder; the transport's readouts follow each one.
-    class Notes : public NoteListener {
+    // The keyboard's played notes to the recorder; the transport's readouts follow each one.
+    class Notes : public SoundListener {
     public:
         Notes(SequencerScene& s, Recorder& r) : s_(s), rec_(r) {}
-        void noteBegan(int bar, double timeMs, const ChordNoteSlots& slots) override;
-        void noteMoved(int from, int to, double timeMs, const ChordNoteSlots& slots) override;
-        void noteEnded(int bar, double timeMs) override;
-        void releasedOff(double timeMs) override;
+        void noteStarted(const BarNote& note) override;
+        void noteEnded(const BarNote& note, double timeMs, NoteEnd how) override;
 
     private:
         SequencerScene& s_;
@@ -129,7 +116,6 @@ private:
 
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<KeyboardPanel> panel_;
-    std::unique_ptr<BarPlayer> barPlayer_;
     std::unique_ptr<Notes> notes_;
     // The MIDI controller and the computer keyboard; Space is PLAY.
     std::unique_ptr<PlaySources> sources_;
