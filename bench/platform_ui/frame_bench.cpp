@@ -13,7 +13,10 @@
 //   - an idle frame (nothing changed, nothing moving) draws and presents nothing;
 //   - a frame of the Sequencer while it records with the click, the drums and a held
 //     five-note chord (its clock ticking, lamps flashing, readouts counting) costs at most
-//     4 ms of processor time, median of the frames that draw.
+//     4 ms of processor time, median of the frames that draw;
+//   - a frame of the Sequencer while it plays a demo file with the click and the drums (notes
+//     lighting and sounding, lamps, readouts changing on every beat) takes at most 4 ms: every
+//     frame that draws, the slowest included, in a window and offscreen.
 // Times are per frame; the tables give the median and the spread (10th and 90th percentile,
 // worst) of the wall time, and the median processor time of the whole process (the GL
 // driver's own threads included). The offline audio render of the harness runs outside the
@@ -33,6 +36,8 @@
 #include "harness/harness.h"
 #include "keyboard/coach_scene.h"
 #include "keyboard/keyboard_controller.h"
+#include "library/file_list_scene.h"
+#include "platform/ui/controls/table_view.h"
 #include "sequencer/scene/sequencer_scene.h"
 #include "platform/ui/renderer.h"
 
@@ -160,17 +165,20 @@ std::string caseName(const char* what, bool window) { return std::string(what) +
 
 // Times kFrames frames, each after `input`, and judges them: a changing frame is shown every
 // time, its median within the goal; an idle one is neither drawn nor shown.
-enum class Kind { Changing, Idle, ProcessorTime };
+enum class Kind { Changing, Idle, ProcessorTime, EveryFrame };
 void measure(benchmark::State& state, const std::string& name, hm::Harness& h, Kind kind,
              const std::function<void()>& input) {
     hm::Renderer* r = h.app().renderer();
     const hm::RenderStats before = r->stats();
     Times times;
-    std::vector<double> drawnCpu;  // the processor time of the frames that drew
+    std::vector<double> drawnCpu, drawnWall;  // the frames that drew
     for (auto _ : state) {
         const uint64_t draws = r->stats().treeDraws;
         state.SetIterationTime(timedFrame(h, &times, input) / 1000);
-        if (r->stats().treeDraws != draws) drawnCpu.push_back(times.cpu.back());
+        if (r->stats().treeDraws != draws) {
+            drawnCpu.push_back(times.cpu.back());
+            drawnWall.push_back(times.wall.back());
+        }
     }
     const hm::RenderStats after = r->stats();
     const uint64_t frames = times.wall.size();
@@ -193,6 +201,18 @@ void measure(benchmark::State& state, const std::string& name, hm::Harness& h, K
         v.note = note;
         state.counters["drawn_cpu_median_ms"] = median;
         state.counters["drawn_cpu_p90_ms"] = p90;
+    } else if (kind == Kind::EveryFrame) {
+        const double p99 = percentile(drawnWall, 0.99), worst = percentile(drawnWall, 1.0);
+        size_t over = 0;
+        for (double w : drawnWall) over += w > kChangingGoalMs ? 1 : 0;
+        v.goal = "every frame <= 4 ms";
+        v.met = drawnWall.size() >= frames / 4 && worst <= kChangingGoalMs;
+        char note[200];
+        std::snprintf(note, sizeof note, "%zu of %zu frames drew: median %.3f ms, p99 %.3f ms, worst %.3f ms, %zu over 4 ms",
+                      drawnWall.size(), static_cast<size_t>(frames), percentile(drawnWall, 0.5), p99, worst, over);
+        v.note = note;
+        state.counters["drawn_p99_ms"] = p99;
+        state.counters["drawn_worst_ms"] = worst;
     } else {
         v.goal = "nothing drawn";
         v.met = drawn == 0 && shown == 0;
@@ -255,14 +275,14 @@ void BM_CoachIdle(benchmark::State& state) {
     measure(state, name, *h, Kind::Idle, [] {});
 }
 
-// The Sequencer recording: the click and the Beat Box on, a five-note chord (Major 6/9,
-// Chord 1) held on C while the clock runs; no bar limit, so it records through every frame.
-void BM_SequencerRecording(benchmark::State& state) {
-    const bool window = state.range(0) != 0;
-    const std::string name = caseName("Sequencer, recording a held 5-note chord", window);
+// The app started on no scene, in a window or offscreen, with these keys stored, and the
+// Sequencer opened on the gold vibraphone (or nullptr, with the case failed).
+std::unique_ptr<hm::Harness> openSequencer(benchmark::State& state, const std::string& name, bool window,
+                                           const std::vector<std::pair<std::string, hm::Value>>& keys,
+                                           hm::SequencerScene** seq) {
     if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         fail(state, name, "no display for the window: run under xvfb-run");
-        return;
+        return nullptr;
     }
     if (window) setenv("SDL_RENDER_VSYNC", "0", 1);
     hm::HarnessOptions o;
@@ -272,21 +292,34 @@ void BM_SequencerRecording(benchmark::State& state) {
     auto h = std::make_unique<hm::Harness>(o);
     if (!h->ok()) {
         fail(state, name, "the app did not start: " + h->error());
-        return;
+        return nullptr;
     }
-    hm::PreferenceStore& store = *h->ctx().store;
-    store.save("pickIndexSeq", hm::Value(3));
-    store.save("pickIndex2Seq", hm::Value(2));
-    store.save("pickIndex3Seq", hm::Value(1));
-    store.save("stopRecAfter", hm::Value(0));
-    store.save("playClick", hm::Value(true));
-    store.save("playBB", hm::Value(true));
+    for (const auto& [key, value] : keys) h->ctx().store->save(key, value);
     h->myapp().kbdType = 2;
     h->scenes().gotoScene("vibe_midi", hm::Transition::CrossFade, 400);
     h->step(60);
-    auto* seq = dynamic_cast<hm::SequencerScene*>(h->scenes().find("vibe_midi"));
-    if (!seq || !h->tapObject("RECbtn")) {
+    *seq = dynamic_cast<hm::SequencerScene*>(h->scenes().find("vibe_midi"));
+    if (!*seq) {
         fail(state, name, "the Sequencer did not open");
+        return nullptr;
+    }
+    return h;
+}
+
+// The Sequencer recording: the click and the Beat Box on, a five-note chord (Major 6/9,
+// Chord 1) held on C while the clock runs; no bar limit, so it records through every frame.
+void BM_SequencerRecording(benchmark::State& state) {
+    const bool window = state.range(0) != 0;
+    const std::string name = caseName("Sequencer, recording a held 5-note chord", window);
+    hm::SequencerScene* seq = nullptr;
+    auto h = openSequencer(state, name, window,
+                           {{"pickIndexSeq", hm::Value(3)}, {"pickIndex2Seq", hm::Value(2)},
+                            {"pickIndex3Seq", hm::Value(1)}, {"stopRecAfter", hm::Value(0)},
+                            {"playClick", hm::Value(true)}, {"playBB", hm::Value(true)}},
+                           &seq);
+    if (!h) return;
+    if (!h->tapObject("RECbtn")) {
+        fail(state, name, "the Sequencer did not arm");
         return;
     }
     h->step(30);
@@ -302,6 +335,47 @@ void BM_SequencerRecording(benchmark::State& state) {
     if (seq->transport().state() != hm::TransportState::Recording) fail(state, name, "the recording stopped");
 }
 
+// The Sequencer playing a demo file with the click and the Beat Box on, as the player starts
+// it: the file chosen in the file list, then PLAY. Every frame that draws is judged.
+void BM_SequencerPlaying(benchmark::State& state) {
+    const bool window = state.range(0) != 0;
+    const std::string name = caseName("Sequencer, playing a demo with click and drums", window);
+    hm::SequencerScene* seq = nullptr;
+    auto h = openSequencer(state, name, window,
+                           {{"playClick", hm::Value(true)}, {"playBB", hm::Value(true)}, {"isLoop", hm::Value(1)}},
+                           &seq);
+    if (!h) return;
+    if (!h->tapObject("fileListBtn")) {
+        fail(state, name, "the file list did not open");
+        return;
+    }
+    h->step(30);
+    auto* list = dynamic_cast<hm::FileListScene*>(h->scenes().find(hm::FileListScene::kId));
+    const std::string demo = "HL_DEMO_Blues.mid";
+    const auto& files = list ? list->files() : std::vector<std::string>{};
+    const auto at = std::find(files.begin(), files.end(), demo);
+    if (at == files.end()) {
+        fail(state, name, "the file list did not list " + demo);
+        return;
+    }
+    const int row = static_cast<int>(at - files.begin()) + 1;
+    list->table()->scrollToRow(row);
+    h->step(2);
+    const hm::Bounds b = list->table()->row(row)->stageBounds();
+    h->tap(b.xMin + 60, (b.yMin + b.yMax) / 2);
+    h->step(30);
+    h->stepUntil([&] { return !seq->loading(); }, 300);
+    if (!h->tapObject("PLAYbtn") || !seq->transport().isPlay()) {
+        fail(state, name, "the demo did not start playing");
+        return;
+    }
+    // Two bars first, so that every readout's text is made and the pictures stand.
+    for (int i = 0; i < 240; ++i) timedFrame(*h, nullptr, [] {});
+    measure(state, name, *h, Kind::EveryFrame, [] {});
+    if (!seq->transport().isPlay()) fail(state, name, "the demo stopped playing");
+}
+
+BENCHMARK(BM_SequencerPlaying)->ArgName("window")->Arg(0)->Arg(1)->Iterations(2 * kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Offscreen only: in a window the process's processor time is mostly the GL driver's threads.
 BENCHMARK(BM_SequencerRecording)->ArgName("window")->Arg(0)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoachChordChange)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/log.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -287,7 +289,14 @@ void SdlHost::handleEvents(double deadlineMs, const Clock& clock, InputHandler& 
     while (SDL_PollEvent(&e)) impl_->dispatch(e, clock, handler);
     for (;;) {
         double left = deadlineMs - clock.nowMs();
-        if (left < 1.0) return;
+        if (left <= 0) return;
+        if (left < 1.0) {
+            // SDL waits in whole milliseconds; the rest is slept, so that a frame starts on
+            // its time, not up to a millisecond early (the Sequencer's ticks are paced by it).
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+            while (SDL_PollEvent(&e)) impl_->dispatch(e, clock, handler);
+            return;
+        }
         // Wake at the deadline; an event that arrives sooner is handed on at once.
         if (!SDL_WaitEventTimeout(&e, static_cast<int>(left))) continue;
         impl_->dispatch(e, clock, handler);

@@ -603,7 +603,7 @@ bool SdlRenderer::clearWith(const Affine& m, float w, float h, Color c, float al
 
 void SdlRenderer::applyClip() { SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back()); }
 
-int SdlRenderer::drawChildren(const Group& g, const Affine& m, float alpha) {
+int SdlRenderer::drawChildren(const Group& g, const Affine& m, float alpha, Kids which, const GroupPicture* p) {
     bool clip = g.clipsChildren() && g.hasOwnSize();
     if (clip) {
         Point a = m.apply({0, 0}), b = m.apply({g.width(), g.height()});
@@ -619,12 +619,78 @@ int SdlRenderer::drawChildren(const Group& g, const Affine& m, float alpha) {
         applyClip();
     }
     int n = 0;
-    for (const auto& c : g.children()) n += drawObject(*c, m, alpha);
+    const auto& kids = g.children();
+    for (size_t i = 0; i < kids.size(); ++i) {
+        if (which != Kids::All) {
+            const bool live = p && i < p->kidLive.size() && p->kidLive[i];
+            if (live != (which == Kids::Live)) continue;
+        }
+        n += drawObject(*kids[i], m, alpha);
+    }
     if (clip) {
         clips_.pop_back();
         applyClip();
     }
     return n;
+}
+
+bool SdlRenderer::pictureStale(const Group& g, const Affine& m, GroupPicture& p) {
+    const bool moved = !sameAffine(p.m, m) || p.scaleX != scaleX_ || p.scaleY != scaleY_;
+    if (!moved && p.change == g.changeNumber()) return false;
+    p.change = g.changeNumber();
+    p.m = m;
+    p.scaleX = scaleX_;
+    p.scaleY = scaleY_;
+    const auto& kids = g.children();
+    bool same = kids.size() == p.kids.size();
+    for (size_t i = 0; same && i < kids.size(); ++i) same = kids[i].get() == p.kids[i];
+    bool stale = moved || !same;
+    if (same) {
+        bool liveChanged = false;
+        for (size_t i = 0; i < kids.size(); ++i) {
+            if (kids[i]->changeNumber() == p.kidChanges[i]) continue;
+            p.kidChanges[i] = kids[i]->changeNumber();
+            if (p.kidLive[i]) {
+                liveChanged = true;
+                continue;
+            }
+            stale = true;
+            // It changed although the rest stood still long enough for a picture: from now on
+            // it is drawn over the picture.
+            if (p.tex && !moved) p.kidLive[i] = 1;
+        }
+        // A live child that grew under something drawn after it: the picture cannot stay.
+        if (!stale && liveChanged && p.tex && liveKidCovered(g, p)) stale = true;
+        return stale;
+    }
+    // Children came or went: those that stay keep being drawn live if they were.
+    std::vector<char> live(kids.size(), 0);
+    for (size_t i = 0; i < kids.size(); ++i)
+        for (size_t j = 0; j < p.kids.size(); ++j)
+            if (p.kids[j] == kids[i].get()) live[i] = p.kidLive[j];
+    p.kids.resize(kids.size());
+    p.kidChanges.resize(kids.size());
+    for (size_t i = 0; i < kids.size(); ++i) {
+        p.kids[i] = kids[i].get();
+        p.kidChanges[i] = kids[i]->changeNumber();
+    }
+    p.kidLive = std::move(live);
+    return true;
+}
+
+bool SdlRenderer::liveKidCovered(const Group& g, const GroupPicture& p) const {
+    const auto& kids = g.children();
+    if (p.kidLive.size() != kids.size()) return false;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        if (!p.kidLive[i] || !kids[i]->visible()) continue;
+        const Bounds a = kids[i]->stageBounds();
+        for (size_t j = i + 1; j < kids.size(); ++j) {
+            if (p.kidLive[j] || !kids[j]->visible()) continue;
+            const Bounds b = kids[j]->stageBounds();
+            if (a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax) return true;
+        }
+    }
+    return false;
 }
 
 void SdlRenderer::dropPicture(GroupPicture& p) {
@@ -714,8 +780,15 @@ bool SdlRenderer::buildPicture(const Group& g, const Affine& m, GroupPicture& p)
     building_ = true;
     // Stage units to the picture's pixels.
     const Affine toPicture{sx, 0, 0, sy, -static_cast<float>(x0), -static_cast<float>(y0)};
-    const int drawn = drawChildren(g, toPicture * m, 1.0f);
+    const int drawn = drawChildren(g, toPicture * m, 1.0f, Kids::InPicture, &p);
     building_ = false;
+    if (drawn < kMinPictureObjects) {
+        // What is left once the live children are out is cheaper to draw than to keep.
+        SDL_SetRenderTarget(r_, nullptr);
+        clips_.swap(outer);
+        applyClip();
+        return false;
+    }
     pixels_.resize(pixels);
     SDL_Rect rc{0, 0, w, h};
     const bool read = SDL_RenderReadPixels(r_, &rc, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) == 0;
@@ -764,14 +837,11 @@ int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float 
         if (!targets_ || building_) return drawChildren(g, m, alpha);
         GroupPicture& p = pictures_[&g];
         p.seen = true;
-        if (p.change != g.changeNumber() || !sameAffine(p.m, m) || p.scaleX != scaleX_ || p.scaleY != scaleY_) {
+        if (pictureStale(g, m, p)) {
             dropPicture(p);
-            p.change = g.changeNumber();
-            p.m = m;
-            p.scaleX = scaleX_;
-            p.scaleY = scaleY_;
             p.stableFrames = 0;
-        } else if (!capturing_ && !p.tex && p.leaves >= kMinPictureObjects && ++p.stableFrames == kStableFrames) {
+        } else if (!capturing_ && !p.tex && p.leaves >= kMinPictureObjects && ++p.stableFrames == kStableFrames &&
+                   !liveKidCovered(g, p)) {
             buildPicture(g, m, p);
         }
         // Faded, a group is drawn object by object still: a picture would hide the overlaps
@@ -779,7 +849,7 @@ int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float 
         if (p.tex && alpha >= kOpaque) {
             drawPicture(p, alpha);
             ++stats_.cachedGroups;
-            return p.leaves;
+            return p.leaves + drawChildren(g, m, alpha, Kids::Live, &p);
         }
         p.leaves = drawChildren(g, m, alpha);
         return p.leaves;

@@ -5,7 +5,10 @@
 // Frames: a frame is drawn only when the stage's change number moved, something animates or
 // the window asked for it. Within a frame, a group of many objects that has not changed for a
 // few frames (the Coach's keyboard) is drawn once into a picture of its own and from then on
-// as that one picture, until it changes or moves.
+// as that one picture, until it changes or moves. A child that changes while the picture
+// stands (a readout counting the beats, the lights of the keys) is left out of the picture made
+// next and drawn over it every frame, so that the rest is not drawn into a new picture each
+// time it changes.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -74,12 +77,26 @@ private:
         size_t pixels = 0;              // held by both textures
         std::vector<SDL_Rect> parts;    // what holds anything, in the picture's pixels
         SDL_FRect dst{};                // logical units
+        // The group's children when it was last looked at, their change numbers, and which of
+        // them are drawn over the picture rather than inside it.
+        std::vector<const DisplayObject*> kids;
+        std::vector<uint64_t> kidChanges;
+        std::vector<char> kidLive;
     };
+    enum class Kids { All, InPicture, Live };
 
     void drawTree(Display& display);
     // Returns how many drawable objects it drew (its own, or those below a group).
     int drawObject(const DisplayObject& o, const Affine& parent, float parentAlpha);
-    int drawChildren(const Group& g, const Affine& m, float alpha);
+    int drawChildren(const Group& g, const Affine& m, float alpha, Kids which = Kids::All,
+                     const GroupPicture* p = nullptr);
+    // Whether what the group shows changed since it was last looked at, beyond the children
+    // drawn over its picture; a child that changed under a standing picture is drawn over the
+    // next one.
+    bool pictureStale(const Group& g, const Affine& m, GroupPicture& p);
+    // A child drawn over the picture that something drawn after it inside the picture
+    // overlaps: the order would be wrong, so the group gets no picture.
+    bool liveKidCovered(const Group& g, const GroupPicture& p) const;
     bool buildPicture(const Group& g, const Affine& m, GroupPicture& p);
     void dropPicture(GroupPicture& p);
     void dropPictures();
