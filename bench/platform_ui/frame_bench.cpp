@@ -5,7 +5,8 @@
 //
 // In the window the display's refresh is not waited for (SDL_RENDER_VSYNC=0): a frame's time
 // is then its work (drawing, and handing the picture to the X server), not the wait for the
-// next refresh, which the frame loop's 60 per second pacing leaves room for anyway.
+// next refresh, which the frame loop's 60 per second pacing leaves room for anyway. With no
+// graphics device (Xvfb) the app draws a window with SDL's software renderer.
 //
 // Goals, judged on every run (the program exits 1 when one is missed or cannot be measured):
 //   - a frame that changes what is shown (the Coach playing a new chord with Hold and the
