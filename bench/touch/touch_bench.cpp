@@ -15,12 +15,10 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -40,28 +38,6 @@ namespace {
 
 using namespace hm;
 
-// What the device callback hands over, watched on its own thread.
-struct Watch {
-    std::atomic<bool> armed{false};
-    std::atomic<double> handedMs{0};
-    std::atomic<int64_t> silentBuffers{0};  // in a row
-};
-
-void afterRender(void* user, const float* out, int frames, double handedMs) {
-    auto* w = static_cast<Watch*>(user);
-    bool sound = false;
-    for (int i = 0; i < 2 * frames && !sound; ++i) sound = out[i] != 0.0f;
-    if (!sound) {
-        w->silentBuffers.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    w->silentBuffers.store(0, std::memory_order_relaxed);
-    if (w->armed.load(std::memory_order_acquire)) {
-        w->handedMs.store(handedMs, std::memory_order_relaxed);
-        w->armed.store(false, std::memory_order_release);
-    }
-}
-
 // The engine, noting when the app hands it the first play after each push (UI thread).
 class PlayClock : public bench::ForwardingAudio {
 public:
@@ -73,22 +49,6 @@ public:
     std::atomic<bool> waiting{false};
     std::atomic<double> playedMs{0};
 };
-
-// Runs fn on the UI thread, between the app's frames, and waits for it.
-template <class F>
-void onUiThread(Application& app, F fn) {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool done = false;
-    app.frames().post([&] {
-        fn();
-        std::lock_guard lock(mu);
-        done = true;
-        cv.notify_one();
-    });
-    std::unique_lock lock(mu);
-    cv.wait(lock, [&] { return done; });
-}
 
 struct Target {
     bool ready = false;
@@ -148,8 +108,8 @@ int main(int argc, char** argv) {
 
     SteadyClock clock(0);  // on the monotonic clock's own base, as steadyMs()
     audio::SdlDevice sdl;
-    Watch watch;
-    bench::WatchedDevice device(sdl, &afterRender, &watch);
+    bench::SoundWatch watch;
+    bench::WatchedDevice device(sdl, &bench::SoundWatch::after, &watch);
     AudioEngine::Config cfg;
     cfg.clock = &clock;
     cfg.device = &device;
@@ -192,7 +152,7 @@ int main(int argc, char** argv) {
         std::vector<Target> targets;
         const double until = bench::steadyMs() + 20000;
         while (targets.empty() && bench::steadyMs() < until) {
-            onUiThread(app, [&] {
+            bench::onUiThread(app, [&] {
                 for (int b : bars) {
                     Target t = findBar(app, engine, b);
                     if (!t.ready) {
@@ -213,20 +173,15 @@ int main(int argc, char** argv) {
         std::uniform_real_distribution<double> gap(10.0, 30.0);  // ms: any phase of the buffer and the frame
         for (int i = 0; i < touches; ++i) {
             // Silence first: what rang is stopped, and the device has handed over silent buffers.
-            onUiThread(app, [&] { engine.stopAll(); });
-            const double wait = bench::steadyMs() + 2000;
-            while (watch.silentBuffers.load() < 3 && bench::steadyMs() < wait)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            bench::onUiThread(app, [&] { engine.stopAll(); });
+            watch.waitForSilence(3, 2000);
             std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(gap(rng) * 1000)));
             const Target& t = targets[static_cast<size_t>(i) % targets.size()];
             played.waiting.store(true);
             watch.armed.store(true, std::memory_order_release);
             const double pushedMs = bench::steadyMs();
             push(t, true);
-            const double limit = pushedMs + 200;
-            while (watch.armed.load(std::memory_order_acquire) && bench::steadyMs() < limit)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            if (watch.armed.exchange(false))
+            if (!watch.waitForSound(200))
                 ++lost;
             else {
                 latencies.push_back(watch.handedMs.load() - pushedMs);
@@ -235,7 +190,7 @@ int main(int argc, char** argv) {
             }
             push(t, false);
         }
-        onUiThread(app, [&] { app.quit(); });
+        bench::onUiThread(app, [&] { app.quit(); });
     });
     app.run();
     player.join();
