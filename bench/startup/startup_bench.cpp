@@ -36,20 +36,21 @@ extern char** environ;
 
 namespace {
 
-// Whether the window shows a drawn picture: enough pixels not black on a few rows across it
-// (reading the whole window back would take longer than a frame).
+// Whether the window shows a drawn picture: at least 1 % of the pixels not black on a few rows
+// across its upper two thirds (reading the whole window back would take longer than a frame;
+// the notices the app shows at start-up, a MIDI system missing say, stand at the bottom).
 bool drawn(Display* dpy, Window w) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable || a.width < 64 || a.height < 64) return false;
-    int lit = 0;
-    for (int k = 1; k < 16; ++k) {
+    int lit = 0, seen = 0;
+    for (int k = 1; k <= 10; ++k) {
         XImage* img = XGetImage(dpy, w, 0, a.height * k / 16, static_cast<unsigned>(a.width), 1, AllPlanes, ZPixmap);
         if (!img) return false;
-        for (int x = 0; x < a.width; ++x)
+        for (int x = 0; x < a.width; ++x, ++seen)
             if ((XGetPixel(img, x, 0) & 0xFFFFFF) != 0) ++lit;
         XDestroyImage(img);
     }
-    return lit >= 100;
+    return lit * 100 >= seen;
 }
 
 // A window that went away while it was looked at is not an error here.

@@ -209,6 +209,35 @@ TEST_F(Redraw, TheKeyboardKeptAsAPictureLooksAsItsBarsDid) {
 }
 
 
+TEST_F(Redraw, AGroupNotShownYetHasItsPicturesDecodedAheadAndShowsThemWhole) {
+    SdlRenderer& r = dynamic_cast<SdlRenderer&>(c.r);
+    const std::string file = "images/menuBackgnd2.png";  // 1280 x 800, opaque
+    Group* g = c.h.display().popupLayer().addGroup();
+    Image* picture = g->addImage(file, 640, 400, 1280, 800);
+    g->setOpacity(0);
+    const size_t before = r.imagesDecodedAhead();
+    c.h.step(1);  // not drawn: its picture goes to the workers
+    g->setOpacity(1);
+    c.h.step(1);
+    EXPECT_EQ(r.imagesDecodedAhead(), before + 1);
+    // Shown as the file holds it.
+    SDL_Surface* img = IMG_Load(c.h.ctx().folders->resource(file).c_str());
+    ASSERT_NE(img, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(img);
+    ASSERT_NE(argb, nullptr);
+    const Shot s = shot(c.h, "ahead");
+    ASSERT_EQ(s.w, argb->w);
+    Shot file1{argb->w, argb->h, {}};
+    for (int y = 0; y < argb->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        file1.px.insert(file1.px.end(), row, row + argb->w);
+    }
+    SDL_FreeSurface(argb);
+    EXPECT_LE(largestDifference(s, file1), 1);
+    g->remove(picture);
+}
+
 // A group of ten squares in a row on the popup layer, over the Coach at rest, with the
 // screenshots' pixels per unit.
 struct Squares {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 
 #include "core/atomic_file.h"
@@ -80,6 +81,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Folders& folders, int log
 
 SdlRenderer::~SdlRenderer() {
     if (mediaInfo() == this) setMediaInfo(nullptr);
+    waitForDecoding();
     dropTextures();
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
@@ -324,20 +326,42 @@ SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& s
     return slot.tex ? &slot : nullptr;
 }
 
-SdlRenderer::Tex* SdlRenderer::image(const std::string& file, Folder folder) {
-    if (file.empty()) return nullptr;
-    std::string path = file[0] == '/' ? file : folders_.path(file, folder);
-    bool want2x = ppu_ >= 1.3f;
-    std::string key = path + (want2x ? "|2x" : "|1x");
-    auto it = images_.find(key);
-    if (it != images_.end()) return it->second.tex ? &it->second : nullptr;
-    Tex t;
+std::string SdlRenderer::imageKey(const std::string& file, Folder folder, std::string* path) const {
+    *path = file[0] == '/' ? file : folders_.path(file, folder);
+    return *path + (ppu_ >= 1.3f ? "|2x" : "|1x");
+}
+
+SdlRenderer::Decoded SdlRenderer::decode(const std::string& path, bool want2x) {
+    Decoded d;
     std::error_code ec;
     if (want2x) {
-        std::string p2 = doubleResolutionPath(path);
-        if (fs::exists(p2, ec) && (t.tex = IMG_LoadTexture(r_, p2.c_str()))) t.scale = 2;
+        const std::string p2 = doubleResolutionPath(path);
+        if (fs::exists(p2, ec) && (d.surface = IMG_Load(p2.c_str()))) d.scale = 2;
     }
-    if (!t.tex && fs::exists(path, ec)) t.tex = IMG_LoadTexture(r_, path.c_str());
+    if (!d.surface && fs::exists(path, ec)) d.surface = IMG_Load(path.c_str());
+    return d;
+}
+
+SdlRenderer::Tex* SdlRenderer::image(const std::string& file, Folder folder) {
+    if (file.empty()) return nullptr;
+    std::string path;
+    const std::string key = imageKey(file, folder, &path);
+    auto it = images_.find(key);
+    if (it != images_.end()) return it->second.tex ? &it->second : nullptr;
+    Decoded d;
+    if (auto pending = decoding_.find(key); pending != decoding_.end()) {
+        d = pending->second.get();
+        decoding_.erase(pending);
+        ++decodedAhead_;
+    } else {
+        d = decode(path, ppu_ >= 1.3f);
+    }
+    Tex t;
+    t.scale = d.scale;
+    if (d.surface) {
+        t.tex = SDL_CreateTextureFromSurface(r_, d.surface);
+        SDL_FreeSurface(d.surface);
+    }
     if (t.tex) {
         SDL_QueryTexture(t.tex, nullptr, nullptr, &t.w, &t.h);
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -346,6 +370,58 @@ SdlRenderer::Tex* SdlRenderer::image(const std::string& file, Folder folder) {
     }
     auto& slot = images_[key] = t;
     return slot.tex ? &slot : nullptr;
+}
+
+void SdlRenderer::collectImages(const DisplayObject& o, std::vector<std::pair<std::string, std::string>>& out) {
+    if (!o.visible()) return;
+    if (o.kind() == ObjectKind::Group) {
+        for (const auto& c : static_cast<const Group&>(o).children()) collectImages(*c, out);
+        return;
+    }
+    if (o.kind() != ObjectKind::Image) return;
+    const auto& im = static_cast<const Image&>(o);
+    if (im.file().empty()) return;
+    std::string path;
+    std::string key = imageKey(im.file(), im.folder(), &path);
+    if (images_.count(key) || decoding_.count(key)) return;
+    for (const auto& [k, p] : out)
+        if (k == key) return;
+    out.emplace_back(std::move(key), std::move(path));
+}
+
+void SdlRenderer::prefetchImages(const DisplayObject& o) {
+    uint64_t& seen = prefetched_[&o];
+    if (seen == o.changeNumber()) return;
+    seen = o.changeNumber();
+    if (prefetched_.size() > 4096) prefetched_.clear();
+    std::vector<std::pair<std::string, std::string>> files;
+    collectImages(o, files);
+    if (files.empty()) return;
+    // A few workers, each decoding its share in turn.
+    constexpr size_t kDecoders = 4;
+    const size_t n = std::min(kDecoders, files.size());
+    const bool want2x = ppu_ >= 1.3f;
+    for (size_t w = 0; w < n; ++w) {
+        std::vector<std::pair<std::string, std::promise<Decoded>>> share;
+        for (size_t i = w; i < files.size(); i += n) {
+            share.emplace_back(files[i].second, std::promise<Decoded>());
+            decoding_[files[i].first] = share.back().second.get_future().share();
+        }
+        decoders_.push_back(std::async(std::launch::async, [share = std::move(share), want2x]() mutable {
+            for (auto& [path, promise] : share) promise.set_value(decode(path, want2x));
+        }));
+    }
+    std::erase_if(decoders_, [](std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+}
+
+void SdlRenderer::waitForDecoding() {
+    for (auto& f : decoders_) f.wait();
+    decoders_.clear();
+    for (auto& [key, d] : decoding_)
+        if (SDL_Surface* s = d.get().surface) SDL_FreeSurface(s);
+    decoding_.clear();
 }
 
 Point SdlRenderer::measureText(const std::string& s, const TextStyle& style) {
@@ -886,7 +962,11 @@ bool SdlRenderer::buildBand(GroupPicture& p) {
 int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float parentAlpha) {
     if (!o.visible()) return 0;
     float alpha = parentAlpha * o.opacity();
-    if (alpha <= 0.001f) return 0;
+    if (alpha <= 0.001f) {
+        // Not shown yet: a screen fading in decodes its pictures on workers until it is.
+        if (!capturing_) prefetchImages(o);
+        return 0;
+    }
     Affine m = parent * o.localTransform();
     switch (o.kind()) {
     case ObjectKind::Group: {

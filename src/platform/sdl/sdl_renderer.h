@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -50,6 +51,8 @@ public:
     size_t cachedTextCount() const { return texts_.size(); }
     size_t cachedImageCount() const { return images_.size(); }
     size_t pixelTextureCount() const { return pixelTextures_.size(); }
+    // Images that were decoded by the workers before they were first drawn.
+    size_t imagesDecodedAhead() const { return decodedAhead_; }
     // Whether the object was drawn as part of a picture (its own or a group's above it) in the
     // last frame drawn.
     bool keptAsPicture(const DisplayObject* object) const;
@@ -136,6 +139,22 @@ private:
     bool clearWith(const Affine& m, float w, float h, Color c, float alpha);
     void applyClip();
     Tex* image(const std::string& file, Folder folder);
+    // Images decoded off the UI thread: an object drawn at no opacity yet (a screen about to
+    // fade in) has its pictures decoded by workers meanwhile, and image() takes them from
+    // there, waiting for any still under way.
+    struct Decoded {
+        SDL_Surface* surface = nullptr;
+        float scale = 1;
+    };
+    std::string imageKey(const std::string& file, Folder folder, std::string* path) const;
+    static Decoded decode(const std::string& path, bool want2x);
+    void prefetchImages(const DisplayObject& o);
+    void collectImages(const DisplayObject& o, std::vector<std::pair<std::string, std::string>>& out);
+    void waitForDecoding();
+    std::unordered_map<std::string, std::shared_future<Decoded>> decoding_;
+    std::vector<std::future<void>> decoders_;
+    std::unordered_map<const DisplayObject*, uint64_t> prefetched_;  // change number last looked at
+    size_t decodedAhead_ = 0;
     Tex* text(const std::string& s, const TextStyle& style);
     Tex* memoTexture(const DisplayObject& o);
     TTF_Font* font(const std::string& name, int px);
