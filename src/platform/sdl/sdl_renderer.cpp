@@ -785,6 +785,7 @@ bool SdlRenderer::keptAsPicture(const DisplayObject* object) const {
     // is drawn over that picture.
     const DisplayObject* child = nullptr;
     for (const DisplayObject* o = object; o; child = o, o = o->parent()) {
+        if (o->kind() != ObjectKind::Group) continue;
         auto it = pictures_.find(static_cast<const Group*>(o));
         if (it == pictures_.end() || !it->second.ready || !it->second.seen) continue;
         if (!child) return true;
@@ -797,6 +798,7 @@ bool SdlRenderer::keptAsPicture(const DisplayObject* object) const {
 }
 
 bool SdlRenderer::hasOwnPicture(const DisplayObject* group) const {
+    if (!group || group->kind() != ObjectKind::Group) return false;
     auto it = pictures_.find(static_cast<const Group*>(group));
     return it != pictures_.end() && it->second.ready && it->second.seen;
 }
