@@ -34,7 +34,7 @@
 #include "core/clock.h"
 #include "jack_server.h"
 #include "common/bench_util.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/scene.h"

@@ -39,13 +39,13 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/context.h"
-#include "app/myapp.h"
+#include "state/context.h"
+#include "state/myapp.h"
 #include "common/bench_util.h"
 #include "core/clock.h"
 #include "core/folders.h"
 #include "core/log.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/scene.h"
 #include "rhythm/patterns.h"

@@ -24,12 +24,12 @@
 #include <unistd.h>
 
 #include "app/application.h"
-#include "app/context.h"
+#include "state/context.h"
 #include "common/bench_util.h"
 #include "core/log.h"
 #include "keyboard/coach_scene.h"
 #include "keyboard/keyboard_controller.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/scene.h"
