@@ -19,8 +19,8 @@ PACKAGES=(
   libpugixml-dev musescore3 lilypond
 )
 # Only for the benchmarks: the mixer's side-by-side comparison, and a virtual X display for
-# the frame benchmark in a window.
-if [[ "${HARMOLIN_BENCH:-0}" == 1 ]]; then PACKAGES+=(libsdl2-mixer-dev xvfb xauth); fi
+# the benchmarks in a window, with the X libraries the start-up benchmark watches it through.
+if [[ "${HARMOLIN_BENCH:-0}" == 1 ]]; then PACKAGES+=(libsdl2-mixer-dev xvfb xauth libx11-dev libxdamage-dev); fi
 # Only for the fuzz targets (libFuzzer comes with clang).
 if [[ "${HARMOLIN_FUZZ:-0}" == 1 ]]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 

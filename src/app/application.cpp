@@ -470,7 +470,7 @@ int Application::run() {
             double due = i.inputSource ? i.inputSource(i.clock->nowMs()) : deadline;
             if (i.frames->quitRequested()) return;
             i.host->handleEvents(std::min(deadline, due), *i.clock, i);
-            if (due >= deadline || deadline - i.clock->nowMs() < 1.0) return;
+            if (due >= deadline || i.clock->nowMs() >= deadline) return;
         }
     });
     int rc = 0;
