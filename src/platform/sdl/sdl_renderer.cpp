@@ -447,6 +447,9 @@ void SdlRenderer::prefetchImages(const DisplayObject& o) {
     if (prefetched_.size() > 4096) prefetched_.clear();
     std::vector<std::pair<std::string, std::string>> files;
     collectImages(o, files);
+    // A screen about to fade in has its texts made meanwhile too (fonts are the UI thread's),
+    // so that its first frame shown is not also the one that makes them.
+    if (o.kind() == ObjectKind::Group) prepareTexts(o);
     if (files.empty()) return;
     // A few workers, each decoding its share in turn.
     constexpr size_t kDecoders = 4;
@@ -465,6 +468,15 @@ void SdlRenderer::prefetchImages(const DisplayObject& o) {
     std::erase_if(decoders_, [](std::future<void>& f) {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
+}
+
+void SdlRenderer::prepareTexts(const DisplayObject& o) {
+    if (!o.visible()) return;
+    if (o.kind() == ObjectKind::Group) {
+        for (const auto& c : static_cast<const Group&>(o).children()) prepareTexts(*c);
+    } else if (o.kind() == ObjectKind::Text) {
+        memoTexture(o);
+    }
 }
 
 void SdlRenderer::waitForDecoding() {

@@ -179,6 +179,7 @@ private:
     void prefetchImages(const DisplayObject& o);
     void collectImages(const DisplayObject& o, std::vector<std::pair<std::string, std::string>>& out);
     void waitForDecoding();
+    void prepareTexts(const DisplayObject& o);
     std::unordered_map<std::string, std::shared_future<Decoded>> decoding_;
     std::vector<std::future<void>> decoders_;
     std::unordered_map<const DisplayObject*, uint64_t> prefetched_;  // change number last looked at

@@ -128,6 +128,8 @@ struct SqliteStore::Impl {
     sqlite3_stmt* get = nullptr;
     bool onDisk = false;
     bool readOnly = false;  // living in memory with what the disk held
+    int batchDepth = 0;
+    std::vector<std::pair<std::string, std::string>> batched;  // the open batch's saves
 
     ~Impl() { close(); }
 
@@ -272,6 +274,17 @@ struct SqliteStore::Impl {
         return out;
     }
 
+    // The disk refused a change: what it holds, and the saves of a batch it refused, stay in
+    // use in memory from now on.
+    void refused(const std::string& why, const std::vector<std::pair<std::string, std::string>>& alsoKeep) {
+        auto keep = rows();
+        if (keep.empty()) keep = readOnlySnapshot();
+        keep.insert(keep.end(), alsoKeep.begin(), alsoKeep.end());  // later rows win
+        batched.clear();
+        liveInMemory(keep);
+        tellPlayer("Changes to your settings cannot be saved (" + why + "); they last until Harmolin quits.");
+    }
+
     // From now on the store lives in memory, starting with `keep`: the player's settings as
     // they were on disk stay in use, and changes last until the app quits.
     void liveInMemory(const std::vector<std::pair<std::string, std::string>>& keep) {
@@ -362,20 +375,38 @@ void SqliteStore::save(const std::string& key, const Value& value) {
     int rc = sqlite3_step(s.put);
     sqlite3_reset(s.put);
     sqlite3_clear_bindings(s.put);
-    if (rc == SQLITE_DONE) return;
+    if (rc == SQLITE_DONE) {
+        if (s.batchDepth > 0) s.batched.emplace_back(key, text);
+        return;
+    }
     // The disk refused (full, gone read-only): what was stored stays in use, this change and
     // the next ones last until the app quits.
-    std::string why = sqlite3_errmsg(s.db);
-    auto keep = s.rows();
-    if (keep.empty()) keep = s.readOnlySnapshot();
-    s.liveInMemory(keep);
-    tellPlayer("Changes to your settings cannot be saved (" + why + "); they last until Harmolin quits.");
+    s.refused(sqlite3_errmsg(s.db), {});
     if (!s.put) return;
     sqlite3_bind_text(s.put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(s.put, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     sqlite3_step(s.put);
     sqlite3_reset(s.put);
     sqlite3_clear_bindings(s.put);
+}
+
+void SqliteStore::beginBatch() {
+    Impl& s = *impl_;
+    if (s.batchDepth++ > 0 || !s.db || !s.onDisk) return;
+    if (!s.exec("BEGIN")) logLine(std::string("settings: saving one by one: ") + sqlite3_errmsg(s.db));
+}
+
+void SqliteStore::endBatch() {
+    Impl& s = *impl_;
+    if (s.batchDepth == 0 || --s.batchDepth > 0) return;
+    if (!s.db || sqlite3_get_autocommit(s.db) || s.exec("COMMIT")) {
+        s.batched.clear();
+        return;
+    }
+    const auto batch = std::move(s.batched);
+    const std::string why = sqlite3_errmsg(s.db);
+    s.exec("ROLLBACK");
+    s.refused(why, batch);
 }
 
 std::optional<Value> SqliteStore::read(const std::string& key) const {
