@@ -19,6 +19,7 @@
 #include "rotator/generator.h"
 #include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
+#include "listen.h"
 #include "terminal.h"
 
 namespace hm {
@@ -39,6 +40,10 @@ constexpr const char* kUsage =
     "  midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N]\n"
     "                   [--instrument 1|2|3]    renders the file offline with our samples to\n"
     "                                           OUT.wav, .flac, .ogg (Vorbis) or .mp3\n"
+    "  listen FILE [--instrument 1|2|3] [--lang en|it] [--flats]\n"
+    "                                           the strikes heard in a sound file, one a line: the\n"
+    "                                           onset in seconds, the MIDI notes, the chord name line\n"
+    "                                           of the chord map's best entry or \"-\"\n"
     "  --help                                   this text\n"
     "  --debug COMMAND ...                      the command, with the audio engine's diagnostics\n"
     "BAR is 1..37 (1 = the low F, MIDI 53); indices are 1-based, as in the picker.\n"
@@ -67,6 +72,7 @@ struct Parsed {
     std::string lang = "en";
     bool flats = false, click = false, noDrums = false;
     int kit = 0, pattern = 0, instrument = 1, loops = 1;
+    bool instrumentGiven = false;
 };
 Parsed parse(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& allowed) {
     Parsed p;
@@ -99,7 +105,10 @@ Parsed parse(const std::vector<std::string>& args, size_t from, const std::vecto
             if (p.lang != "en" && p.lang != "it") throw BadArgs{"--lang must be en or it"};
         } else if (a == "--kit") p.kit = toInt(value(), "--kit", 1, 7);
         else if (a == "--pattern") p.pattern = toInt(value(), "--pattern", 1, factoryPatternCount());
-        else if (a == "--instrument") p.instrument = toInt(value(), "--instrument", 1, 3);
+        else if (a == "--instrument") {
+            p.instrument = toInt(value(), "--instrument", 1, 3);
+            p.instrumentGiven = true;
+        }
         else if (a == "--loops") p.loops = toInt(value(), "--loops", 1, kMaxLoops);
     }
     return p;
@@ -286,6 +295,26 @@ int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostrea
     return 0;
 }
 
+int cmdListen(const Parsed& p, std::ostream& out, std::ostream& err) {
+    expectCount(p, 1, "listen", "one sound file");
+    const std::string& file = p.positional[0];
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        err << "cannot read " << printable(file) << ": " << std::strerror(EISDIR) << "\n";
+        return 1;
+    }
+    std::vector<float> mono;
+    std::string why;
+    if (!readSoundMono48k(file, mono, why)) {
+        err << "cannot read " << printable(file) << ": " << printable(why) << "\n";
+        return 1;
+    }
+    // Without --instrument: the gold vibraphone, the instrument most players bring.
+    for (const Strike& s : listenTo(mono, p.instrumentGiven ? p.instrument : 2))
+        out << strikeLine(s, p.lang, p.flats) << '\n';
+    return 0;
+}
+
 // The MIDI system ($HARMOLIN_MIDI_API picks one) and its ports, one a line, names made safe.
 int cmdPorts(std::ostream& out, std::ostream& err) {
     const MidiApi api = midiApiFromEnvironment();
@@ -326,6 +355,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (cmd == "voicing") return cmdVoicing(parse(args, 1, {"--lang", "--flats"}), out);
         if (cmd == "rotator") return cmdRotator(parse(args, 1, {"--lang"}), out);
+        if (cmd == "listen") return cmdListen(parse(args, 1, {"--instrument", "--lang", "--flats"}), out, err);
         if (cmd == "midi") {
             if (args.size() < 2) throw BadArgs{"midi needs dump, render or ports"};
             if (args[1] == "dump") return cmdDump(parse(args, 2, {}), out, err);

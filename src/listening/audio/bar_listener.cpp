@@ -1,0 +1,538 @@
+#include "listening/audio/bar_listener.h"
+
+#include <aubio/aubio.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+#include "harmony/notes.h"
+
+namespace hm {
+
+namespace {
+
+constexpr int kHop = 256;            // aubio's step: 5.3 ms
+constexpr int kOnsetBuf = 1024;
+constexpr int kWin = 4096;           // the analysis window: 85 ms
+constexpr int kFft = 8192;           // zero-padded, for finer peaks
+constexpr int kHistory = 1 << 16;    // 1.37 s of sound kept
+constexpr int kLow = kMidiBase + 1, kHigh = kMidiBase + kBars;
+constexpr int kNotes = kBars;
+constexpr double kBinHz = static_cast<double>(BarListener::kRate) / kFft;
+
+// Where a bar's partials are looked for, as ratios to the note's frequency: the fundamental
+// within 45 cents, the partial two octaves up within 1.5 %, the third near 10 (tuned bars
+// place it anywhere from about 9.2 to 10.4).
+constexpr double kFundLow = 0.974, kFundHigh = 1.0263;
+constexpr double kP4Low = 3.94, kP4High = 4.06;
+constexpr double kP10Low = 9.2, kP10High = 10.45;
+// How strong a bar's upper partials can be against its fundamental, and how much they add to
+// the note's weight.
+constexpr float kRho4 = 0.6f, kRho10 = 0.8f;
+constexpr float kW4 = 0.5f, kW10 = 0.3f;
+// A note weaker than this against the strike's first note is no note of it.
+constexpr float kStopRatio = 0.08f;  // -22 dB
+// Partials a peak needs beside a note already heard, and when it is weak.
+constexpr double kNearHz = 50;
+constexpr float kNearSupport = 0.08f, kWeakSupport = 0.03f, kWeakHighSupport = 0.012f, kWeakRatio = 0.2f;
+constexpr int kHighNotes = 80;
+// A peak that keeps less than this of what the sound had there, once the notes heard are taken
+// away, is what is left of them.
+constexpr float kLeftover = 0.45f;
+// Beside a note heard, a fundamental is taken as this many times its strongest partial.
+constexpr float kNearFromPartials = 3.0f;
+// A peak stands out when it is above this many times the spectrum's floor around it.
+constexpr float kProminence = 3.0f;
+constexpr float kNoiseAmp = 0.5f;    // on the FFT's scale: a partial of about -80 dBFS
+constexpr int kMaxNotes = 6;
+// A note ringing before the onset counts as struck again only if it comes back this much louder.
+constexpr float kRestrike = 2.0f;
+// A struck note's own aftermath (a resonator swelling, a second trigger) is no new strike.
+constexpr int64_t kRecentFrames = 150 * 48;
+// The app's own notes count around an onset from this long before to this long after it.
+constexpr double kEngineBeforeMs = 60, kEngineAfterMs = 40;
+// The analysis window's lobe: the table's reach and resolution, in FFT bins.
+constexpr int kLobeBins = 10, kLobeSteps = 16;
+
+double hzOf(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
+size_t idx(int midi) { return static_cast<size_t>(midi - kLow); }
+
+// FFTW's planner is not safe to call from two threads at once.
+std::mutex& plannerLock() {
+    static std::mutex m;
+    return m;
+}
+
+struct Found {
+    double hz = 0;
+    float amp = 0;
+};
+
+// The strongest peak of spec between f0 and f1 (parabolic on the log magnitude).
+Found peakIn(const std::vector<float>& spec, double f0, double f1) {
+    Found best;
+    const size_t k0 = std::max<size_t>(1, static_cast<size_t>(std::floor(f0 / kBinHz)));
+    const size_t k1 = std::min(spec.size() - 2, static_cast<size_t>(std::ceil(f1 / kBinHz)));
+    for (size_t k = k0; k <= k1; ++k) {
+        if (!(spec[k] > spec[k - 1] && spec[k] >= spec[k + 1]) || spec[k] <= best.amp) continue;
+        const double a = std::log(spec[k - 1] + 1e-9), b = std::log(spec[k] + 1e-9), c = std::log(spec[k + 1] + 1e-9);
+        const double den = a - 2 * b + c;
+        const double p = den < 0 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0;
+        const double hz = (static_cast<double>(k) + p) * kBinHz;
+        if (hz < f0 || hz > f1) continue;
+        best.hz = hz;
+        best.amp = static_cast<float>(std::exp(b - 0.25 * (a - c) * p));
+    }
+    return best;
+}
+
+struct NotePartials {
+    std::array<double, 3> hz{};
+    std::array<float, 3> amp{};  // fundamental, ~4x, ~10x: how far each stands above the floor
+    std::array<float, 3> raw{};  // each peak's own magnitude
+};
+
+}  // namespace
+
+struct BarListener::Impl {
+    BarListenerOptions opts;
+    double startMs = 0;
+    int64_t fed = 0;  // frames fed since restart
+    std::vector<float> history = std::vector<float>(kHistory, 0.0f);
+
+    aubio_onset_t* onset = nullptr;
+    fvec_t* hopIn = nullptr;
+    fvec_t* onsetOut = nullptr;
+    std::vector<float> hopBuf;
+
+    float* fftIn = nullptr;
+    fftwf_complex* fftOut = nullptr;
+    fftwf_plan plan = nullptr;
+    std::vector<float> window;
+    std::vector<float> lobeTable;
+
+    std::deque<int64_t> pending;  // onsets waiting for their window
+    int64_t lastOnset = -1000000;
+    std::vector<float> lastAfter;
+    int64_t lastAnalysed = -1000000;
+    std::vector<Strike> heard;
+
+    struct EngineNote {
+        int midi;
+        double ms;
+        float level;
+    };
+    std::deque<EngineNote> engine;
+    // When each note was last heard struck.
+    std::array<int64_t, kNotes> ringFrame = [] {
+        std::array<int64_t, kNotes> a;
+        a.fill(-1000000);
+        return a;
+    }();
+
+    std::function<void(const OnsetReport&)> report;
+
+    Impl() {
+        onset = new_aubio_onset("specflux", kOnsetBuf, kHop, BarListener::kRate);
+        aubio_onset_set_minioi_ms(onset, 40);
+        aubio_onset_set_threshold(onset, 0.3f);
+        aubio_onset_set_silence(onset, -60);
+        hopIn = new_fvec(kHop);
+        onsetOut = new_fvec(1);
+        {
+            std::lock_guard<std::mutex> lock(plannerLock());
+            fftIn = fftwf_alloc_real(kFft);
+            fftOut = fftwf_alloc_complex(kFft / 2 + 1);
+            plan = fftwf_plan_dft_r2c_1d(kFft, fftIn, fftOut, FFTW_ESTIMATE);
+        }
+        window.resize(kWin);
+        for (int i = 0; i < kWin; ++i)
+            window[static_cast<size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / kWin));
+        buildLobe();
+    }
+    ~Impl() {
+        del_aubio_onset(onset);
+        del_fvec(hopIn);
+        del_fvec(onsetOut);
+        std::lock_guard<std::mutex> lock(plannerLock());
+        fftwf_destroy_plan(plan);
+        fftwf_free(fftIn);
+        fftwf_free(fftOut);
+    }
+
+    float at(int64_t frame) const {
+        if (frame < 0 || frame >= fed || fed - frame > kHistory) return 0;
+        return history[static_cast<size_t>(frame % kHistory)];
+    }
+    double msOf(int64_t frame) const { return startMs + static_cast<double>(frame) * 1000.0 / BarListener::kRate; }
+    static size_t binOf(int midi) { return static_cast<size_t>(std::lround(hzOf(midi) / kBinHz)); }
+
+    void push(const float* x, size_t n);
+    int64_t refine(int64_t estimate) const;
+    void spectrum(int64_t start, std::vector<float>& mag);
+    void analyse(int64_t onsetFrame);
+    void decide(int64_t o, OnsetReport& r, std::vector<float>& residual, const std::vector<float>& after,
+                const std::vector<float>& before);
+    void buildLobe();
+    float lobe(double offsetBins) const;
+    void subtract(std::vector<float>& spec, double hz, float amp) const;
+    NotePartials measure(const std::vector<float>& spec, int m) const;
+    static float salience(const NotePartials& p);
+    static bool plausible(int m, const NotePartials& p, float relative, const std::vector<int>& chosen);
+    void cancel(std::vector<float>& spec, const NotePartials& p, const std::vector<float>& fresh) const;
+};
+
+int64_t BarListener::Impl::refine(int64_t est) const {
+    // Energy of the sound's changes (its first difference: the attack's highs) in 0.67 ms
+    // blocks; the onset is where it first climbs well above the level before.
+    constexpr int kBlock = 32;
+    const int64_t from = est - 30 * 48, to = est + 12 * 48;
+    auto energy = [&](int64_t b0) {
+        double e = 0;
+        for (int64_t i = b0; i < b0 + kBlock; ++i) {
+            const double d = at(i) - at(i - 1);
+            e += d * d;
+        }
+        return e;
+    };
+    double pre = 0;
+    int preN = 0;
+    for (int64_t b = from - 20 * 48; b < from; b += kBlock, ++preN) pre += energy(b);
+    pre /= std::max(preN, 1);
+    double peak = 0;
+    std::vector<double> e;
+    for (int64_t b = from; b < to; b += kBlock) {
+        e.push_back(energy(b));
+        peak = std::max(peak, e.back());
+    }
+    if (peak <= pre * 2) return est;
+    const double level = pre + 0.1 * (peak - pre);
+    for (size_t i = 0; i < e.size(); ++i)
+        if (e[i] > level) return from + static_cast<int64_t>(i) * kBlock;
+    return est;
+}
+
+void BarListener::Impl::spectrum(int64_t start, std::vector<float>& mag) {
+    for (int i = 0; i < kWin; ++i) fftIn[i] = at(start + i) * window[static_cast<size_t>(i)];
+    std::fill(fftIn + kWin, fftIn + kFft, 0.0f);
+    fftwf_execute(plan);
+    mag.resize(kFft / 2 + 1);
+    for (int k = 0; k <= kFft / 2; ++k) mag[static_cast<size_t>(k)] = std::hypot(fftOut[k][0], fftOut[k][1]);
+}
+
+// The magnitude a sinusoid leaves in bins around it, through the analysis window and FFT,
+// against its peak: tabulated over the distance in bins.
+void BarListener::Impl::buildLobe() {
+    std::vector<float> table(static_cast<size_t>(kLobeBins * kLobeSteps + 1), 0.0f);
+    const int n0 = kFft / 4;
+    for (int step = 0; step < kLobeSteps; ++step) {
+        const double f = n0 + static_cast<double>(step) / kLobeSteps;
+        for (int i = 0; i < kWin; ++i)
+            fftIn[i] = static_cast<float>(std::cos(2 * M_PI * f * i / kFft)) * window[static_cast<size_t>(i)];
+        std::fill(fftIn + kWin, fftIn + kFft, 0.0f);
+        fftwf_execute(plan);
+        const double peak = kWin / 4.0;
+        for (int k = n0 - kLobeBins; k <= n0 + kLobeBins; ++k) {
+            const size_t at = static_cast<size_t>(std::lround(std::fabs(k - f) * kLobeSteps));
+            if (at < table.size())
+                table[at] = std::max(table[at], static_cast<float>(std::hypot(fftOut[k][0], fftOut[k][1]) / peak));
+        }
+    }
+    // A struck bar is no steady sinusoid: its lobe is taken a little wider than the window's.
+    lobeTable.assign(table.size(), 0.0f);
+    for (size_t i = 0; i < table.size(); ++i) {
+        float m = 0;
+        const size_t lo = i >= kLobeSteps / 2 ? i - kLobeSteps / 2 : 0;
+        for (size_t j = lo; j <= i + kLobeSteps / 2 && j < table.size(); ++j) m = std::max(m, table[j]);
+        lobeTable[i] = m;
+    }
+    lobeTable.back() = 0;
+}
+
+float BarListener::Impl::lobe(double offsetBins) const {
+    const double x = std::fabs(offsetBins) * kLobeSteps;
+    const size_t i = static_cast<size_t>(x);
+    if (i + 1 >= lobeTable.size()) return 0;
+    const double f = x - static_cast<double>(i);
+    return static_cast<float>(lobeTable[i] * (1 - f) + lobeTable[i + 1] * f);
+}
+
+void BarListener::Impl::subtract(std::vector<float>& spec, double hz, float amp) const {
+    const double centre = hz / kBinHz;
+    const long c = std::lround(centre);
+    const long lo = std::max(1L, c - kLobeBins), hi = std::min(static_cast<long>(spec.size()) - 1, c + kLobeBins);
+    for (long k = lo; k <= hi; ++k) {
+        float& v = spec[static_cast<size_t>(k)];
+        v = std::max(0.0f, v - amp * lobe(static_cast<double>(k) - centre));
+    }
+}
+
+// The spectrum's floor around a frequency: its median over about a third of an octave, or at
+// least 16 bins each way. A peak counts only by how far it stands above it: a mallet's knock
+// and the room's noise leave peaks everywhere, but none that stand out.
+static float floorAt(const std::vector<float>& spec, double hz) {
+    const long c = std::lround(hz / kBinHz);
+    const long half = std::max(16L, std::lround(0.08 * hz / kBinHz));
+    const long lo = std::max(1L, c - half), hi = std::min(static_cast<long>(spec.size()) - 1, c + half);
+    if (hi <= lo) return 0;
+    std::vector<float> v(spec.begin() + lo, spec.begin() + hi + 1);
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+NotePartials BarListener::Impl::measure(const std::vector<float>& spec, int m) const {
+    const double f = hzOf(m);
+    const Found found[3] = {peakIn(spec, f * kFundLow, f * kFundHigh), peakIn(spec, f * kP4Low, f * kP4High),
+                            peakIn(spec, f * kP10Low, f * kP10High)};
+    NotePartials p;
+    for (size_t k = 0; k < 3; ++k) {
+        p.hz[k] = found[k].hz;
+        if (found[k].amp <= 0) continue;
+        const float standing = found[k].amp - kProminence * floorAt(spec, found[k].hz);
+        p.amp[k] = std::max(0.0f, standing);
+        p.raw[k] = found[k].amp;
+    }
+    return p;
+}
+
+float BarListener::Impl::salience(const NotePartials& p) {
+    if (p.amp[0] <= 0) return 0;
+    // Partials count only as strong as a bar's partials can be against its fundamental.
+    const float a4 = std::min(p.amp[1], kRho4 * p.amp[0]);
+    const float a10 = std::min(p.amp[2], kRho10 * p.amp[0]);
+    return p.amp[0] + kW4 * a4 + kW10 * a10;
+}
+
+// A peak that is a note's fundamental brings the note's partials with it. Two cases need them
+// as proof: a peak beside a note already heard (within reach of its lobe, where what is left of
+// that note can stand as a peak of its own), and a weak peak (the mallet's knock, the room, what
+// is left of a partial). The highest notes need less: their partials lie high, where a bar
+// rings least.
+bool BarListener::Impl::plausible(int m, const NotePartials& p, float relative, const std::vector<int>& chosen) {
+    if (p.amp[0] <= 0) return false;
+    // The third partial's wide band can hold other notes' partials: only the partial two
+    // octaves up is proof.
+    const float support = p.amp[1] / p.amp[0];
+    const double f = hzOf(m);
+    const bool near = std::any_of(chosen.begin(), chosen.end(), [&](int c) { return std::fabs(hzOf(c) - f) < kNearHz; });
+    if (near && support < kNearSupport) return false;
+    if (relative < kWeakRatio && support < (m < kHighNotes ? kWeakSupport : kWeakHighSupport)) return false;
+    return true;
+}
+
+// Takes a note away: its fundamental, and its partials as strong as a bar's can be against the
+// fundamental the sound had at the note's frequency before anything was taken away (a
+// neighbour taken first may have taken most of it).
+void BarListener::Impl::cancel(std::vector<float>& spec, const NotePartials& p, const std::vector<float>& fresh) const {
+    if (p.raw[0] <= 0) return;
+    subtract(spec, p.hz[0], p.raw[0]);
+    const float fund = std::max(p.raw[0], fresh[static_cast<size_t>(std::lround(p.hz[0] / kBinHz))]);
+    if (p.raw[1] > 0) subtract(spec, p.hz[1], std::min(p.raw[1], kRho4 * fund));
+    if (p.raw[2] > 0) subtract(spec, p.hz[2], std::min(p.raw[2], kRho10 * fund));
+}
+
+void BarListener::Impl::analyse(int64_t o) {
+    std::vector<float> after, before, tmp;
+    spectrum(o, after);
+    before.assign(after.size(), 0.0f);
+    // What was sounding before the onset, at its loudest over the last 200 ms (a vibraphone's
+    // tremolo swells and falls back; its swell is not a strike), and what the last strike
+    // sounded like when that was only a moment ago.
+    const int64_t guard = 2 * 48;
+    for (int k = 0; k < 4; ++k) {
+        spectrum(o - guard - kWin - k * (kWin / 2), tmp);
+        for (size_t i = 0; i < tmp.size(); ++i) before[i] = std::max(before[i], tmp[i]);
+    }
+    if (o - lastAnalysed < kWin + 200 * 48)
+        for (size_t i = 0; i < lastAfter.size(); ++i) before[i] = std::max(before[i], lastAfter[i]);
+    lastAfter = after;
+    lastAnalysed = o;
+    std::vector<float> fresh(after.size());
+    for (size_t i = 0; i < after.size(); ++i) fresh[i] = std::max(0.0f, after[i] - before[i]);
+
+    OnsetReport r;
+    r.frame = o;
+    decide(o, r, fresh, after, before);
+    if (report) report(r);
+}
+
+void BarListener::Impl::decide(int64_t o, OnsetReport& r, std::vector<float>& residual,
+                               const std::vector<float>& after, const std::vector<float>& before) {
+    r.fundamental.assign(kNotes, 0);
+    r.partial4.assign(kNotes, 0);
+    r.partial10.assign(kNotes, 0);
+    for (int m = kLow; m <= kHigh; ++m) {
+        const NotePartials p = measure(residual, m);
+        r.fundamental[idx(m)] = p.amp[0];
+        r.partial4[idx(m)] = p.amp[1];
+        r.partial10[idx(m)] = p.amp[2];
+    }
+    // What is not the player's new playing is explained first: notes struck a moment ago (a
+    // resonator still swelling) and what the app itself started around this onset.
+    std::array<bool, kNotes> taken{};
+    const double onsetMs = msOf(o);
+    while (!engine.empty() && engine.front().ms < onsetMs - 5000) engine.pop_front();
+    for (const EngineNote& e : engine)
+        if (e.ms > onsetMs - kEngineBeforeMs && e.ms < onsetMs + kEngineAfterMs && e.midi >= kLow && e.midi <= kHigh) {
+            if (!taken[idx(e.midi)]) r.engine.push_back(e.midi);
+            taken[idx(e.midi)] = true;
+        }
+    for (int m = kLow; m <= kHigh; ++m)
+        if (o - ringFrame[idx(m)] < kRecentFrames) taken[idx(m)] = true;
+    for (int m = kLow; m <= kHigh; ++m)
+        if (taken[idx(m)]) cancel(residual, measure(residual, m), residual);
+
+    std::vector<int> notes;
+    float first = 0;
+    std::array<bool, kNotes> deferred{};
+    std::vector<int> waiting;
+    const std::vector<float> fresh = residual;
+    for (int round = 0; round < kMaxNotes + 4; ++round) {
+        int best = 0;
+        float bestSal = 0;
+        NotePartials bestP;
+        for (int m = kLow; m <= kHigh; ++m) {
+            if (taken[idx(m)]) continue;
+            NotePartials p = measure(residual, m);
+            // Beside a note already heard, a note's fundamental may be lost in that note's
+            // lobe: its partials, which stand apart, say how strong it is, up to what the
+            // sound has at its frequency.
+            const double f = hzOf(m);
+            const bool near = std::any_of(notes.begin(), notes.end(), [&](int c) { return std::fabs(hzOf(c) - f) < kNearHz; });
+            if (near && p.amp[0] < kNearFromPartials * p.amp[1]) {
+                const float implied = std::min(fresh[binOf(m)], kNearFromPartials * p.amp[1]);
+                p.amp[0] = std::max(p.amp[0], implied);
+                p.raw[0] = std::max(p.raw[0], implied);
+                p.hz[0] = f;
+            }
+            const float sal = salience(p);
+            if (sal > bestSal) {
+                bestSal = sal;
+                best = m;
+                bestP = p;
+            }
+        }
+        if (best == 0) {
+            if (waiting.empty()) break;
+            for (int w : waiting) taken[idx(w)] = false;
+            waiting.clear();
+            continue;
+        }
+        if (round == 0) first = bestSal;
+        r.rounds.push_back(OnsetReport::Round{best, bestSal, bestP.amp[0], bestP.amp[1], bestP.amp[2]});
+        if (bestSal < first * kStopRatio || bestSal < kNoiseAmp) {
+            if (waiting.empty()) break;
+            for (int w : waiting) taken[idx(w)] = false;
+            waiting.clear();
+            continue;
+        }
+        // A high peak two octaves above a fundamental not yet weighed may be that note's
+        // partial: it waits until the lower note has been heard and its partial taken away.
+        if (best - 24 >= kLow && !taken[idx(best - 24)] && !deferred[idx(best)] &&
+            fresh[binOf(best - 24)] > first * kStopRatio) {
+            deferred[idx(best)] = true;
+            bool other = false;
+            for (int m = kLow; m <= kHigh; ++m)
+                if (!taken[idx(m)] && !deferred[idx(m)]) other = true;
+            if (other) {
+                taken[idx(best)] = true;
+                waiting.push_back(best);
+                continue;
+            }
+        }
+        taken[idx(best)] = true;
+        cancel(residual, bestP, fresh);
+        const size_t at = static_cast<size_t>(std::lround(bestP.hz[0] / kBinHz));
+        const float had = std::max({fresh[at - 1], fresh[at], fresh[at + 1]});
+        if (!plausible(best, bestP, bestSal / first, notes) || bestP.raw[0] < kLeftover * had) {
+            r.rejected.push_back(best);
+            continue;
+        }
+        // Ringing from before and not struck harder now.
+        const size_t bin = binOf(best);
+        if (after[bin] < kRestrike * before[bin]) {
+            r.ringing.push_back(best);
+            continue;
+        }
+        addNote(notes, best);
+    }
+    r.notes = notes;
+    if (notes.empty()) return;
+    for (int m : notes) ringFrame[idx(m)] = o;
+    Strike s;
+    s.timeMs = msOf(o);
+    s.notes = notes;
+    s.source = Strike::Source::Audio;
+    s.level = std::min(1.0f, first / 200.0f);
+    heard.push_back(std::move(s));
+}
+
+void BarListener::Impl::push(const float* x, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        history[static_cast<size_t>(fed % kHistory)] = x[i];
+        ++fed;
+        hopBuf.push_back(x[i]);
+        if (hopBuf.size() == kHop) {
+            std::copy(hopBuf.begin(), hopBuf.end(), hopIn->data);
+            hopBuf.clear();
+            aubio_onset_do(onset, hopIn, onsetOut);
+            if (onsetOut->data[0] > 0) {
+                const int64_t est = static_cast<int64_t>(aubio_onset_get_last(onset));
+                const int64_t o = refine(est);
+                if (o - lastOnset > 40 * 48) {
+                    pending.push_back(o);
+                    lastOnset = o;
+                }
+            }
+        }
+        while (!pending.empty() && fed >= pending.front() + kWin) {
+            const int64_t o = pending.front();
+            pending.pop_front();
+            analyse(o);
+        }
+    }
+}
+
+BarListener::BarListener(BarListenerOptions options) : impl_(std::make_unique<Impl>()) { impl_->opts = options; }
+BarListener::~BarListener() = default;
+
+void BarListener::restart(double startMs) {
+    BarListenerOptions o = impl_->opts;
+    auto sink = impl_->report;
+    impl_ = std::make_unique<Impl>();
+    impl_->opts = o;
+    impl_->report = std::move(sink);
+    impl_->startMs = startMs;
+}
+
+void BarListener::feed(const float* samples, size_t n) { impl_->push(samples, n); }
+
+std::vector<Strike> BarListener::take() {
+    std::vector<Strike> out;
+    out.swap(impl_->heard);
+    return out;
+}
+
+void BarListener::engineSounded(int midi, double soundMs, float level) {
+    impl_->engine.push_back(Impl::EngineNote{midi, soundMs, level});
+}
+
+double BarListener::fedUntilMs() const { return impl_->msOf(impl_->fed); }
+
+float BarListener::levelDb() const {
+    double s = 0;
+    const int n = 50 * 48;
+    for (int64_t i = impl_->fed - n; i < impl_->fed; ++i) s += static_cast<double>(impl_->at(i)) * impl_->at(i);
+    const double rms = std::sqrt(s / n);
+    return rms > 1e-6 ? static_cast<float>(20 * std::log10(rms)) : -120.0f;
+}
+
+double BarListener::decisionDelayMs() { return 1000.0 * kWin / kRate; }
+
+void BarListener::setReportSink(std::function<void(const OnsetReport&)> sink) { impl_->report = std::move(sink); }
+
+}  // namespace hm
