@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <deque>
 #include <mutex>
 
@@ -40,6 +41,13 @@ constexpr float kStopRatio = 0.08f;  // -22 dB
 constexpr double kNearHz = 50;
 constexpr float kNearSupport = 0.08f, kWeakSupport = 0.03f, kWeakHighSupport = 0.012f, kWeakRatio = 0.2f;
 constexpr int kHighNotes = 80;
+// A fundamental two octaves above a sounding note is a note of its own when it is twice as
+// loud as that note's partial can be (partialRatio()), or when it brings a partial of its own, this strong against it and against the strike.
+constexpr float kOwnPartial = 0.02f, kOwnPartialAbs = 0.025f;
+// Below this note, neighbours a semitone or two apart overlap in the fit; one weaker than this
+// against a neighbour heard needs its partial.
+constexpr int kCloseRange = 77;
+constexpr float kBesideRatio = 0.6f;
 // A peak that keeps less than this of what the sound had there, once the notes heard are taken
 // away, is what is left of them.
 constexpr float kLeftover = 0.45f;
@@ -48,7 +56,7 @@ constexpr float kNearFromPartials = 3.0f;
 // A peak stands out when it is above this many times the spectrum's floor around it.
 constexpr float kProminence = 3.0f;
 constexpr float kNoiseAmp = 0.5f;    // on the FFT's scale: a partial of about -80 dBFS
-constexpr int kMaxNotes = 6;
+constexpr size_t kMaxNotes = 6;
 // A note ringing before the onset counts as struck again only if it comes back this much louder.
 constexpr float kRestrike = 2.0f;
 // A struck note's own aftermath (a resonator swelling, a second trigger) is no new strike.
@@ -57,6 +65,8 @@ constexpr int64_t kRecentFrames = 150 * 48;
 constexpr double kEngineBeforeMs = 60, kEngineAfterMs = 40;
 // The analysis window's lobe: the table's reach and resolution, in FFT bins.
 constexpr int kLobeBins = 10, kLobeSteps = 16;
+// The fit's ridge, against the normal matrix's mean diagonal: close notes' columns are alike.
+constexpr double kFitRidge = 1e-3;
 
 double hzOf(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 size_t idx(int midi) { return static_cast<size_t>(midi - kLow); }
@@ -114,6 +124,13 @@ struct BarListener::Impl {
     fftwf_plan plan = nullptr;
     std::vector<float> window;
     std::vector<float> lobeTable;
+    // The fundamentals' fit: each note's column (the window's response to a sinusoid at the
+    // note's frequency, 1 at its peak) over the fundamentals' bins, and the fit's solving matrix.
+    using Cx = std::complex<double>;
+    std::vector<std::vector<Cx>> columns;  // [note][bin - lsLo]
+    std::vector<Cx> solver;                // kNotes x kNotes
+    size_t lsLo = 0, lsHi = 0;
+    std::vector<Cx> spectrumCx;
 
     std::deque<int64_t> pending;  // onsets waiting for their window
     int64_t lastOnset = -1000000;
@@ -153,6 +170,7 @@ struct BarListener::Impl {
         for (int i = 0; i < kWin; ++i)
             window[static_cast<size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / kWin));
         buildLobe();
+        buildFit();
     }
     ~Impl() {
         del_aubio_onset(onset);
@@ -169,14 +187,22 @@ struct BarListener::Impl {
         return history[static_cast<size_t>(frame % kHistory)];
     }
     double msOf(int64_t frame) const { return startMs + static_cast<double>(frame) * 1000.0 / BarListener::kRate; }
+    // How strong a bar's partial two octaves up can be against its fundamental: aluminium
+    // rings it louder than rosewood.
+    float partialRatio() const { return opts.instrument == 3 ? 0.45f : 0.6f; }
     static size_t binOf(int midi) { return static_cast<size_t>(std::lround(hzOf(midi) / kBinHz)); }
 
     void push(const float* x, size_t n);
     int64_t refine(int64_t estimate) const;
     void spectrum(int64_t start, std::vector<float>& mag);
+    void buildFit();
+    // Each note's fundamental in the last spectrum, by a least-squares fit of all 37 at once
+    // (close notes' lobes overlap; the fit tells them apart).
+    std::array<float, kNotes> fitted() const;
+    std::array<float, kNotes> lastFund{};
     void analyse(int64_t onsetFrame);
-    void decide(int64_t o, OnsetReport& r, std::vector<float>& residual, const std::vector<float>& after,
-                const std::vector<float>& before);
+    void decide(int64_t o, OnsetReport& r, const std::vector<float>& fresh, const std::array<float, kNotes>& fundAfter,
+                const std::array<float, kNotes>& fundBefore);
     void buildLobe();
     float lobe(double offsetBins) const;
     void subtract(std::vector<float>& spec, double hz, float amp) const;
@@ -221,7 +247,93 @@ void BarListener::Impl::spectrum(int64_t start, std::vector<float>& mag) {
     std::fill(fftIn + kWin, fftIn + kFft, 0.0f);
     fftwf_execute(plan);
     mag.resize(kFft / 2 + 1);
-    for (int k = 0; k <= kFft / 2; ++k) mag[static_cast<size_t>(k)] = std::hypot(fftOut[k][0], fftOut[k][1]);
+    spectrumCx.resize(kFft / 2 + 1);
+    for (int k = 0; k <= kFft / 2; ++k) {
+        mag[static_cast<size_t>(k)] = std::hypot(fftOut[k][0], fftOut[k][1]);
+        spectrumCx[static_cast<size_t>(k)] = Cx(fftOut[k][0], fftOut[k][1]);
+    }
+}
+
+void BarListener::Impl::buildFit() {
+    lsLo = static_cast<size_t>(std::floor(hzOf(kLow) * kFundLow / kBinHz)) - 24;
+    lsHi = static_cast<size_t>(std::ceil(hzOf(kHigh) * kFundHigh / kBinHz)) + 24;
+    const size_t n = lsHi - lsLo + 1;
+    columns.assign(kNotes, std::vector<Cx>(n));
+    std::vector<Cx> cosPart(n);
+    for (int m = kLow; m <= kHigh; ++m) {
+        // The response to cos and sin at the note's frequency gives the positive-frequency
+        // response alone: H = X_cos + j X_sin.
+        const double nu = hzOf(m) / kBinHz;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < kWin; ++i) {
+                const double ph = 2 * M_PI * nu * i / kFft;
+                fftIn[i] = static_cast<float>((pass == 0 ? std::cos(ph) : std::sin(ph)) * window[static_cast<size_t>(i)]);
+            }
+            std::fill(fftIn + kWin, fftIn + kFft, 0.0f);
+            fftwf_execute(plan);
+            for (size_t k = 0; k < n; ++k) {
+                const Cx v(fftOut[lsLo + k][0], fftOut[lsLo + k][1]);
+                if (pass == 0) cosPart[k] = v;
+                else columns[idx(m)][k] = cosPart[k] + Cx(0, 1) * v;
+            }
+        }
+        const double peak = kWin / 2.0;
+        for (Cx& v : columns[idx(m)]) v /= peak;
+    }
+    // (A^H A + lambda I)^-1 A^H, kept as the inverse of the normal matrix.
+    std::vector<Cx> g(kNotes * kNotes);
+    for (size_t a = 0; a < kNotes; ++a)
+        for (size_t b = 0; b < kNotes; ++b) {
+            Cx sum = 0;
+            for (size_t k = 0; k < n; ++k) sum += std::conj(columns[a][k]) * columns[b][k];
+            g[a * kNotes + b] = sum;
+        }
+    double trace = 0;
+    for (size_t a = 0; a < kNotes; ++a) trace += g[a * kNotes + a].real();
+    for (size_t a = 0; a < kNotes; ++a) g[a * kNotes + a] += kFitRidge * trace / kNotes;
+    // Gauss-Jordan inversion.
+    solver.assign(kNotes * kNotes, 0);
+    for (size_t a = 0; a < kNotes; ++a) solver[a * kNotes + a] = 1;
+    for (size_t c = 0; c < kNotes; ++c) {
+        size_t piv = c;
+        for (size_t r = c + 1; r < kNotes; ++r)
+            if (std::abs(g[r * kNotes + c]) > std::abs(g[piv * kNotes + c])) piv = r;
+        for (size_t k = 0; k < kNotes; ++k) {
+            std::swap(g[c * kNotes + k], g[piv * kNotes + k]);
+            std::swap(solver[c * kNotes + k], solver[piv * kNotes + k]);
+        }
+        const Cx d = g[c * kNotes + c];
+        for (size_t k = 0; k < kNotes; ++k) {
+            g[c * kNotes + k] /= d;
+            solver[c * kNotes + k] /= d;
+        }
+        for (size_t r = 0; r < kNotes; ++r) {
+            if (r == c) continue;
+            const Cx f = g[r * kNotes + c];
+            if (f == Cx(0)) continue;
+            for (size_t k = 0; k < kNotes; ++k) {
+                g[r * kNotes + k] -= f * g[c * kNotes + k];
+                solver[r * kNotes + k] -= f * solver[c * kNotes + k];
+            }
+        }
+    }
+}
+
+std::array<float, kNotes> BarListener::Impl::fitted() const {
+    const size_t n = lsHi - lsLo + 1;
+    std::array<Cx, kNotes> b{};
+    for (size_t a = 0; a < kNotes; ++a) {
+        Cx sum = 0;
+        for (size_t k = 0; k < n; ++k) sum += std::conj(columns[a][k]) * spectrumCx[lsLo + k];
+        b[a] = sum;
+    }
+    std::array<float, kNotes> out{};
+    for (size_t a = 0; a < kNotes; ++a) {
+        Cx c = 0;
+        for (size_t k = 0; k < kNotes; ++k) c += solver[a * kNotes + k] * b[k];
+        out[a] = static_cast<float>(std::abs(c));
+    }
+    return out;
 }
 
 // The magnitude a sinusoid leaves in bins around it, through the analysis window and FFT,
@@ -338,41 +450,52 @@ void BarListener::Impl::cancel(std::vector<float>& spec, const NotePartials& p, 
 void BarListener::Impl::analyse(int64_t o) {
     std::vector<float> after, before, tmp;
     spectrum(o, after);
+    const std::array<float, kNotes> fundAfter = fitted();
     before.assign(after.size(), 0.0f);
+    std::array<float, kNotes> fundBefore{};
     // What was sounding before the onset, at its loudest over the last 200 ms (a vibraphone's
     // tremolo swells and falls back; its swell is not a strike), and what the last strike
     // sounded like when that was only a moment ago.
     const int64_t guard = 2 * 48;
     for (int k = 0; k < 4; ++k) {
         spectrum(o - guard - kWin - k * (kWin / 2), tmp);
+        const std::array<float, kNotes> f = fitted();
         for (size_t i = 0; i < tmp.size(); ++i) before[i] = std::max(before[i], tmp[i]);
+        for (size_t i = 0; i < kNotes; ++i) fundBefore[i] = std::max(fundBefore[i], f[i]);
     }
-    if (o - lastAnalysed < kWin + 200 * 48)
+    if (o - lastAnalysed < kWin + 200 * 48) {
         for (size_t i = 0; i < lastAfter.size(); ++i) before[i] = std::max(before[i], lastAfter[i]);
+        for (size_t i = 0; i < kNotes; ++i) fundBefore[i] = std::max(fundBefore[i], lastFund[i]);
+    }
     lastAfter = after;
+    lastFund = fundAfter;
     lastAnalysed = o;
     std::vector<float> fresh(after.size());
     for (size_t i = 0; i < after.size(); ++i) fresh[i] = std::max(0.0f, after[i] - before[i]);
 
     OnsetReport r;
     r.frame = o;
-    decide(o, r, fresh, after, before);
+    decide(o, r, fresh, fundAfter, fundBefore);
     if (report) report(r);
 }
 
-void BarListener::Impl::decide(int64_t o, OnsetReport& r, std::vector<float>& residual,
-                               const std::vector<float>& after, const std::vector<float>& before) {
+void BarListener::Impl::decide(int64_t o, OnsetReport& r, const std::vector<float>& fresh,
+                               const std::array<float, kNotes>& fundAfter, const std::array<float, kNotes>& fundBefore) {
+    std::array<float, kNotes> F{};
     r.fundamental.assign(kNotes, 0);
     r.partial4.assign(kNotes, 0);
     r.partial10.assign(kNotes, 0);
+    std::array<NotePartials, kNotes> P{};
     for (int m = kLow; m <= kHigh; ++m) {
-        const NotePartials p = measure(residual, m);
-        r.fundamental[idx(m)] = p.amp[0];
-        r.partial4[idx(m)] = p.amp[1];
-        r.partial10[idx(m)] = p.amp[2];
+        const size_t i = idx(m);
+        F[i] = std::max(0.0f, fundAfter[i] - fundBefore[i]);
+        P[i] = measure(fresh, m);
+        r.fundamental[i] = F[i];
+        r.partial4[i] = P[i].amp[1];
+        r.partial10[i] = P[i].amp[2];
     }
-    // What is not the player's new playing is explained first: notes struck a moment ago (a
-    // resonator still swelling) and what the app itself started around this onset.
+    // What is not the player's new playing: notes struck a moment ago (a resonator still
+    // swelling, a second trigger) and what the app itself started around this onset.
     std::array<bool, kNotes> taken{};
     const double onsetMs = msOf(o);
     while (!engine.empty() && engine.front().ms < onsetMs - 5000) engine.pop_front();
@@ -383,82 +506,65 @@ void BarListener::Impl::decide(int64_t o, OnsetReport& r, std::vector<float>& re
         }
     for (int m = kLow; m <= kHigh; ++m)
         if (o - ringFrame[idx(m)] < kRecentFrames) taken[idx(m)] = true;
-    for (int m = kLow; m <= kHigh; ++m)
-        if (taken[idx(m)]) cancel(residual, measure(residual, m), residual);
 
-    std::vector<int> notes;
+    std::vector<int> order;
+    for (int m = kLow; m <= kHigh; ++m) order.push_back(m);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return F[idx(a)] > F[idx(b)]; });
+    // The strongest fundamental that is the player's sets the scale.
     float first = 0;
-    std::array<bool, kNotes> deferred{};
-    std::vector<int> waiting;
-    const std::vector<float> fresh = residual;
-    for (int round = 0; round < kMaxNotes + 4; ++round) {
-        int best = 0;
-        float bestSal = 0;
-        NotePartials bestP;
-        for (int m = kLow; m <= kHigh; ++m) {
-            if (taken[idx(m)]) continue;
-            NotePartials p = measure(residual, m);
-            // Beside a note already heard, a note's fundamental may be lost in that note's
-            // lobe: its partials, which stand apart, say how strong it is, up to what the
-            // sound has at its frequency.
-            const double f = hzOf(m);
-            const bool near = std::any_of(notes.begin(), notes.end(), [&](int c) { return std::fabs(hzOf(c) - f) < kNearHz; });
-            if (near && p.amp[0] < kNearFromPartials * p.amp[1]) {
-                const float implied = std::min(fresh[binOf(m)], kNearFromPartials * p.amp[1]);
-                p.amp[0] = std::max(p.amp[0], implied);
-                p.raw[0] = std::max(p.raw[0], implied);
-                p.hz[0] = f;
-            }
-            const float sal = salience(p);
-            if (sal > bestSal) {
-                bestSal = sal;
-                best = m;
-                bestP = p;
-            }
+    for (int m : order)
+        if (!taken[idx(m)]) {
+            first = F[idx(m)];
+            break;
         }
-        if (best == 0) {
-            if (waiting.empty()) break;
-            for (int w : waiting) taken[idx(w)] = false;
-            waiting.clear();
-            continue;
-        }
-        if (round == 0) first = bestSal;
-        r.rounds.push_back(OnsetReport::Round{best, bestSal, bestP.amp[0], bestP.amp[1], bestP.amp[2]});
-        if (bestSal < first * kStopRatio || bestSal < kNoiseAmp) {
-            if (waiting.empty()) break;
-            for (int w : waiting) taken[idx(w)] = false;
-            waiting.clear();
-            continue;
-        }
-        // A high peak two octaves above a fundamental not yet weighed may be that note's
-        // partial: it waits until the lower note has been heard and its partial taken away.
-        if (best - 24 >= kLow && !taken[idx(best - 24)] && !deferred[idx(best)] &&
-            fresh[binOf(best - 24)] > first * kStopRatio) {
-            deferred[idx(best)] = true;
-            bool other = false;
-            for (int m = kLow; m <= kHigh; ++m)
-                if (!taken[idx(m)] && !deferred[idx(m)]) other = true;
-            if (other) {
-                taken[idx(best)] = true;
-                waiting.push_back(best);
+    std::vector<int> notes;
+    if (first < kNoiseAmp) {
+        r.notes = notes;
+        return;
+    }
+    for (int m : order) {
+        const size_t i = idx(m);
+        if (F[i] < first * kStopRatio) break;
+        r.rounds.push_back(OnsetReport::Round{m, F[i] / first, F[i], P[i].amp[1], P[i].amp[2]});
+        if (taken[i]) continue;
+        const float support = P[i].amp[1] / F[i];
+        const float relative = F[i] / first;
+        // Two octaves above a note sounding now, a fundamental may be that note's partial: it
+        // counts as a note when it is clearly louder than such a partial can be, or brings its
+        // own partial.
+        if (m - 24 >= kLow) {
+            const float below = std::max(F[i - 24], taken[i - 24] ? fundAfter[i - 24] : 0.0f);
+            // A note 15 to 17 semitones below puts its third partial where this one's second
+            // would be: then that partial proves nothing.
+            bool masked = false;
+            for (int n = m - 17; n <= m - 15; ++n)
+                if (n >= kLow && std::max(F[idx(n)], fundAfter[idx(n)]) > first * kStopRatio) masked = true;
+            const bool ownPartial = !masked && support >= kOwnPartial && P[i].amp[1] >= kOwnPartialAbs * first;
+            if (below > first * kStopRatio && F[i] < 2 * partialRatio() * below && !ownPartial) {
+                r.rejected.push_back(m);
                 continue;
             }
         }
-        taken[idx(best)] = true;
-        cancel(residual, bestP, fresh);
-        const size_t at = static_cast<size_t>(std::lround(bestP.hz[0] / kBinHz));
-        const float had = std::max({fresh[at - 1], fresh[at], fresh[at + 1]});
-        if (!plausible(best, bestP, bestSal / first, notes) || bestP.raw[0] < kLeftover * had) {
-            r.rejected.push_back(best);
+        // Beside a louder note heard, in the low range where neighbours' lobes overlap most, the
+        // fit can leave some of that note on its neighbour: a note there brings its partial.
+        const bool besideLouder = m < kCloseRange && std::any_of(notes.begin(), notes.end(), [&](int c) {
+            return std::abs(c - m) <= 2 && F[i] < kBesideRatio * F[idx(c)];
+        });
+        if (besideLouder && support < kNearSupport) {
+            r.rejected.push_back(m);
+            continue;
+        }
+        if (relative < kWeakRatio && support < (m < kHighNotes ? kWeakSupport : kWeakHighSupport)) {
+            r.rejected.push_back(m);
             continue;
         }
         // Ringing from before and not struck harder now.
-        const size_t bin = binOf(best);
-        if (after[bin] < kRestrike * before[bin]) {
-            r.ringing.push_back(best);
+        if (fundBefore[i] > first * kStopRatio && fundAfter[i] < kRestrike * fundBefore[i]) {
+            r.ringing.push_back(m);
             continue;
         }
-        addNote(notes, best);
+        addNote(notes, m);
+        if (notes.size() >= kMaxNotes) break;
     }
     r.notes = notes;
     if (notes.empty()) return;
