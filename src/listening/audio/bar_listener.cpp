@@ -39,7 +39,7 @@ constexpr float kW4 = 0.5f, kW10 = 0.3f;
 constexpr float kStopRatio = 0.08f;  // -22 dB
 // Partials a peak needs beside a note already heard, and when it is weak.
 constexpr double kNearHz = 50;
-constexpr float kNearSupport = 0.08f, kWeakSupport = 0.03f, kWeakHighSupport = 0.012f, kWeakRatio = 0.2f;
+constexpr float kNearSupport = 0.05f, kWeakSupport = 0.03f, kWeakHighSupport = 0.012f, kWeakRatio = 0.2f;
 constexpr int kHighNotes = 80;
 // A fundamental two octaves above a sounding note is a note of its own when it is twice as
 // loud as that note's partial can be (partialRatio()), or when it brings a partial of its own, this strong against it and against the strike.
