@@ -554,7 +554,11 @@ void BarListener::Impl::decide(int64_t o, OnsetReport& r, const std::vector<floa
             r.rejected.push_back(m);
             continue;
         }
-        if (relative < kWeakRatio && support < (m < kHighNotes ? kWeakSupport : kWeakHighSupport)) {
+        // A weak note's partial two octaves up proves nothing where a note two octaves up
+        // sounds: there it is that note's fundamental.
+        const bool above = m + 24 <= kHigh && std::max(F[i + 24], fundAfter[i + 24]) > first * kStopRatio;
+        const float weakSupport = above ? 0.0f : support;
+        if (relative < kWeakRatio && weakSupport < (m < kHighNotes ? kWeakSupport : kWeakHighSupport)) {
             r.rejected.push_back(m);
             continue;
         }
