@@ -40,6 +40,7 @@ constexpr float kStopRatio = 0.08f;  // -22 dB
 // Partials a peak needs beside a note already heard, and when it is weak.
 constexpr double kNearHz = 50;
 constexpr float kNearSupport = 0.05f, kWeakSupport = 0.03f, kWeakHighSupport = 0.012f, kWeakRatio = 0.2f;
+constexpr float kWeakHighRatio = 0.1f;
 constexpr int kHighNotes = 80;
 // A fundamental two octaves above a sounding note is a note of its own when it is twice as
 // loud as that note's partial can be (partialRatio()), or when it brings a partial of its own, this strong against it and against the strike.
@@ -48,6 +49,10 @@ constexpr float kOwnPartial = 0.02f, kOwnPartialAbs = 0.025f;
 // against a neighbour heard needs its partial.
 constexpr int kCloseRange = 77;
 constexpr float kBesideRatio = 0.6f;
+// Lowest of all, a semitone is less than one and a half of the window's bins: there the fit
+// shares notes out more evenly still.
+constexpr int kCrowded = 62;
+constexpr float kCrowdedRatio = 0.85f;
 // A peak that keeps less than this of what the sound had there, once the notes heard are taken
 // away, is what is left of them.
 constexpr float kLeftover = 0.45f;
@@ -548,7 +553,7 @@ void BarListener::Impl::decide(int64_t o, OnsetReport& r, const std::vector<floa
         // Beside a louder note heard, in the low range where neighbours' lobes overlap most, the
         // fit can leave some of that note on its neighbour: a note there brings its partial.
         const bool besideLouder = m < kCloseRange && std::any_of(notes.begin(), notes.end(), [&](int c) {
-            return std::abs(c - m) <= 2 && F[i] < kBesideRatio * F[idx(c)];
+            return std::abs(c - m) <= 2 && F[i] < (m < kCrowded ? kCrowdedRatio : kBesideRatio) * F[idx(c)];
         });
         if (besideLouder && support < kNearSupport) {
             r.rejected.push_back(m);
@@ -558,7 +563,8 @@ void BarListener::Impl::decide(int64_t o, OnsetReport& r, const std::vector<floa
         // sounds: there it is that note's fundamental.
         const bool above = m + 24 <= kHigh && std::max(F[i + 24], fundAfter[i + 24]) > first * kStopRatio;
         const float weakSupport = above ? 0.0f : support;
-        if (relative < kWeakRatio && weakSupport < (m < kHighNotes ? kWeakSupport : kWeakHighSupport)) {
+        const bool weak = relative < (m < kHighNotes ? kWeakRatio : kWeakHighRatio);
+        if (weak && weakSupport < (m < kHighNotes ? kWeakSupport : kWeakHighSupport)) {
             r.rejected.push_back(m);
             continue;
         }
