@@ -64,6 +64,8 @@ constexpr float kNoiseAmp = 0.5f;    // on the FFT's scale: a partial of about -
 constexpr size_t kMaxNotes = 6;
 // A note ringing before the onset counts as struck again only if it comes back this much louder.
 constexpr float kRestrike = 2.0f;
+// A strike's attack raises the energy of the sound's changes at least this much.
+constexpr double kAttackRise = 1.5;
 // A struck note's own aftermath (a resonator swelling, a second trigger) is no new strike.
 constexpr int64_t kRecentFrames = 150 * 48;
 // The app's own notes count around an onset from this long before to this long after it.
@@ -137,7 +139,11 @@ struct BarListener::Impl {
     size_t lsLo = 0, lsHi = 0;
     std::vector<Cx> spectrumCx;
 
-    std::deque<int64_t> pending;  // onsets waiting for their window
+    struct Onset {
+        int64_t frame;
+        double rise;  // how sharply the sound rose there
+    };
+    std::deque<Onset> pending;  // onsets waiting for their window
     int64_t lastOnset = -1000000;
     std::vector<float> lastAfter;
     int64_t lastAnalysed = -1000000;
@@ -160,7 +166,7 @@ struct BarListener::Impl {
 
     Impl() {
         onset = new_aubio_onset("specflux", kOnsetBuf, kHop, BarListener::kRate);
-        aubio_onset_set_minioi_ms(onset, 40);
+        aubio_onset_set_minioi_ms(onset, 15);
         aubio_onset_set_threshold(onset, 0.3f);
         aubio_onset_set_silence(onset, -60);
         hopIn = new_fvec(kHop);
@@ -198,7 +204,9 @@ struct BarListener::Impl {
     static size_t binOf(int midi) { return static_cast<size_t>(std::lround(hzOf(midi) / kBinHz)); }
 
     void push(const float* x, size_t n);
-    int64_t refine(int64_t estimate) const;
+    // Where the onset the detector found near estimate begins, and how sharply; -1 when the
+    // sound does not rise there (no strike).
+    int64_t refine(int64_t estimate, double& rise) const;
     void spectrum(int64_t start, std::vector<float>& mag);
     void buildFit();
     // Each note's fundamental in the last spectrum, by a least-squares fit of all 37 at once
@@ -217,34 +225,40 @@ struct BarListener::Impl {
     void cancel(std::vector<float>& spec, const NotePartials& p, const std::vector<float>& fresh) const;
 };
 
-int64_t BarListener::Impl::refine(int64_t est) const {
-    // Energy of the sound's changes (its first difference: the attack's highs) in 0.67 ms
-    // blocks; the onset is where it first climbs well above the level before.
-    constexpr int kBlock = 32;
-    const int64_t from = est - 30 * 48, to = est + 12 * 48;
-    auto energy = [&](int64_t b0) {
-        double e = 0;
-        for (int64_t i = b0; i < b0 + kBlock; ++i) {
-            const double d = at(i) - at(i - 1);
-            e += d * d;
+int64_t BarListener::Impl::refine(int64_t est, double& rise) const {
+    // The sound's energy in 1 ms blocks, and the energy of its changes (its first difference:
+    // an attack's highs, which a soft mallet hardly has). The onset is where either jumps most
+    // above the loudest it was over the 20 ms before, a jump a tremolo's swell never makes.
+    constexpr int kBlock = 48;
+    const int64_t first = est - 60 * 48;
+    const int nBlocks = (72 * 48) / kBlock;
+    std::vector<double> plain(static_cast<size_t>(nBlocks)), diff(static_cast<size_t>(nBlocks));
+    for (int b = 0; b < nBlocks; ++b) {
+        double e = 0, d = 0;
+        for (int64_t i = first + b * kBlock; i < first + (b + 1) * kBlock; ++i) {
+            const double x = at(i), dx = x - at(i - 1);
+            e += x * x;
+            d += dx * dx;
         }
-        return e;
-    };
-    double pre = 0;
-    int preN = 0;
-    for (int64_t b = from - 20 * 48; b < from; b += kBlock, ++preN) pre += energy(b);
-    pre /= std::max(preN, 1);
-    double peak = 0;
-    std::vector<double> e;
-    for (int64_t b = from; b < to; b += kBlock) {
-        e.push_back(energy(b));
-        peak = std::max(peak, e.back());
+        plain[static_cast<size_t>(b)] = e;
+        diff[static_cast<size_t>(b)] = d;
     }
-    if (peak <= pre * 2) return est;
-    const double level = pre + 0.1 * (peak - pre);
-    for (size_t i = 0; i < e.size(); ++i)
-        if (e[i] > level) return from + static_cast<int64_t>(i) * kBlock;
-    return est;
+    rise = 0;
+    int best = -1;
+    for (const std::vector<double>* series : {&plain, &diff}) {
+        const std::vector<double>& e = *series;
+        for (int b = 30; b < nBlocks - 2; ++b) {
+            double before = 1e-12;
+            for (int k = b - 22; k < b - 1; ++k) before = std::max(before, e[static_cast<size_t>(k)]);
+            const double after = std::max(e[static_cast<size_t>(b)], e[static_cast<size_t>(b + 1)]);
+            if (after / before > rise) {
+                rise = after / before;
+                best = b;
+            }
+        }
+    }
+    if (best < 0 || rise < kAttackRise) return -1;
+    return first + static_cast<int64_t>(best) * kBlock;
 }
 
 void BarListener::Impl::spectrum(int64_t start, std::vector<float>& mag) {
@@ -552,9 +566,13 @@ void BarListener::Impl::decide(int64_t o, OnsetReport& r, const std::vector<floa
         }
         // Beside a louder note heard, in the low range where neighbours' lobes overlap most, the
         // fit can leave some of that note on its neighbour: a note there brings its partial.
-        const bool besideLouder = m < kCloseRange && std::any_of(notes.begin(), notes.end(), [&](int c) {
-            return std::abs(c - m) <= 2 && F[i] < (m < kCrowded ? kCrowdedRatio : kBesideRatio) * F[idx(c)];
-        });
+        bool besideLouder = false;
+        for (int c = std::max(kLow, m - 2); c <= std::min(kHigh, m + 2) && m < kCloseRange; ++c) {
+            if (c == m) continue;
+            const bool heardThere = taken[idx(c)] ? true : std::find(notes.begin(), notes.end(), c) != notes.end();
+            const float level = taken[idx(c)] ? std::max(F[idx(c)], fundAfter[idx(c)]) : F[idx(c)];
+            if (heardThere && F[i] < (m < kCrowded ? kCrowdedRatio : kBesideRatio) * level) besideLouder = true;
+        }
         if (besideLouder && support < kNearSupport) {
             r.rejected.push_back(m);
             continue;
@@ -598,15 +616,22 @@ void BarListener::Impl::push(const float* x, size_t n) {
             aubio_onset_do(onset, hopIn, onsetOut);
             if (onsetOut->data[0] > 0) {
                 const int64_t est = static_cast<int64_t>(aubio_onset_get_last(onset));
-                const int64_t o = refine(est);
-                if (o - lastOnset > 40 * 48) {
-                    pending.push_back(o);
-                    lastOnset = o;
+                double rise = 0;
+                const int64_t o = refine(est, rise);
+                if (o >= 0) {
+                    // Two onsets closer than a window: the one with the sharper attack is the
+                    // strike (a ringing bar's beating can trigger the detector just before).
+                    if (!pending.empty() && o - pending.back().frame < kWin) {
+                        if (rise > pending.back().rise) pending.back() = Onset{o, rise};
+                    } else if (o - lastOnset > 40 * 48) {
+                        pending.push_back(Onset{o, rise});
+                    }
+                    lastOnset = pending.empty() ? lastOnset : pending.back().frame;
                 }
             }
         }
-        while (!pending.empty() && fed >= pending.front() + kWin) {
-            const int64_t o = pending.front();
+        while (!pending.empty() && fed >= pending.front().frame + kWin) {
+            const int64_t o = pending.front().frame;
             pending.pop_front();
             analyse(o);
         }
