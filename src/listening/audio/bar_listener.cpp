@@ -31,47 +31,39 @@ constexpr double kBinHz = static_cast<double>(BarListener::kRate) / kFft;
 constexpr double kFundLow = 0.974, kFundHigh = 1.0263;
 constexpr double kP4Low = 3.94, kP4High = 4.06;
 constexpr double kP10Low = 9.2, kP10High = 10.45;
-// How strong a bar's upper partials can be against its fundamental, and how much they add to
-// the note's weight.
-constexpr float kRho4 = 0.6f, kRho10 = 0.8f;
-constexpr float kW4 = 0.5f, kW10 = 0.3f;
-// A note weaker than this against the strike's first note is no note of it.
-constexpr float kStopRatio = 0.08f;  // -22 dB
-// Partials a peak needs beside a note already heard, and when it is weak.
-constexpr double kNearHz = 50;
-constexpr float kNearSupport = 0.05f, kWeakSupport = 0.03f, kWeakHighSupport = 0.012f, kWeakRatio = 0.2f;
-constexpr float kWeakHighRatio = 0.1f;
+// A note weaker than this against the strike's strongest is no note of it (-22 dB).
+constexpr float kStopRatio = 0.08f;
+// A weak note (against the strongest) needs its partial two octaves up, this strong against
+// its fundamental; the highest notes may be weaker and need less, their partials lying high,
+// where a bar rings least.
+constexpr float kWeakRatio = 0.2f, kWeakSupport = 0.03f;
 constexpr int kHighNotes = 80;
+constexpr float kWeakHighRatio = 0.1f, kWeakHighSupport = 0.012f;
 // A fundamental two octaves above a sounding note is a note of its own when it is twice as
-// loud as that note's partial can be (partialRatio()), or when it brings a partial of its own, this strong against it and against the strike.
+// loud as that note's partial can be (partialRatio()), or when it brings a partial of its own,
+// this strong against it and against the strike.
 constexpr float kOwnPartial = 0.02f, kOwnPartialAbs = 0.025f;
-// Below this note, neighbours a semitone or two apart overlap in the fit; one weaker than this
-// against a neighbour heard needs its partial.
+// Below this note, neighbours a semitone or two apart overlap in the fit: one weaker than this
+// against a neighbour heard needs its partial, this strong.
 constexpr int kCloseRange = 77;
-constexpr float kBesideRatio = 0.6f;
+constexpr float kBesideRatio = 0.6f, kNearSupport = 0.05f;
 // Lowest of all, a semitone is less than one and a half of the window's bins: there the fit
 // shares notes out more evenly still.
 constexpr int kCrowded = 62;
 constexpr float kCrowdedRatio = 0.85f;
-// A peak that keeps less than this of what the sound had there, once the notes heard are taken
-// away, is what is left of them.
-constexpr float kLeftover = 0.45f;
-// Beside a note heard, a fundamental is taken as this many times its strongest partial.
-constexpr float kNearFromPartials = 3.0f;
 // A peak stands out when it is above this many times the spectrum's floor around it.
 constexpr float kProminence = 3.0f;
-constexpr float kNoiseAmp = 0.5f;    // on the FFT's scale: a partial of about -80 dBFS
+constexpr float kNoiseAmp = 0.5f;  // on the FFT's scale: a partial of about -80 dBFS
 constexpr size_t kMaxNotes = 6;
 // A note ringing before the onset counts as struck again only if it comes back this much louder.
 constexpr float kRestrike = 2.0f;
-// A strike's attack raises the energy of the sound's changes at least this much.
+// The energy at a strike's onset rises at least this much above the loudest of the 20 ms
+// before it.
 constexpr double kAttackRise = 1.5;
 // A struck note's own aftermath (a resonator swelling, a second trigger) is no new strike.
 constexpr int64_t kRecentFrames = 150 * 48;
 // The app's own notes count around an onset from this long before to this long after it.
 constexpr double kEngineBeforeMs = 60, kEngineAfterMs = 40;
-// The analysis window's lobe: the table's reach and resolution, in FFT bins.
-constexpr int kLobeBins = 10, kLobeSteps = 16;
 // The fit's ridge, against the normal matrix's mean diagonal: close notes' columns are alike.
 constexpr double kFitRidge = 1e-3;
 
@@ -110,7 +102,6 @@ Found peakIn(const std::vector<float>& spec, double f0, double f1) {
 struct NotePartials {
     std::array<double, 3> hz{};
     std::array<float, 3> amp{};  // fundamental, ~4x, ~10x: how far each stands above the floor
-    std::array<float, 3> raw{};  // each peak's own magnitude
 };
 
 }  // namespace
@@ -130,7 +121,6 @@ struct BarListener::Impl {
     fftwf_complex* fftOut = nullptr;
     fftwf_plan plan = nullptr;
     std::vector<float> window;
-    std::vector<float> lobeTable;
     // The fundamentals' fit: each note's column (the window's response to a sinusoid at the
     // note's frequency, 1 at its peak) over the fundamentals' bins, and the fit's solving matrix.
     using Cx = std::complex<double>;
@@ -180,7 +170,6 @@ struct BarListener::Impl {
         window.resize(kWin);
         for (int i = 0; i < kWin; ++i)
             window[static_cast<size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / kWin));
-        buildLobe();
         buildFit();
     }
     ~Impl() {
@@ -216,13 +205,7 @@ struct BarListener::Impl {
     void analyse(int64_t onsetFrame);
     void decide(int64_t o, OnsetReport& r, const std::vector<float>& fresh, const std::array<float, kNotes>& fundAfter,
                 const std::array<float, kNotes>& fundBefore);
-    void buildLobe();
-    float lobe(double offsetBins) const;
-    void subtract(std::vector<float>& spec, double hz, float amp) const;
     NotePartials measure(const std::vector<float>& spec, int m) const;
-    static float salience(const NotePartials& p);
-    static bool plausible(int m, const NotePartials& p, float relative, const std::vector<int>& chosen);
-    void cancel(std::vector<float>& spec, const NotePartials& p, const std::vector<float>& fresh) const;
 };
 
 int64_t BarListener::Impl::refine(int64_t est, double& rise) const {
@@ -355,53 +338,6 @@ std::array<float, kNotes> BarListener::Impl::fitted() const {
     return out;
 }
 
-// The magnitude a sinusoid leaves in bins around it, through the analysis window and FFT,
-// against its peak: tabulated over the distance in bins.
-void BarListener::Impl::buildLobe() {
-    std::vector<float> table(static_cast<size_t>(kLobeBins * kLobeSteps + 1), 0.0f);
-    const int n0 = kFft / 4;
-    for (int step = 0; step < kLobeSteps; ++step) {
-        const double f = n0 + static_cast<double>(step) / kLobeSteps;
-        for (int i = 0; i < kWin; ++i)
-            fftIn[i] = static_cast<float>(std::cos(2 * M_PI * f * i / kFft)) * window[static_cast<size_t>(i)];
-        std::fill(fftIn + kWin, fftIn + kFft, 0.0f);
-        fftwf_execute(plan);
-        const double peak = kWin / 4.0;
-        for (int k = n0 - kLobeBins; k <= n0 + kLobeBins; ++k) {
-            const size_t at = static_cast<size_t>(std::lround(std::fabs(k - f) * kLobeSteps));
-            if (at < table.size())
-                table[at] = std::max(table[at], static_cast<float>(std::hypot(fftOut[k][0], fftOut[k][1]) / peak));
-        }
-    }
-    // A struck bar is no steady sinusoid: its lobe is taken a little wider than the window's.
-    lobeTable.assign(table.size(), 0.0f);
-    for (size_t i = 0; i < table.size(); ++i) {
-        float m = 0;
-        const size_t lo = i >= kLobeSteps / 2 ? i - kLobeSteps / 2 : 0;
-        for (size_t j = lo; j <= i + kLobeSteps / 2 && j < table.size(); ++j) m = std::max(m, table[j]);
-        lobeTable[i] = m;
-    }
-    lobeTable.back() = 0;
-}
-
-float BarListener::Impl::lobe(double offsetBins) const {
-    const double x = std::fabs(offsetBins) * kLobeSteps;
-    const size_t i = static_cast<size_t>(x);
-    if (i + 1 >= lobeTable.size()) return 0;
-    const double f = x - static_cast<double>(i);
-    return static_cast<float>(lobeTable[i] * (1 - f) + lobeTable[i + 1] * f);
-}
-
-void BarListener::Impl::subtract(std::vector<float>& spec, double hz, float amp) const {
-    const double centre = hz / kBinHz;
-    const long c = std::lround(centre);
-    const long lo = std::max(1L, c - kLobeBins), hi = std::min(static_cast<long>(spec.size()) - 1, c + kLobeBins);
-    for (long k = lo; k <= hi; ++k) {
-        float& v = spec[static_cast<size_t>(k)];
-        v = std::max(0.0f, v - amp * lobe(static_cast<double>(k) - centre));
-    }
-}
-
 // The spectrum's floor around a frequency: its median over about a third of an octave, or at
 // least 16 bins each way. A peak counts only by how far it stands above it: a mallet's knock
 // and the room's noise leave peaks everywhere, but none that stand out.
@@ -425,45 +361,8 @@ NotePartials BarListener::Impl::measure(const std::vector<float>& spec, int m) c
         if (found[k].amp <= 0) continue;
         const float standing = found[k].amp - kProminence * floorAt(spec, found[k].hz);
         p.amp[k] = std::max(0.0f, standing);
-        p.raw[k] = found[k].amp;
     }
     return p;
-}
-
-float BarListener::Impl::salience(const NotePartials& p) {
-    if (p.amp[0] <= 0) return 0;
-    // Partials count only as strong as a bar's partials can be against its fundamental.
-    const float a4 = std::min(p.amp[1], kRho4 * p.amp[0]);
-    const float a10 = std::min(p.amp[2], kRho10 * p.amp[0]);
-    return p.amp[0] + kW4 * a4 + kW10 * a10;
-}
-
-// A peak that is a note's fundamental brings the note's partials with it. Two cases need them
-// as proof: a peak beside a note already heard (within reach of its lobe, where what is left of
-// that note can stand as a peak of its own), and a weak peak (the mallet's knock, the room, what
-// is left of a partial). The highest notes need less: their partials lie high, where a bar
-// rings least.
-bool BarListener::Impl::plausible(int m, const NotePartials& p, float relative, const std::vector<int>& chosen) {
-    if (p.amp[0] <= 0) return false;
-    // The third partial's wide band can hold other notes' partials: only the partial two
-    // octaves up is proof.
-    const float support = p.amp[1] / p.amp[0];
-    const double f = hzOf(m);
-    const bool near = std::any_of(chosen.begin(), chosen.end(), [&](int c) { return std::fabs(hzOf(c) - f) < kNearHz; });
-    if (near && support < kNearSupport) return false;
-    if (relative < kWeakRatio && support < (m < kHighNotes ? kWeakSupport : kWeakHighSupport)) return false;
-    return true;
-}
-
-// Takes a note away: its fundamental, and its partials as strong as a bar's can be against the
-// fundamental the sound had at the note's frequency before anything was taken away (a
-// neighbour taken first may have taken most of it).
-void BarListener::Impl::cancel(std::vector<float>& spec, const NotePartials& p, const std::vector<float>& fresh) const {
-    if (p.raw[0] <= 0) return;
-    subtract(spec, p.hz[0], p.raw[0]);
-    const float fund = std::max(p.raw[0], fresh[static_cast<size_t>(std::lround(p.hz[0] / kBinHz))]);
-    if (p.raw[1] > 0) subtract(spec, p.hz[1], std::min(p.raw[1], kRho4 * fund));
-    if (p.raw[2] > 0) subtract(spec, p.hz[2], std::min(p.raw[2], kRho10 * fund));
 }
 
 void BarListener::Impl::analyse(int64_t o) {
