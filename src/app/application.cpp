@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/config.h"
+#include "platform/ui/drawing_area.h"
 #include "app/midi_setup.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "app/startup.h"
 #include "core/atomic_file.h"
 #include "core/build_settings.h"
@@ -19,8 +19,9 @@
 #include "midi/midi_echo.h"
 #include "midi/midi_hub.h"
 #include "platform/midi/rtmidi_service.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/sdl/desktop_services.h"
+#include "platform/sdl/sdl_device.h"
 #include "platform/sdl/mpv_video.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/store/build_settings_file.h"
@@ -179,6 +180,7 @@ struct Application::Impl : InputHandler {
     Folders folders;
     SteadyClock steady;
     Clock* clock = nullptr;
+    std::unique_ptr<audio::SdlDevice> ownDevice;  // outlives the engine that pulls from it
     std::unique_ptr<AudioEngine> ownAudio;
     AudioOut* audio = nullptr;
     std::unique_ptr<SqliteStore> ownStore;
@@ -237,6 +239,7 @@ Application::~Application() {
     m.display.reset();
     m.echo.reset();
     m.ownAudio.reset();
+    m.ownDevice.reset();
     m.ownStore.reset();
     m.host.reset();
 }
@@ -292,6 +295,10 @@ bool Application::start(std::string* error) {
         cfg.offline = o.headless;
         cfg.keepOutput = false;
         cfg.clock = m.clock;
+        if (!o.headless) {
+            m.ownDevice = std::make_unique<audio::SdlDevice>();
+            cfg.device = m.ownDevice.get();
+        }
         m.ownAudio = std::make_unique<AudioEngine>(cfg);
         m.audio = m.ownAudio.get();
     }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "core/input.h"
 #include "core/result.h"
 #include "platform/services/social.h"

@@ -5,7 +5,7 @@
 #include "sequencer/scene/sequencer_scene.h"
 #include "app/application.h"
 #include "platform/ui/scene.h"
-#include "rhythm/beatbox_scene.h"
+#include "rhythm/beatbox/beatbox_scene.h"
 #include "rotator/rotator_overlay.h"
 #include "screens/screens.h"
 

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/build_settings.h"
-#include "app/utils.h"
+#include "core/file_copy.h"
 #include "platform/audio/audio.h"
 #include "platform/services/social.h"
 #include "core/folders.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/display.h"
 #include "core/store.h"
-#include "app/settings.h"
+#include "state/settings.h"
 #include "keyboard/coach_settings.h"
 #include "rotator/presets.h"
 #include "screens/sharing/sharing.h"

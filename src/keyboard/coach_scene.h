@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "keyboard/keyboard_panel.h"
 #include "keyboard/play_sources.h"
 #include "platform/ui/scene.h"

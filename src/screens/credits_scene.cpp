@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/build_settings.h"
 #include "core/log.h"
 #include "platform/services/services.h"

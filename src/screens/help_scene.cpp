@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/log.h"
 #include "platform/ui/controls/scroll_view.h"
 #include "platform/ui/display.h"

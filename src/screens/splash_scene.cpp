@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "platform/ui/display.h"
 #include "core/folders.h"
 

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "fakes/temp_folder.h"
-#include "app/context.h"
+#include "state/context.h"
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/build_settings.h"
 #include "app/startup.h"
 #include "platform/store/build_settings_file.h"

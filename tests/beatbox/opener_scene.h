@@ -2,19 +2,19 @@
 // A small stand-in for the Sequencer screen, as the Beat Box sees it: it owns a real
 // Transport driven by a per-frame listener that outlives the screen's visibility, reads the
 // Sequencer's settings each time it is shown, and opens the Beat Box with the Sequencer's
-// hand-over (sequencer/beatbox_handover.h).
+// hand-over (rhythm/beatbox/handover.h).
 #include <memory>
 #include <string>
 
-#include "app/context.h"
-#include "app/myapp.h"
+#include "state/context.h"
+#include "state/myapp.h"
 #include "core/clock.h"
 #include "core/folders.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/scene.h"
 #include "rhythm/patterns.h"
-#include "sequencer/beatbox_handover.h"
+#include "rhythm/beatbox/handover.h"
 #include "sequencer/sequencer_settings.h"
 #include "sequencer/transport.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "platform/ui/renderer.h"
 #include "core/store.h"
 

@@ -17,7 +17,7 @@
 #include "core/value.h"
 #include "platform/services/recording_services.h"
 #include "app/application.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/scene.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/folders.h"
 #include "harness/harness.h"
 #include "info_world.h"

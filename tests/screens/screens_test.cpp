@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/build_settings.h"
-#include "app/translations.h"
+#include "text/translations.h"
 #include "harness/harness.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <set>
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "platform/ui/frame_loop.h"
 #include "rhythm/metronome/metronome_scene.h"
-#include "sequencer/beatbox_handover.h"
+#include "rhythm/beatbox/handover.h"
 #include "sequencer_world.h"
 
 namespace hm {

@@ -9,8 +9,8 @@
 #include <map>
 #include <thread>
 
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/folders.h"
 #include "harness/harness.h"
 #include "platform/ui/renderer.h"

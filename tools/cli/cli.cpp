@@ -8,12 +8,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/myapp.h"
-#include "app/utils.h"
+#include "state/myapp.h"
+#include "core/file_copy.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
-#include "platform/midi/rtmidi_service.h"
 #include "core/folders.h"
+#include "program.h"
 #include "render.h"
 #include "rhythm/patterns.h"
 #include "rotator/generator.h"
@@ -315,29 +315,6 @@ int cmdListen(const Parsed& p, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-// The MIDI system ($HARMOLIN_MIDI_API picks one) and its ports, one a line, names made safe.
-int cmdPorts(std::ostream& out, std::ostream& err) {
-    const MidiApi api = midiApiFromEnvironment();
-    if (api == MidiApi::None) {
-        err << "harmolin-cli: MIDI is turned off (HARMOLIN_MIDI_API is none)\n";
-        return 1;
-    }
-    const MidiSystemReport r = probeMidiSystem(api);
-    if (r.system.empty()) {
-        // Only what was looked for.
-        err << "harmolin-cli: no MIDI system was found ("
-            << (api == MidiApi::Alsa   ? "no ALSA sequencer; HARMOLIN_MIDI_API is alsa"
-                : api == MidiApi::Jack ? "no JACK server; HARMOLIN_MIDI_API is jack"
-                                       : "no ALSA sequencer, no JACK server")
-            << ")\n";
-        return 1;
-    }
-    out << "system " << r.system << '\n';
-    for (const std::string& n : r.ports.inputs) out << "in " << printablePortName(n) << '\n';
-    for (const std::string& n : r.ports.outputs) out << "out " << printablePortName(n) << '\n';
-    return 0;
-}
-
 }  // namespace
 
 
@@ -361,7 +338,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (args[1] == "dump") return cmdDump(parse(args, 2, {}), out, err);
             if (args[1] == "ports") {
                 expectCount(parse(args, 2, {}), 0, "midi ports", "nothing more");
-                return cmdPorts(out, err);
+                // Listing needs the MIDI libraries (and with them JACK), which this program does
+                // not link: a helper installed next to it does the listing.
+                return runBeside(kMidiPortsProgram, out, err);
             }
             if (args[1] == "render")
                 return cmdRender(parse(args, 2,

@@ -7,7 +7,7 @@
 #include "harmony/chordsmap.h"
 #include "listening/audio/bar_listener.h"
 #include "listening/recognition.h"
-#include "platform/audio/resampler.h"
+#include "platform/samples/resampler.h"
 
 namespace hm {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/atomic_file.h"
 #include "core/build_settings.h"
 #include "core/folders.h"

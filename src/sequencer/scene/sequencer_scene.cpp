@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/button_styles.h"
-#include "app/colors.h"
-#include "app/context.h"
-#include "app/settings.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/colors.h"
+#include "state/context.h"
+#include "state/settings.h"
+#include "text/translations.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/store.h"
@@ -19,7 +19,7 @@
 #include "rhythm/metronome/handover.h"
 #include "rhythm/patterns.h"
 #include "rotator/presets.h"
-#include "sequencer/beatbox_handover.h"
+#include "rhythm/beatbox/handover.h"
 #include "sequencer/scene/glyph_button.h"
 #include "sequencer/scene/share_mail.h"
 #include "sequencer/sequencer_settings.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "keyboard/keyboard_panel.h"
 #include "keyboard/play_sources.h"
 #include "platform/ui/scene.h"
