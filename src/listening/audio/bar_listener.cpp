@@ -39,14 +39,15 @@ constexpr float kStopRatio = 0.08f;
 constexpr float kWeakRatio = 0.2f, kWeakSupport = 0.03f;
 constexpr int kHighNotes = 80;
 constexpr float kWeakHighRatio = 0.1f, kWeakHighSupport = 0.012f;
-// A fundamental two octaves above a sounding note is a note of its own when it is twice as
-// loud as that note's partial can be (partialRatio()), or when it brings a partial of its own,
-// this strong against it and against the strike.
+// A fundamental two octaves above a sounding note is a note of its own when it is louder than
+// that note's partial can be (partialRatio()) by this much, or when it brings a partial of its
+// own, this strong against it and against the strike.
+constexpr float kClearOfPartial = 1.2f;
 constexpr float kOwnPartial = 0.02f, kOwnPartialAbs = 0.025f;
 // Below this note, neighbours a semitone or two apart overlap in the fit: one weaker than this
 // against a neighbour heard needs its partial, this strong.
 constexpr int kCloseRange = 77;
-constexpr float kBesideRatio = 0.6f, kNearSupport = 0.05f;
+constexpr float kBesideRatio = 0.35f, kNearSupport = 0.05f;
 // Lowest of all, a semitone is less than one and a half of the window's bins: there the fit
 // shares notes out more evenly still.
 constexpr int kCrowded = 62;
@@ -203,6 +204,7 @@ struct BarListener::Impl {
     std::array<float, kNotes> fitted() const;
     std::array<float, kNotes> lastFund{};
     void analyse(int64_t onsetFrame);
+    void emit(int64_t o, const std::vector<int>& notes, float first);
     void decide(int64_t o, OnsetReport& r, const std::vector<float>& fresh, const std::array<float, kNotes>& fundAfter,
                 const std::array<float, kNotes>& fundBefore);
     NotePartials measure(const std::vector<float>& spec, int m) const;
@@ -451,14 +453,17 @@ void BarListener::Impl::decide(int64_t o, OnsetReport& r, const std::vector<floa
         // counts as a note when it is clearly louder than such a partial can be, or brings its
         // own partial.
         if (m - 24 >= kLow) {
-            const float below = std::max(F[i - 24], taken[i - 24] ? fundAfter[i - 24] : 0.0f);
+            // How loud the note below is: its fitted fundamental, or the sound at its frequency when
+            // close neighbours share it out in the fit.
+            const float below = std::max({F[i - 24], taken[i - 24] ? fundAfter[i - 24] : 0.0f,
+                                          F[i - 24] > first * kStopRatio ? fresh[binOf(m - 24)] : 0.0f});
             // A note 15 to 17 semitones below puts its third partial where this one's second
             // would be: then that partial proves nothing.
             bool masked = false;
             for (int n = m - 17; n <= m - 15; ++n)
                 if (n >= kLow && std::max(F[idx(n)], fundAfter[idx(n)]) > first * kStopRatio) masked = true;
             const bool ownPartial = !masked && support >= kOwnPartial && P[i].amp[1] >= kOwnPartialAbs * first;
-            if (below > first * kStopRatio && F[i] < 2 * partialRatio() * below && !ownPartial) {
+            if (below > first * kStopRatio && F[i] < kClearOfPartial * partialRatio() * below && !ownPartial) {
                 r.rejected.push_back(m);
                 continue;
             }
@@ -494,6 +499,10 @@ void BarListener::Impl::decide(int64_t o, OnsetReport& r, const std::vector<floa
         if (notes.size() >= kMaxNotes) break;
     }
     r.notes = notes;
+    emit(o, notes, first);
+}
+
+void BarListener::Impl::emit(int64_t o, const std::vector<int>& notes, float first) {
     if (notes.empty()) return;
     for (int m : notes) ringFrame[idx(m)] = o;
     Strike s;
