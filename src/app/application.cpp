@@ -20,7 +20,11 @@
 #include "midi/midi_hub.h"
 #include "platform/midi/rtmidi_service.h"
 #include "platform/audio/audio_engine.h"
+#include "listening/audio/mic_listener.h"
+#include "platform/samples/sound_file_input.h"
 #include "platform/sdl/desktop_services.h"
+#include "platform/sdl/sdl_capture.h"
+#include "state/settings.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/mpv_video.h"
 #include "platform/sdl/sdl_host.h"
@@ -58,6 +62,8 @@ std::string usageText() {
            "  --midi-out NAME     send what sounds to this MIDI output port (\"none\": nowhere)\n"
            "  --midi-drums        send the click and the drums too, on channel 10 (--no-midi-drums: not)\n"
            "  --no-midi           no MIDI at all\n"
+           "  --audio-in NAME     the microphone the Coach listens to (\"none\": no microphone; remembered);\n"
+           "                      with --headless, a sound file played in as that microphone\n"
            "                      (the MIDI choices are remembered for the next runs)\n"
            "  --debug             print diagnostic output on the console\n"
            "  --version           print the version\n"
@@ -130,6 +136,14 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
                 return fail(a + " needs a port name of at most 200 characters without control characters");
             (a == "--midi-in" ? o.midiIn : o.midiOut) = name;
             if (!o.midi) o.midi = true;
+        } else if (a == "--audio-in") {
+            std::string name;
+            if (!value(name)) return fail("--audio-in needs a device name (or, with --headless, a sound file)");
+            if (name.size() > 1000 || std::any_of(name.begin(), name.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                }))
+                return fail("--audio-in needs a name of at most 1000 characters without control characters");
+            o.audioIn = name;
         } else if (a == "--midi-drums" || a == "--no-midi-drums") {
             o.midiDrums = a == "--midi-drums";
             if (!o.midi) o.midi = true;
@@ -194,6 +208,10 @@ struct Application::Impl : InputHandler {
     std::unique_ptr<net::DesktopTwitterClient> ownTwitter;
     std::unique_ptr<net::DesktopFacebookClient> ownFacebook;
     std::unique_ptr<RtMidiService> ownMidi;
+    std::unique_ptr<AudioInput> ownInput;
+    AudioInput* input = nullptr;
+    std::string inputDevice;
+    std::unique_ptr<MicListener> mic;
     MidiService* midi = nullptr;
     MidiInputHub midiHub;
     std::unique_ptr<MidiEcho> echo;
@@ -225,6 +243,9 @@ Application::~Application() {
     // Scenes first: they may still hold sounds and stored values. Services before the frame
     // loop: their workers post onto it.
     m.scenes.reset();
+    // The microphone's worker posts onto the frame loop.
+    m.mic.reset();
+    m.ownInput.reset();
     // The notes still sounding are let go; the ports' threads post onto the frame loop.
     if (m.echo) m.echo->setMidi(nullptr);
     m.ownMidi.reset();
@@ -383,6 +404,36 @@ bool Application::start(std::string* error) {
         m.ctx.midiEcho = m.echo.get();
     }
 
+    // The microphone: a recording played in on the virtual clock (headless), or the capture
+    // device named now or before. "none": no microphone.
+    if (o.audioInput) {
+        m.input = o.audioInput;
+        m.inputDevice = o.audioIn.value_or("");
+    } else if (o.headless) {
+        if (o.audioIn && *o.audioIn != "none") {
+            m.ownInput = std::make_unique<SoundFileInput>(*o.audioIn);
+            m.input = m.ownInput.get();
+        }
+    } else {
+        std::string device;
+        if (o.audioIn) {
+            device = *o.audioIn == "none" ? "" : *o.audioIn;
+            if (m.store) writeText(*m.store, "audioIn", device);
+        } else if (m.store) {
+            device = readText(*m.store, "audioIn");
+        }
+        const bool none = o.audioIn && *o.audioIn == "none";
+        if (!none) {
+            m.ownInput = std::make_unique<SdlCapture>(*m.clock);
+            m.input = m.ownInput.get();
+            m.inputDevice = device;
+        }
+    }
+    if (m.input) {
+        m.mic = std::make_unique<MicListener>(*m.clock, m.frames.get(), *m.input, m.inputDevice);
+        m.ctx.mic = m.mic.get();
+    }
+
     m.ctx.myapp = &m.myapp;
     m.ctx.store = m.store;
     m.ctx.audio = m.audio;
@@ -398,6 +449,8 @@ bool Application::start(std::string* error) {
     m.frames->setEventStep([this] {
         Impl& i = *impl_;
         i.host->handleEvents(0, *i.clock, i);
+        // A recording played in as the microphone hands over what the frame's time covers.
+        if (i.input) i.input->pump(i.clock->nowMs());
         // The offline engine renders the sound the frame's time covers.
         if (i.ownAudio && i.opts.headless) i.ownAudio->renderUntilMs(i.clock->nowMs());
     });

@@ -4,6 +4,7 @@
 // Out: the notes that sounded, told to a listener (the Sequencer's recorder, a MIDI echo).
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "core/input.h"
 
@@ -19,6 +20,15 @@ struct PlayInput {
     // A finger's height (content units), where the Coach puts mallet 1 of a single note; other
     // inputs leave it empty and mallet 1 goes to the middle of the bar.
     std::optional<double> touchY;
+    // A strike the Coach listened to (a controller's notes, the microphone): every bar struck
+    // together, shown as the chord map names them. The bars in `sounding` sound now, alone, as
+    // played (a controller's new note); the microphone's strikes sound by themselves. The
+    // phase is Began; `bar` is the strike's lowest bar.
+    struct Struck {
+        std::vector<int> bars;      // 1..37, ascending
+        std::vector<int> sounding;  // 1..37
+    };
+    std::optional<Struck> strike;
 };
 
 // The bars that sounded with the touched bar on one touch, in a fixed order: a voicing's

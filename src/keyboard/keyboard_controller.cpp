@@ -129,6 +129,7 @@ SampleId KeyboardController::sample(int bar) const { return isBar(bar) ? samples
 
 void KeyboardController::playBars(const std::vector<int>& bars) {
     if (!audio_) return;
+    if (onSounded) onSounded(bars, gain_);
     // One batch for the whole chord: the mixer takes its notes together, in one audio frame.
     AudioBatch batch(*audio_);
     PlayOptions o;
@@ -167,6 +168,8 @@ void KeyboardController::setNotesLine(const std::string& text) {
 void KeyboardController::clearLines() {
     chordLine_.clear();
     notesLine_.clear();
+    nearestLine_.clear();
+    heard_.reset();
     changed();
 }
 
@@ -183,6 +186,8 @@ void KeyboardController::clearLit(int b) {
         unlightRaw(n);
         n = 0;
     }
+    for (int b2 : struckLit_) unlightRaw(b2);
+    struckLit_.clear();
     if (malletsOn()) hideAllMallets();
     changed();
 }
@@ -264,6 +269,8 @@ void KeyboardController::playVoicing(int t) {
 }
 
 void KeyboardController::darkenNote() {
+    for (int b : struckLit_) unlightRaw(b);
+    struckLit_.clear();
     unlightRaw(current_);
     for (int v : rotor_.lastVoices()) unlightRaw(v);
     rotor_.forgetVoices();
@@ -302,6 +309,13 @@ void KeyboardController::play(const PlayInput& in) {
     if (!isBar(in.bar)) return;
     Batch batch(*this);
     gain_ = gainOf(in.velocity);
+    if (in.strike) {
+        showStrike(in);
+        gain_ = 1;
+        return;
+    }
+    heard_.reset();
+    nearestLine_.clear();
     if (mode_ == KeyboardMode::Coach)
         coachEvent(in);
     else
@@ -357,6 +371,81 @@ void KeyboardController::coachEvent(const PlayInput& in) {
         noteEndedOnBar(in.timeMs);
         break;
     }
+}
+
+// A strike listened to: its new notes sound alone, as played, and the keyboard shows the
+// chord-map entry it sounds (lit as its voicing, named, its mallets placed), or else its notes
+// and the nearest entry. It stays shown until the next strike or touch.
+void KeyboardController::showStrike(const PlayInput& in) {
+    const PlayInput::Struck& s = *in.strike;
+    std::vector<int> sounding;
+    for (int b : s.sounding)
+        if (isBar(b)) sounding.push_back(b);
+    if (!sounding.empty()) playBars(sounding);
+    std::vector<int> notes;
+    for (int b : s.bars)
+        if (isBar(b)) notes.push_back(kMidiBase + b);
+    if (notes.empty()) return;
+    clearLit(current_);
+    const Recognition r = recognise(notes);
+    const std::string& lang = look_.language;
+    nearestLine_.clear();
+    if (const ChordEntry* e = r.best()) {
+        heard_ = *e;
+        const Voicing v = entryVoicing(*e);
+        current_ = e->bar;
+        lightBar(e->bar, kTouchColor);
+        for (size_t k = 0; k < chordNotes_.size(); ++k) {
+            chordNotes_[k] = v.slots[k];
+            if (v.slots[k] != 0) lightBar(v.slots[k], kGold);
+        }
+        const Disposition* d = map().disposition(e->family, e->type, e->disposition);
+        malletOneFor(d ? d->intervals : std::vector<int>{});
+        if (malletsOn() && d) mallets_ = fromModel(placeMallets(toModel(mallets_), geom_->g, v));
+        setChordLine(entryNameLine(*e, map(), flatsOn()));
+        setNotesLine(hm::notesLine(v, lang, flatsOn()));
+        return;
+    }
+    heard_.reset();
+    current_ = notes.front() - kMidiBase;
+    lightBar(current_, kTouchColor);
+    std::string names;
+    for (int n : notes) {
+        const int b = n - kMidiBase;
+        if (b != current_) {
+            struckLit_.push_back(b);
+            lightBar(b, kGold);
+        }
+        names += (names.empty() ? "" : " - ") + noteName(n, lang, flatsOn());
+    }
+    if (malletsOn()) hideAllMallets();
+    if (notes.size() == 1) {
+        setChordLine(singleNoteLine(current_, lang, flatsOn()));
+    } else {
+        setChordLine(text("NotInMap", lang));
+        nearestLine_ = nearestText(r);
+    }
+    setNotesLine(names);
+}
+
+// "nearest: D Minor 7 Chord 1, C# for C": the entry's name with single blanks, then each
+// note played for another, played and not wanted ("with E"), wanted and not played ("without E").
+std::string KeyboardController::nearestText(const Recognition& r) const {
+    if (!r.nearest) return "";
+    const std::string& lang = look_.language;
+    const ChordEntry& e = *r.nearest;
+    const ChordType* t = map().type(e.family, e.type);
+    const Disposition* d = map().disposition(e.family, e.type, e.disposition);
+    if (!t || !d) return "";
+    std::string out = text("Nearest", lang) + hm::bar(e.bar).name(lang, flatsOn()) + " " + t->name + " " + d->name;
+    auto name = [&](int midi) { return noteName(midi, lang, flatsOn()); };
+    for (const NoteChange& c : r.changes) {
+        out += ", ";
+        if (c.played && c.wanted) out += name(c.played) + text("NoteFor", lang) + name(c.wanted);
+        else if (c.played) out += text("NoteWith", lang) + name(c.played);
+        else out += text("NoteWithout", lang) + name(c.wanted);
+    }
+    return out;
 }
 
 void KeyboardController::soundByFamily(int t, const PlayInput& in) {

@@ -22,6 +22,7 @@
 #include "harmony/notes.h"
 #include "instrument/instruments.h"
 #include "instrument/note_surface.h"
+#include "listening/recognition.h"
 #include "platform/audio/audio.h"
 #include "rotator/generator.h"
 
@@ -92,8 +93,18 @@ public:
     bool malletsOn() const { return mode_ == KeyboardMode::Coach && in_.mallets; }
     bool flatsOn() const { return mode_ == KeyboardMode::Coach && in_.flats; }
 
-    // The one entry for every way of playing (touches, MIDI notes, computer keys).
+    // The one entry for every way of playing (touches, MIDI notes, computer keys, strikes the
+    // Coach listened to).
     void play(const PlayInput& input);
+    // The chord-map entry the last strike listened to sounds exactly, if any (cleared when the
+    // keyboard is played or cleared otherwise).
+    const std::optional<ChordEntry>& heardEntry() const { return heard_; }
+    // Under the notes line, for a strike the chord map has no entry for: the nearest one and the
+    // notes that differ ("nearest: D Minor 7 Chord 1, C# for C"); else empty.
+    const std::string& nearestLine() const { return nearestLine_; }
+    // Told of every bar sample the keyboard starts, with its level (what the listener must not
+    // take for the player's).
+    std::function<void(const std::vector<int>& bars, float gain)> onSounded;
 
     // The note surface: told every note the keyboard sounds (nullptr = nobody). The listener
     // must outlive the controller or be unset first.
@@ -156,6 +167,8 @@ private:
     void soundByFamily(int t, const PlayInput& in);
     void playVoicing(int t);
     void singleNote(int t, const PlayInput& in);
+    void showStrike(const PlayInput& in);
+    std::string nearestText(const Recognition& r) const;
     void rotorTouch(int t);
     void malletOneFor(const std::vector<int>& L);
     // Unlights the current bar, the chord notes and the Rotator's voices, and forgets them.
@@ -187,7 +200,9 @@ private:
     bool touchPlayed_ = false;  // the Coach's touch now down has played a bar
     std::array<int, 4> chordNotes_{};
     std::array<MalletState, 4> mallets_{};
-    std::string chordLine_, notesLine_;
+    std::string chordLine_, notesLine_, nearestLine_;
+    std::optional<ChordEntry> heard_;
+    std::vector<int> struckLit_;  // bars a strike lit that are neither the current bar nor chord notes
     RotatorGenerator rotor_;
     NoteListener* listener_ = nullptr;
     int noteBar_ = 0;

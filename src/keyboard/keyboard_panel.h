@@ -37,6 +37,9 @@ struct KeyboardPanelOptions {
     std::string malletsName;     // the group of the four mallets; empty = no mallets
     std::string popupLayerName;  // the picker's popup layer
     PanelLine chordLine, notesLine, bottomLine;
+    // Under the notes line: what the Coach says of a strike the chord map has no entry for
+    // (the nearest entry); no name: no such line.
+    PanelLine nearestLine;
     PickerKeys pickerKeys;
     std::string pickerSeparator = "   ";  // in the bottom line after a picker change
     std::optional<Color> pickerLineColor;  // the bottom line's colour after a picker change
@@ -68,7 +71,9 @@ public:
     void dispose();
 
     // Playing: the one entry (touches on the bars come through it too) and the note surface.
-    void play(const PlayInput& input) { kbd_->play(input); }
+    // A strike listened to that sounds a chord-map entry makes the picker follow it (unless its
+    // popup is open), so the next touch plays it.
+    void play(const PlayInput& input);
     void setNoteListener(NoteListener* listener) { kbd_->setNoteListener(listener); }
     // Runs after every change of the keyboard has been drawn (the MIDI echo lets go of the
     // bars that went dark).
@@ -96,6 +101,7 @@ public:
     Text* chordLine() const { return chordLine_; }
     Text* notesLine() const { return notesLine_; }
     Text* bottomLine() const { return bottomLine_; }
+    Text* nearestLine() const { return nearestLine_; }
     void setBottomLine(const std::string& text, std::optional<Color> color = {});
 
     KeyboardController& keyboard() { return *kbd_; }
@@ -119,6 +125,7 @@ private:
     Text* chordLine_ = nullptr;
     Text* notesLine_ = nullptr;
     Text* bottomLine_ = nullptr;
+    Text* nearestLine_ = nullptr;
     int releaseListener_ = 0;
     bool disposed_ = false;
     std::function<void()> changeHook_;

@@ -19,6 +19,7 @@ PlaySources::PlaySources(KeyboardPanel& panel, Display& display, const AppContex
             [this](bool down, double) {
                 if (hooks_.pedal) hooks_.pedal(down);
             }),
+      strikes_(nullptr),
       keys_([this](const BarPlay& p) { play(p); }) {
     if (hooks_.play) keys_.onPlay = hooks_.play;
     if (echo_) {
@@ -49,9 +50,61 @@ void PlaySources::stop() {
     MidiMessage allOff = MidiMessage::controller(0, 123, 0);
     allOff.timeMs = t;
     midi_.message(allOff);
+    strikes_.reset();
 }
 
-void PlaySources::midi(const MidiMessage& m) { midi_.message(m); }
+void PlaySources::setListening(bool on) {
+    if (on == listening_) return;
+    const double t = now();
+    if (on) {
+        // What the controller holds as a touch lets go first.
+        MidiMessage allOff = MidiMessage::controller(0, 123, 0);
+        allOff.timeMs = t;
+        midi_.message(allOff);
+    } else {
+        strikes_.reset();
+    }
+    listening_ = on;
+}
+
+void PlaySources::midi(const MidiMessage& m) {
+    if (listening_) {
+        listenTo(m);
+        return;
+    }
+    midi_.message(m);
+}
+
+void PlaySources::listenTo(const MidiMessage& m) {
+    const int note = m.data1;
+    switch (m.kind()) {
+    case kNoteOn:
+        if (m.data2 == 0) {
+            strikes_.noteOff(note, m.timeMs);
+        } else if (note >= kLowestNote && note <= kHighestNote) {
+            strikes_.noteOn(note, m.data2, m.timeMs);
+            PlayInput in;
+            const Strike& s = strikes_.current();
+            in.bar = barOfNote(s.notes.front());
+            in.phase = TouchPhase::Began;
+            in.timeMs = m.timeMs;
+            in.velocity = velocityLevel(m.data2);
+            PlayInput::Struck struck;
+            for (int n : s.notes) struck.bars.push_back(barOfNote(n));
+            struck.sounding = {barOfNote(note)};
+            in.strike = std::move(struck);
+            panel_.play(in);
+        }
+        break;
+    case kNoteOff: strikes_.noteOff(note, m.timeMs); break;
+    case kControlChange:
+        // The pedal is Hold still; all notes off lets go of what is held.
+        if (m.data1 == 123 || m.data1 == 120) strikes_.reset();
+        else midi_.message(m);
+        break;
+    default: break;
+    }
+}
 
 bool PlaySources::key(const KeyEvent& e) {
     // Typing into a text field never plays; a key lifted there still lets its bar go.

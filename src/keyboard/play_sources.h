@@ -9,6 +9,7 @@
 
 #include "keyboard/computer_keys.h"
 #include "keyboard/keyboard_panel.h"
+#include "listening/strikes.h"
 #include "midi/midi_input.h"
 
 namespace hm {
@@ -39,6 +40,13 @@ public:
     void stop();
     bool started() const { return keyListener_ != 0; }
 
+    // Listening (the Coach's Listen): a controller's notes are no touches but strikes, each
+    // note sounding alone as played; notes struck within 40 ms of each other are one strike,
+    // shown as the chord map names it. The pedal and the computer keys play as before.
+    void setListening(bool on);
+    bool listening() const { return listening_; }
+    const MidiStrikes& strikes() const { return strikes_; }
+
     // The playing entry, as the sources reach it (tests feed it directly too).
     void midi(const MidiMessage& m);
     bool key(const KeyEvent& e);
@@ -56,7 +64,11 @@ private:
     MidiInputHub* hub_;
     MidiEcho* echo_;
     PlaySourceHooks hooks_;
+    void listenTo(const MidiMessage& m);
+
     MidiNoteInput midi_;
+    MidiStrikes strikes_;
+    bool listening_ = false;
     ComputerKeys keys_;
     int keyListener_ = 0;
     int hubListener_ = 0;

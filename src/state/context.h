@@ -18,6 +18,7 @@ class FacebookClient;
 class MidiService;
 class MidiInputHub;
 class MidiEcho;
+class HeardStrikes;
 
 struct AppContext {
     AppState* myapp = nullptr;
@@ -35,6 +36,9 @@ struct AppContext {
     MidiService* midi = nullptr;
     MidiInputHub* midiIn = nullptr;
     MidiEcho* midiEcho = nullptr;
+    // The microphone the Coach listens to with Listen on (the capture device, or a recording in
+    // headless runs). Null when there is no microphone to listen to.
+    HeardStrikes* mic = nullptr;
     // The social clients. `twitter` is myapp.twitter: the Twitter client start-up initialises
     // with the build's credentials. It lives here with the other services rather than in a
     // slice of myapp, which holds plain data only.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "listen.h"
+#include "platform/samples/sound_file_input.h"
 
 namespace hm {
 namespace {
@@ -19,7 +19,7 @@ public:
             std::string why;
             const std::string path = std::string(HARMOLIN_RESOURCES) + "/audio/notes/" + folders[instrument - 1] + "/" +
                                      std::to_string(b) + ".wav";
-            if (!readSoundMono48k(path, samples_[static_cast<size_t>(b)], why)) ADD_FAILURE() << path << ": " << why;
+            if (!readSoundMono(path, BarListener::kRate, samples_[static_cast<size_t>(b)], why)) ADD_FAILURE() << path << ": " << why;
         }
     }
     void strike(std::vector<float>& out, double atMs, const std::vector<int>& notes, float gain = 0.5f) const {

@@ -20,6 +20,8 @@
 #include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
 #include "listen.h"
+#include "listening/audio/bar_listener.h"
+#include "platform/samples/sound_file_input.h"
 #include "terminal.h"
 
 namespace hm {
@@ -40,6 +42,7 @@ constexpr const char* kUsage =
     "  midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N]\n"
     "                   [--instrument 1|2|3]    renders the file offline with our samples to\n"
     "                                           OUT.wav, .flac, .ogg (Vorbis) or .mp3\n"
+    "  audio devices                            the capture devices (microphones), one a line: \"in NAME\"\n"
     "  listen FILE [--instrument 1|2|3] [--lang en|it] [--flats]\n"
     "                                           the strikes heard in a sound file, one a line: the\n"
     "                                           onset in seconds, the MIDI notes, the chord name line\n"
@@ -305,7 +308,7 @@ int cmdListen(const Parsed& p, std::ostream& out, std::ostream& err) {
     }
     std::vector<float> mono;
     std::string why;
-    if (!readSoundMono48k(file, mono, why)) {
+    if (!readSoundMono(file, BarListener::kRate, mono, why)) {
         err << "cannot read " << printable(file) << ": " << printable(why) << "\n";
         return 1;
     }
@@ -333,6 +336,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (cmd == "voicing") return cmdVoicing(parse(args, 1, {"--lang", "--flats"}), out);
         if (cmd == "rotator") return cmdRotator(parse(args, 1, {"--lang"}), out);
         if (cmd == "listen") return cmdListen(parse(args, 1, {"--instrument", "--lang", "--flats"}), out, err);
+        if (cmd == "audio") {
+            if (args.size() < 2 || args[1] != "devices")
+                throw BadArgs{"audio needs devices" + (args.size() < 2 ? std::string() : ", got \"" + printable(args[1]) + "\"")};
+            expectCount(parse(args, 2, {}), 0, "audio devices", "nothing more");
+            // Listing needs SDL, which this program does not link: a helper next to it does it.
+            return runBeside(kAudioDevicesProgram, out, err);
+        }
         if (cmd == "midi") {
             if (args.size() < 2) throw BadArgs{"midi needs dump, render or ports"};
             if (args[1] == "dump") return cmdDump(parse(args, 2, {}), out, err);

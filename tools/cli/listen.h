@@ -8,8 +8,6 @@
 
 namespace hm {
 
-// Reads any file libsndfile reads as mono at 48 kHz; false with the reason when it cannot.
-bool readSoundMono48k(const std::string& path, std::vector<float>& out, std::string& why);
 // What the listener hears in the sound, from its start (the onsets in ms from the first sample).
 std::vector<Strike> listenTo(const std::vector<float>& mono48k, int instrument);
 // "0.750<TAB>60 64 67 71<TAB>C  Major 7  Chord 1", or "-" for a strike the chord map has no entry for.

@@ -1,10 +1,13 @@
 // Makes recordings for the listener's tests and benchmarks: a plan of strikes as a MIDI file
 // (for fluidsynth) or rendered with the app's samples, and the plan's truth.
 //   listen-recordings midi OUT.mid TRUTH.tsv PROGRAM [--seed N] [--count N]
-//   listen-recordings own OUT.wav TRUTH.tsv INSTRUMENT [--seed N] [--count N] [--noise-db DB] [--dry]
+//   listen-recordings own OUT.wav TRUTH.tsv INSTRUMENT RESOURCES [--seed N] [--count N] [--noise-db DB] [--dry]
+//                     [--chords "62 65 69 72/60 64 67"]  (these strikes instead of a random plan)
 //   listen-recordings judge TRUTH.tsv HEARD.tsv
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,7 +19,7 @@ namespace {
 int usage() {
     std::cerr << "usage: listen-recordings midi OUT.mid TRUTH.tsv PROGRAM [--seed N] [--count N]\n"
                  "       listen-recordings own OUT.wav TRUTH.tsv INSTRUMENT RESOURCES [--seed N] [--count N]\n"
-                 "                         [--noise-db DB] [--dry]\n"
+                 "                         [--noise-db DB] [--dry] [--chords \"N N N/N N ...\"]\n"
                  "       listen-recordings judge TRUTH.tsv HEARD.tsv\n";
     return 2;
 }
@@ -46,16 +49,34 @@ int main(int argc, char** argv) {
     if ((!midi && a[0] != "own") || a.size() < (midi ? 4u : 5u)) return usage();
     PlanOptions po;
     OwnRenderOptions oo;
+    std::string chords;
     for (size_t i = midi ? 4 : 5; i < a.size(); ++i) {
         auto next = [&]() -> std::string { return i + 1 < a.size() ? a[++i] : std::string(); };
         if (a[i] == "--seed") po.seed = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 10));
         else if (a[i] == "--count") po.count = std::atoi(next().c_str());
         else if (a[i] == "--noise-db") oo.noiseDb = std::atof(next().c_str());
         else if (a[i] == "--dry") oo.reverb = false, oo.noiseDb = 1;
+        else if (a[i] == "--chords") chords = next();
         else return usage();
     }
     oo.seed = po.seed;
-    const std::vector<PlannedStrike> plan = planStrikes(po);
+    std::vector<PlannedStrike> plan;
+    if (chords.empty()) {
+        plan = planStrikes(po);
+    } else {
+        std::istringstream all(chords);
+        std::string one;
+        for (int k = 0; std::getline(all, one, '/'); ++k) {
+            PlannedStrike s;
+            s.onsetS = po.firstS + k * po.everyS;
+            std::istringstream notes(one);
+            for (int m; notes >> m;) s.notes.push_back(m);
+            std::sort(s.notes.begin(), s.notes.end());
+            s.velocities.assign(s.notes.size(), 100);
+            s.name = "-";
+            plan.push_back(std::move(s));
+        }
+    }
     {
         std::ofstream t(a[2]);
         writeTruth(plan, t);

@@ -558,6 +558,8 @@ void BarListener::restart(double startMs) {
     impl_->startMs = startMs;
 }
 
+void BarListener::retime(double startMs) { impl_->startMs = startMs; }
+
 void BarListener::feed(const float* samples, size_t n) { impl_->push(samples, n); }
 
 std::vector<Strike> BarListener::take() {

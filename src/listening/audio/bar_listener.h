@@ -48,6 +48,9 @@ public:
 
     // The first sample fed from now on is heard at startMs on the app's clock.
     void restart(double startMs);
+    // The first sample fed since restart() was heard at startMs after all (a device's clock
+    // found to drift against the app's).
+    void retime(double startMs);
     // Mono samples at 48 kHz, in order.
     void feed(const float* samples, size_t n);
     // The strikes heard since the last call, oldest first.
