@@ -239,10 +239,10 @@ void CoachScene::applyListen() {
 
 void CoachScene::startMic() {
     HeardStrikes* mic = ctx().mic;
-    static bool toldNoMicrophone = false;  // once a run
     auto noMicrophone = [&](const std::string& why) {
-        if (toldNoMicrophone) return;
-        toldNoMicrophone = true;
+        bool& told = ctx().myapp->toldNoMicrophone;
+        if (told) return;
+        told = true;
         notice("no microphone: " + why);
         tellPlayer(text("NoMicrophone", ctx().myapp->language));
     };
