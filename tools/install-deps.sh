@@ -13,7 +13,9 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   librtmidi-dev libjack-jackd2-dev jackd2
   ffmpeg libmpv-dev
+  libfftw3-dev libaubio-dev
   python3 python3-mido
+  fluidsynth fluid-soundfont-gm
 )
 # Only for the benchmarks: the mixer's side-by-side comparison, and a virtual X display for
 # the frame benchmark in a window.
