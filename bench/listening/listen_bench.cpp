@@ -66,7 +66,7 @@ Heard hearOnTheVirtualClock(const std::string& wav, int instrument, const std::v
                             double& cpuSpentMs, double& soundMs) {
     VirtualClock clock(1000);
     SoundFileInput input(wav);
-    MicListener mic(clock, nullptr, input, "");
+    MicListener mic(nullptr, input, "");
     std::vector<std::pair<Strike, double>> got;  // strike, clock when it arrived
     mic.onStrike = [&](const Strike& s) { got.push_back({s, clock.nowMs()}); };
     std::string why;
@@ -137,11 +137,9 @@ private:
     double startMs_ = 0;
 };
 
-// Runs what is posted at once, on the posting thread, noting when.
+// Runs what is posted at once, on the posting thread.
 struct NotingPoster : UiPoster {
-    const Clock& clock;
     std::mutex mu;
-    explicit NotingPoster(const Clock& c) : clock(c) {}
     void post(std::function<void()> fn) override {
         std::lock_guard lock(mu);
         fn();
@@ -232,8 +230,8 @@ int main(int argc, char** argv) {
         samples.resize(std::min(samples.size(), static_cast<size_t>(realtimeS * AudioInput::kRate)));
         SteadyClock clock;
         PacedInput input(samples, clock);
-        NotingPoster poster(clock);
-        MicListener mic(clock, &poster, input, "");
+        NotingPoster poster;
+        MicListener mic(&poster, input, "");
         std::mutex mu;
         std::vector<std::pair<Strike, double>> got;
         mic.onStrike = [&](const Strike& s) {

@@ -430,7 +430,7 @@ bool Application::start(std::string* error) {
         }
     }
     if (m.input) {
-        m.mic = std::make_unique<MicListener>(*m.clock, m.frames.get(), *m.input, m.inputDevice);
+        m.mic = std::make_unique<MicListener>(m.frames.get(), *m.input, m.inputDevice);
         m.ctx.mic = m.mic.get();
     }
 

@@ -62,6 +62,8 @@ struct Sampled {
     int instrument;  // as the listener is told
 };
 
+void PrintTo(const Sampled& s, std::ostream* os) { *os << s.what; }
+
 class ListenToSampledInstruments : public ::testing::TestWithParam<Sampled> {};
 
 TEST_P(ListenToSampledInstruments, HearsTheVoicingsFluidsynthRendered) {

@@ -13,8 +13,8 @@ constexpr double kRelaxMsPerSecond = 0.2;
 constexpr size_t kMaxBlocks = 200;
 }  // namespace
 
-MicListener::MicListener(const Clock& clock, UiPoster* ui, AudioInput& input, std::string device)
-    : clock_(clock), ui_(ui), input_(input), device_(std::move(device)) {}
+MicListener::MicListener(UiPoster* ui, AudioInput& input, std::string device)
+    : ui_(ui), input_(input), device_(std::move(device)) {}
 
 MicListener::~MicListener() {
     alive_->store(false);

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/clock.h"
 #include "core/post.h"
 #include "listening/audio/bar_listener.h"
 #include "listening/heard_strikes.h"
@@ -26,7 +25,7 @@ class MicListener : public HeardStrikes {
 public:
     // input: the microphone (outliving this), its device by name ("" the system's default);
     // ui: where strikes heard on the worker are handed over.
-    MicListener(const Clock& clock, UiPoster* ui, AudioInput& input, std::string device);
+    MicListener(UiPoster* ui, AudioInput& input, std::string device);
     ~MicListener() override;
     MicListener(const MicListener&) = delete;
     MicListener& operator=(const MicListener&) = delete;
@@ -45,7 +44,6 @@ private:
     void work();
     void deliver(std::vector<Strike> strikes);
 
-    const Clock& clock_;
     UiPoster* ui_;
     AudioInput& input_;
     std::string device_;
