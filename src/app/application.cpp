@@ -25,6 +25,7 @@
 #include "platform/sdl/desktop_services.h"
 #include "platform/sdl/sdl_capture.h"
 #include "state/settings.h"
+#include "text/translations.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/mpv_video.h"
 #include "platform/sdl/sdl_host.h"
@@ -62,7 +63,8 @@ std::string usageText() {
            "  --midi-out NAME     send what sounds to this MIDI output port (\"none\": nowhere)\n"
            "  --midi-drums        send the click and the drums too, on channel 10 (--no-midi-drums: not)\n"
            "  --no-midi           no MIDI at all\n"
-           "  --audio-in NAME     the microphone the Coach listens to (\"none\": no microphone; remembered);\n"
+           "  --audio-in NAME     the microphone the Coach listens to (\"default\": the system's,\n"
+           "                      \"none\": no microphone; remembered);\n"
            "                      with --headless, a sound file played in as that microphone\n"
            "                      (the MIDI choices are remembered for the next runs)\n"
            "  --debug             print diagnostic output on the console\n"
@@ -404,8 +406,10 @@ bool Application::start(std::string* error) {
         m.ctx.midiEcho = m.echo.get();
     }
 
+    bool micMissing = false;
     // The microphone: a recording played in on the virtual clock (headless), or the capture
-    // device named now or before. "none": no microphone.
+    // device named now or before ("default": the system's own; "none": no microphone). With
+    // none chosen the Coach listens to MIDI controllers only.
     if (o.audioInput) {
         m.input = o.audioInput;
         m.inputDevice = o.audioIn.value_or("");
@@ -422,11 +426,19 @@ bool Application::start(std::string* error) {
         } else if (m.store) {
             device = readText(*m.store, "audioIn");
         }
-        const bool none = o.audioIn && *o.audioIn == "none";
-        if (!none) {
-            m.ownInput = std::make_unique<SdlCapture>(*m.clock);
+        if (!device.empty()) {
+            auto capture = std::make_unique<SdlCapture>(*m.clock);
+            const std::string wanted = device == "default" ? "" : device;
+            const std::vector<std::string> there = capture->devices();
+            const bool found = wanted.empty() ? !there.empty()
+                                              : std::any_of(there.begin(), there.end(), [&](const std::string& d) {
+                                                    return d.find(wanted) != std::string::npos;
+                                                });
+            // Told here, where the microphone is chosen: the Coach then listens to MIDI only.
+            micMissing = !found;
+            m.ownInput = std::move(capture);
             m.input = m.ownInput.get();
-            m.inputDevice = device;
+            m.inputDevice = wanted;
         }
     }
     if (m.input) {
@@ -477,6 +489,12 @@ bool Application::start(std::string* error) {
             tellPlayer("The app's settings could not be read (" + settingsError +
                        "); store pages and mails may not open.");
         startUp(m.ctx, info);
+    }
+    // Told once, here where the microphone is chosen, in the run's language: the Coach then
+    // listens to the controllers alone.
+    if (micMissing) {
+        m.myapp.toldNoMicrophone = true;
+        tellPlayer(text("NoMicrophone", m.myapp.language));
     }
 
     if (o.registerScenes) o.registerScenes(*m.scenes);

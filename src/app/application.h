@@ -53,8 +53,9 @@ struct AppOptions {
     // Whether to use MIDI at all. Unset: yes, except in --headless runs with no MIDI option
     // (scripts and screenshots stay alike on every machine). --no-midi: no.
     std::optional<bool> midi;
-    // --audio-in NAME: the microphone the Coach listens to ("none": no microphone), remembered;
-    // with --headless, a sound file played in as that microphone on the virtual clock.
+    // --audio-in NAME: the microphone the Coach listens to (a capture device's name or a part
+    // of it, "default" the system's own, "none" no microphone), remembered; with --headless, a
+    // sound file played in as that microphone on the virtual clock.
     std::optional<std::string> audioIn;
 
     // For tests: use these instead of building the real ones (not owned; may be null).

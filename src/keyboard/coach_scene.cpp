@@ -246,10 +246,7 @@ void CoachScene::startMic() {
         notice("no microphone: " + why);
         tellPlayer(text("NoMicrophone", ctx().myapp->language));
     };
-    if (!mic) {
-        noMicrophone("none chosen");
-        return;
-    }
+    if (!mic) return;  // none chosen: the controllers alone are heard
     if (mic->active()) return;
     std::string why;
     if (!mic->start(ctx().myapp->kbdType, why)) {

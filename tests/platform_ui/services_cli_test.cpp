@@ -45,12 +45,15 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_FALSE(d->debug);
     EXPECT_TRUE(parse({"--debug"})->debug);
     EXPECT_EQ(versionText(), "Harmolin 1.2.0");
+    EXPECT_FALSE(d->audioIn);
+    EXPECT_EQ(parse({"--audio-in", "USB Audio"})->audioIn, "USB Audio");
+    EXPECT_EQ(parse({"--headless", "--audio-in", "/tmp/strikes.wav"})->audioIn, "/tmp/strikes.wav");
 }
 
 TEST(CommandLine, RefusesBadArguments) {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"},
-        {"--documents"}, {"--screenshot", ""}, {"--bogus"}, {"menu"},
+        {"--documents"}, {"--screenshot", ""}, {"--bogus"}, {"menu"}, {"--audio-in"}, {"--audio-in", "a\nb"},
     };
     for (const auto& args : bad) {
         std::string err;
