@@ -82,14 +82,14 @@ struct Found {
     float amp = 0;
 };
 
-// The strongest peak of spec between f0 and f1 (parabolic on the log magnitude).
-Found peakIn(const std::vector<float>& spec, double f0, double f1) {
+// The strongest peak of mag between f0 and f1 (parabolic on the log magnitude).
+Found peakIn(const std::vector<float>& mag, double f0, double f1) {
     Found best;
     const size_t k0 = std::max<size_t>(1, static_cast<size_t>(std::floor(f0 / kBinHz)));
-    const size_t k1 = std::min(spec.size() - 2, static_cast<size_t>(std::ceil(f1 / kBinHz)));
+    const size_t k1 = std::min(mag.size() - 2, static_cast<size_t>(std::ceil(f1 / kBinHz)));
     for (size_t k = k0; k <= k1; ++k) {
-        if (!(spec[k] > spec[k - 1] && spec[k] >= spec[k + 1]) || spec[k] <= best.amp) continue;
-        const double a = std::log(spec[k - 1] + 1e-9), b = std::log(spec[k] + 1e-9), c = std::log(spec[k + 1] + 1e-9);
+        if (!(mag[k] > mag[k - 1] && mag[k] >= mag[k + 1]) || mag[k] <= best.amp) continue;
+        const double a = std::log(mag[k - 1] + 1e-9), b = std::log(mag[k] + 1e-9), c = std::log(mag[k + 1] + 1e-9);
         const double den = a - 2 * b + c;
         const double p = den < 0 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0;
         const double hz = (static_cast<double>(k) + p) * kBinHz;
@@ -207,7 +207,7 @@ struct BarListener::Impl {
     void emit(int64_t o, const std::vector<int>& notes, float first);
     void decide(int64_t o, OnsetReport& r, const std::vector<float>& fresh, const std::array<float, kNotes>& fundAfter,
                 const std::array<float, kNotes>& fundBefore);
-    NotePartials measure(const std::vector<float>& spec, int m) const;
+    NotePartials measure(const std::vector<float>& mag, int m) const;
 };
 
 int64_t BarListener::Impl::refine(int64_t est, double& rise) const {
@@ -343,25 +343,25 @@ std::array<float, kNotes> BarListener::Impl::fitted() const {
 // The spectrum's floor around a frequency: its median over about a third of an octave, or at
 // least 16 bins each way. A peak counts only by how far it stands above it: a mallet's knock
 // and the room's noise leave peaks everywhere, but none that stand out.
-static float floorAt(const std::vector<float>& spec, double hz) {
+static float floorAt(const std::vector<float>& mag, double hz) {
     const long c = std::lround(hz / kBinHz);
     const long half = std::max(16L, std::lround(0.08 * hz / kBinHz));
-    const long lo = std::max(1L, c - half), hi = std::min(static_cast<long>(spec.size()) - 1, c + half);
+    const long lo = std::max(1L, c - half), hi = std::min(static_cast<long>(mag.size()) - 1, c + half);
     if (hi <= lo) return 0;
-    std::vector<float> v(spec.begin() + lo, spec.begin() + hi + 1);
+    std::vector<float> v(mag.begin() + lo, mag.begin() + hi + 1);
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
 }
 
-NotePartials BarListener::Impl::measure(const std::vector<float>& spec, int m) const {
+NotePartials BarListener::Impl::measure(const std::vector<float>& mag, int m) const {
     const double f = hzOf(m);
-    const Found found[3] = {peakIn(spec, f * kFundLow, f * kFundHigh), peakIn(spec, f * kP4Low, f * kP4High),
-                            peakIn(spec, f * kP10Low, f * kP10High)};
+    const Found found[3] = {peakIn(mag, f * kFundLow, f * kFundHigh), peakIn(mag, f * kP4Low, f * kP4High),
+                            peakIn(mag, f * kP10Low, f * kP10High)};
     NotePartials p;
     for (size_t k = 0; k < 3; ++k) {
         p.hz[k] = found[k].hz;
         if (found[k].amp <= 0) continue;
-        const float standing = found[k].amp - kProminence * floorAt(spec, found[k].hz);
+        const float standing = found[k].amp - kProminence * floorAt(mag, found[k].hz);
         p.amp[k] = std::max(0.0f, standing);
     }
     return p;
