@@ -13,10 +13,12 @@
 #include "core/build_settings.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "manual/help_page.h"
 #include "platform/net/auth_store.h"
 #include "platform/net/facebook_client.h"
 #include "platform/net/twitter_client.h"
-#include "midi/midi_echo.h"
+#include "instrument/sounded.h"
+#include "midi/midi_out.h"
 #include "midi/midi_hub.h"
 #include "platform/midi/rtmidi_service.h"
 #include "platform/audio/audio_engine.h"
@@ -37,40 +39,17 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/scene.h"
 #include "screens/sharing/auth_panel.h"
+#include "sequencer/scene/sequencer_scene.h"
+#include "core/version.h"
 
 namespace hm {
 
 namespace fs = std::filesystem;
 
-std::string versionText() { return "Harmolin 1.2.0"; }
+std::string versionText() { return std::string("Harmolin ") + kVersion; }
 
-std::string usageText() {
-    return "usage: harmolin [options]\n"
-           "  --windowed          a window that fits the screen instead of full screen\n"
-           "  --headless          no window on screen (offscreen video, offline audio)\n"
-           "  --documents DIR     the documents folder (also $HARMOLIN_DOCUMENTS)\n"
-           "  --resources DIR     the resource folder (also $HARMOLIN_RESOURCES)\n"
-           "  --scene ID          open this scene after start-up instead of \"splash\"\n"
-           "  --frames N          run N frames, then exit\n"
-           "  --screenshot FILE   write a PNG of the last frame on exit\n"
-           "  --script FILE       run a script of input (headless: on a virtual clock)\n"
-           "  --audio-out FILE    with --headless --script: write what was played as WAV\n"
-           "  --draw-only-shots   with --headless --script: draw only for screenshots (faster)\n"
-           "  --video-out FILE    with --headless --script: record the run as an MP4 video\n"
-           "  --size WxH          the window's size in pixels (default 1280x800)\n"
-           "  --language CODE     speak this language (\"en\", \"it\") instead of the locale's\n"
-           "  --midi-in NAME      listen to this MIDI input port only (\"all\": every port, the default)\n"
-           "  --midi-out NAME     send what sounds to this MIDI output port (\"none\": nowhere)\n"
-           "  --midi-drums        send the click and the drums too, on channel 10 (--no-midi-drums: not)\n"
-           "  --no-midi           no MIDI at all\n"
-           "  --audio-in NAME     the microphone the Coach listens to (\"default\": the system's,\n"
-           "                      \"none\": no microphone; remembered);\n"
-           "                      with --headless, a sound file played in as that microphone\n"
-           "                      (the MIDI choices are remembered for the next runs)\n"
-           "  --debug             print diagnostic output on the console\n"
-           "  --version           print the version\n"
-           "  --help              print this text\n";
-}
+std::string usageText() { return manual::formatText(manual::harmolinPage()); }
+std::string shortUsage() { return manual::formatUsage(manual::harmolinPage()); }
 
 namespace {
 constexpr int kMinSize = 64, kMaxSize = 8192;
@@ -116,8 +95,20 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         {"--script", &AppOptions::script, "a file name"},       {"--audio-out", &AppOptions::audioOut, "a file name"},
         {"--video-out", &AppOptions::videoOut, "a file name"},
         {"--language", &AppOptions::language, "a language code"}};
+    bool sceneGiven = false, optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] ? argv[i] : "";
+        // Anything else is the MIDI file to open; after "--", even a name that starts with "-".
+        if (optionsEnded || (!a.empty() && a[0] != '-')) {
+            if (!o.openFile.empty()) return fail("one MIDI file at a time, not \"" + o.openFile + "\" and \"" + a + "\"");
+            o.openFile = a;
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == "--scene") sceneGiven = true;
         auto value = [&](std::string& out) {
             if (i + 1 >= argc || !argv[i + 1] || !*argv[i + 1]) return false;
             out = argv[++i];
@@ -185,6 +176,11 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         if (ext != ".mp4") return fail("--video-out needs a file name ending in .mp4, not \"" + o.videoOut + "\"");
     }
     if (!o.script.empty() && o.frames >= 0) return fail("--frames and --script do not go together");
+    if (!o.openFile.empty()) {
+        if (sceneGiven && o.firstScene != SequencerScene::kId)
+            return fail("a MIDI file opens in the Sequencer: --scene " + o.firstScene + " does not go with it");
+        o.firstScene = SequencerScene::kId;
+    }
     return o;
 }
 
@@ -216,7 +212,9 @@ struct Application::Impl : InputHandler {
     std::unique_ptr<MicListener> mic;
     MidiService* midi = nullptr;
     MidiInputHub midiHub;
-    std::unique_ptr<MidiEcho> echo;
+    // What sounded; MIDI out reads it. Declared before the scenes, whose keyboards tell it.
+    SoundStream sounded;
+    std::unique_ptr<MidiOut> midiOut;
     AppState myapp;
     BuildSettings settings;
     std::unique_ptr<Display> display;
@@ -246,10 +244,14 @@ Application::~Application() {
     // loop: their workers post onto it.
     m.scenes.reset();
     // The microphone's worker posts onto the frame loop.
+    if (m.mic) m.sounded.remove(m.mic.get());
     m.mic.reset();
     m.ownInput.reset();
     // The notes still sounding are let go; the ports' threads post onto the frame loop.
-    if (m.echo) m.echo->setMidi(nullptr);
+    if (m.midiOut) {
+        m.sounded.remove(m.midiOut.get());
+        m.midiOut->setMidi(nullptr);
+    }
     m.ownMidi.reset();
     // The clients before what they use: the panel, the services and the frame loop.
     m.ownTwitter.reset();
@@ -260,7 +262,7 @@ Application::~Application() {
     if (m.frames) m.frames->setWakeUp(nullptr);
     m.frames.reset();
     m.display.reset();
-    m.echo.reset();
+    m.midiOut.reset();
     m.ownAudio.reset();
     m.ownDevice.reset();
     m.ownStore.reset();
@@ -342,9 +344,16 @@ bool Application::start(std::string* error) {
         m.video = o.video;
     } else {
         MpvVideo::Config vc;
-        // Headless or with the dummy audio driver there is no device: the sound is dropped.
-        const char* driver = std::getenv("SDL_AUDIODRIVER");
-        vc.audio = !o.headless && !(driver && std::string(driver) == "dummy");
+        // The videos' sound goes to the sound system the app's own sound goes to. Headless,
+        // without a device, or on an SDL driver libmpv has no output for, there is none: the
+        // sound is dropped, and a video with sound says so.
+        const std::string driver = currentSdlAudioDriver();
+        vc.audioOutput = mpvAudioOutputFor(driver);
+        vc.audio = !o.headless && m.audio && m.audio->hasDevice() && !vc.audioOutput.empty();
+        if (o.headless || !m.audio || !m.audio->hasDevice())
+            vc.noAudioReason = "Harmolin has no sound output";
+        else if (vc.audioOutput.empty())
+            vc.noAudioReason = "videos cannot play through the sound output Harmolin uses (" + driver + ")";
         m.ownVideo = std::make_unique<MpvVideo>(*m.frames, vc);
         m.video = m.ownVideo.get();
     }
@@ -378,7 +387,7 @@ bool Application::start(std::string* error) {
     }
 
     // MIDI: the controllers' notes for the screen that plays, and what sounds sent on as
-    // notes through an echo in front of the engine.
+    // notes by a reader of the stream of what sounded.
     const bool midiOn = o.midi.value_or(!o.headless);
     if (midiOn) {
         const MidiChoice choice = resolveMidiChoice(m.store, o.midiIn, o.midiOut, o.midiDrums);
@@ -393,17 +402,17 @@ bool Application::start(std::string* error) {
             m.midi = m.ownMidi.get();
         }
         MidiInputHub* hub = &m.midiHub;
-        m.midi->listen(choice.in, [hub](const MidiMessage& msg) { hub->deliver(msg); });
+        m.midi->listen(
+            choice.in, [hub](const MidiMessage& msg) { hub->deliver(msg); },
+            [hub](int port, double timeMs) { hub->deliverGone(port, timeMs); });
         m.midi->setOutput(choice.out);
-        m.echo = std::make_unique<MidiEcho>(*m.audio, *m.clock, AudioEngine::kLookaheadMs);
-        m.echo->setResourceDir(m.folders.resourceDir);
-        addEchoSamples(*m.echo, m.myapp);
-        m.echo->setPercussion(choice.drums);
-        if (!choice.out.empty()) m.echo->setMidi(m.midi);
-        m.audio = m.echo.get();
+        m.midiOut = std::make_unique<MidiOut>(*m.clock, AudioEngine::kLookaheadMs);
+        m.midiOut->setPercussion(choice.drums);
+        if (!choice.out.empty()) m.midiOut->setMidi(m.midi);
+        m.sounded.add(m.midiOut.get());
         m.ctx.midi = m.midi;
         m.ctx.midiIn = &m.midiHub;
-        m.ctx.midiEcho = m.echo.get();
+        m.ctx.midiOut = m.midiOut.get();
     }
 
     bool micMissing = false;
@@ -442,11 +451,14 @@ bool Application::start(std::string* error) {
         }
     }
     if (m.input) {
-        m.mic = std::make_unique<MicListener>(m.frames.get(), *m.input, m.inputDevice);
+        m.mic = std::make_unique<MicListener>(m.frames.get(), *m.input, m.inputDevice, *m.clock, m.audio);
+        // What the app sounds reaches the microphone too: the listener reads it from the stream.
+        m.sounded.add(m.mic.get());
         m.ctx.mic = m.mic.get();
     }
 
     m.ctx.myapp = &m.myapp;
+    m.ctx.sounded = &m.sounded;
     m.ctx.store = m.store;
     m.ctx.audio = m.audio;
     m.ctx.folders = &m.folders;
@@ -501,7 +513,9 @@ bool Application::start(std::string* error) {
     m.started = true;
     if (o.openFirstScene) {
         if (!m.scenes->isRegistered(o.firstScene)) return fail("unknown scene \"" + o.firstScene + "\"");
-        m.scenes->gotoScene(o.firstScene, Transition::Fade, 400);
+        SceneParams params;
+        if (!o.openFile.empty()) params.set(SequencerScene::kOpenFile, Value(o.openFile));
+        m.scenes->gotoScene(o.firstScene, Transition::Fade, 400, std::move(params));
     }
     return true;
 }

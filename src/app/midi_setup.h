@@ -1,13 +1,11 @@
 #pragma once
 // The app's MIDI, as the composition root sets it up: which ports (the command line's choice,
-// remembered in the store, or the stored one) and which samples the echo sends as notes.
+// remembered in the store, or the stored one).
 #include <optional>
 #include <string>
 
 namespace hm {
 
-struct AppState;
-class MidiEcho;
 class PreferenceStore;
 
 struct MidiChoice {
@@ -20,11 +18,5 @@ struct MidiChoice {
 // A name given as "all" (inputs) or "none" (outputs) is stored as "".
 MidiChoice resolveMidiChoice(PreferenceStore* store, const std::optional<std::string>& in,
                              const std::optional<std::string>& out, std::optional<bool> drums);
-
-// The bars of the three instruments, the drums of every kit and the two clicks.
-void addEchoSamples(MidiEcho& echo, const AppState& app);
-
-// General MIDI's percussion note for a drum sample of a kit ("kick1.wav" -> 36), or 0.
-int percussionNoteFor(const std::string& drumFile);
 
 }  // namespace hm

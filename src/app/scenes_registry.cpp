@@ -1,4 +1,5 @@
 // Every scene id the app knows. Each module adds its registration call here.
+#include "charts/scene/progression_scene.h"
 #include "keyboard/coach_scene.h"
 #include "library/library_scenes.h"
 #include "rhythm/metronome/metronome_scene.h"
@@ -20,6 +21,7 @@ void registerAllScenes(SceneManager& scenes) {
     registerLibraryScenes(scenes);
     registerRhythmScenes(scenes);
     registerRotatorScenes(scenes);
+    registerProgressionScene(scenes);
 }
 
 }  // namespace hm

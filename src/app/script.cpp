@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -198,7 +199,8 @@ constexpr Op kOps[] = {{"wait", ScriptOp::Wait}, {"pause", ScriptOp::Pause}, {"d
                        {"move", ScriptOp::Move}, {"up", ScriptOp::Up},     {"tap", ScriptOp::Tap},
                        {"drag", ScriptOp::Drag}, {"key", ScriptOp::Key},   {"type", ScriptOp::Type},
                        {"shot", ScriptOp::Shot}, {"layout", ScriptOp::Layout}, {"expect", ScriptOp::Expect},
-                       {"quit", ScriptOp::Quit}, {"caption", ScriptOp::Caption}, {"mark", ScriptOp::Mark}};
+                       {"await", ScriptOp::Await}, {"quit", ScriptOp::Quit}, {"caption", ScriptOp::Caption},
+                       {"mark", ScriptOp::Mark}};
 
 // Parses one line that holds a command. False with a reason for a bad one.
 bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
@@ -210,7 +212,8 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
     auto op = std::find_if(std::begin(kOps), std::end(kOps), [&](const Op& o) { return word == o.word; });
     if (op == std::end(kOps)) {
         *why = "unknown command \"" + word +
-               "\" (wait, pause, down, move, up, tap, drag, key, type, shot, layout, expect, caption, mark, quit)";
+               "\" (wait, pause, down, move, up, tap, drag, key, type, shot, layout, expect, await, caption, mark, "
+               "quit)";
         return false;
     }
     c.op = op->op;
@@ -275,18 +278,24 @@ bool parseCommand(std::string_view line, ScriptCommand& c, std::string* why) {
         i = 1;
         break;
     case ScriptOp::Expect:
-        if (tokens.size() >= 2 && !tokens[0].quoted && tokens[1].quoted) {
-            c.name = tokens[0].text;
-            c.text = tokens[1].text;
-            i = 2;
-        } else if (!tokens.empty() && tokens[0].quoted && !tokens[0].text.empty()) {
-            c.text = tokens[0].text;
-            i = 1;
-        } else {
-            *why = "expect needs \"TEXT\" or NAME \"TEXT\"";
+    case ScriptOp::Await: {
+        // [NAME] [like] "TEXT"
+        auto isLike = [&](size_t k) { return k < tokens.size() && !tokens[k].quoted && tokens[k].text == "like"; };
+        if (i < tokens.size() && !tokens[i].quoted && !isLike(i)) c.name = tokens[i++].text;
+        if (isLike(i)) {
+            c.like = true;
+            ++i;
+        }
+        if (i >= tokens.size() || !tokens[i].quoted || (c.name.empty() && tokens[i].text.empty())) {
+            *why = std::string(c.op == ScriptOp::Await ? "await" : "expect") +
+                   " needs \"TEXT\" or NAME \"TEXT\" (with like before the text for a pattern)" +
+                   (c.op == ScriptOp::Await ? ", then the longest wait in milliseconds" : "");
             return false;
         }
+        c.text = tokens[i++].text;
+        if (c.op == ScriptOp::Await) ok = duration(tokens, i, &c.ms, why);
         break;
+    }
     case ScriptOp::Caption:
         // Alone it takes the caption away.
         if (!tokens.empty()) {
@@ -414,7 +423,9 @@ struct Shown {
 // Collects the texts showing exactly `label`, topmost first, as a touch sees the tree: an
 // object only counts where it can be seen (visible, not transparent, inside every clipping
 // group, on the screen), and every blocker drawn above a text covers it.
-void collectShown(const std::shared_ptr<DisplayObject>& obj, const Display& d, const std::string& label, float opacity,
+using TextMatch = std::function<bool(const std::string&)>;
+
+void collectShown(const std::shared_ptr<DisplayObject>& obj, const Display& d, const TextMatch& label, float opacity,
                   std::vector<const Group*>& clips, std::vector<const DisplayObject*>& covers, std::vector<Shown>& out) {
     if (!obj->visible() || (obj->opacity() <= 0 && !obj->hitTestable())) return;
     opacity *= obj->opacity();
@@ -427,7 +438,7 @@ void collectShown(const std::shared_ptr<DisplayObject>& obj, const Display& d, c
         if (clip) clips.pop_back();
     } else if (obj->kind() == ObjectKind::Text && opacity > 0) {
         const auto& t = static_cast<const Text&>(*obj);
-        if (t.text() == label) {
+        if (label(t.text())) {
             Point c = centreOf(t);
             bool seen = onScreen(d, c) &&
                         std::all_of(clips.begin(), clips.end(), [&](const Group* g) { return g->DisplayObject::hitTest(c.x, c.y); });
@@ -440,12 +451,16 @@ void collectShown(const std::shared_ptr<DisplayObject>& obj, const Display& d, c
     if (obj->blocksTouches() || obj->shieldsBeneath()) covers.push_back(obj.get());
 }
 
-std::vector<Shown> shownTexts(Display& d, const std::string& label) {
+std::vector<Shown> shownTexts(Display& d, const TextMatch& label) {
     std::vector<const Group*> clips;
     std::vector<const DisplayObject*> covers;
     std::vector<Shown> out;
     collectShown(d.stage().shared_from_this(), d, label, 1, clips, covers, out);
     return out;
+}
+
+std::vector<Shown> shownTexts(Display& d, const std::string& label) {
+    return shownTexts(d, [&label](const std::string& s) { return s == label; });
 }
 
 bool seen(const DisplayObject& o) { return o.effectivelyVisible() && o.effectiveOpacity() > 0; }
@@ -569,15 +584,41 @@ std::string screenLayout(Display& display) {
            ",\n  \"texts\": " + layoutObject(texts) + "\n}\n";
 }
 
-std::string checkExpect(Display& display, const std::string& name, const std::string& text) {
-    if (name.empty()) return shownTexts(display, text).empty() ? "no visible text shows " + quoted(text) : "";
+bool matchesPattern(const std::string& text, const std::string& pattern) {
+    // Greedy with backtracking to the last star: linear enough for screen texts.
+    size_t t = 0, p = 0, star = std::string::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string checkExpect(Display& display, const std::string& name, const std::string& text, bool like) {
+    const std::string wanted = like ? "like " + quoted(text) : quoted(text);
+    if (name.empty()) {
+        const bool shown = like ? !shownTexts(display, [&](const std::string& s) { return matchesPattern(s, text); }).empty()
+                                : !shownTexts(display, text).empty();
+        return shown ? "" : "no visible text shows " + wanted;
+    }
     DisplayObject* o = display.find(name);
     if (!o) return "no object is named " + name;
     const Text* t = dynamic_cast<const Text*>(o);
     if (auto* b = dynamic_cast<const Button*>(o)) t = b->labelText();
     if (!t) return name + " is not a text or a control with a label";
-    if (t->text() != text) return name + " shows " + quoted(t->text());
-    if (!seen(*t)) return name + " shows " + quoted(text) + " but is hidden";
+    if (like ? !matchesPattern(t->text(), text) : t->text() != text) return name + " shows " + quoted(t->text());
+    if (!seen(*t)) return name + " shows " + quoted(t->text()) + " but is hidden";
     return "";
 }
 
@@ -734,13 +775,36 @@ double ScriptPlayer::runStep() {
         return 0;
     }
     case ScriptOp::Expect: {
-        std::string wrong = checkExpect(app_.display(), c.name, c.text);
+        std::string wrong = checkExpect(app_.display(), c.name, c.text, c.like);
         if (!wrong.empty()) {
             fail(wrong);
             return 0;
         }
         next();
         return 0;
+    }
+    case ScriptOp::Await: {
+        const double now = app_.context().clock->nowMs();
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (part_ == 0) {
+            part_ = 1;
+            awaitStartMs_ = now;
+            awaitStartWallMs_ = wall;
+        }
+        std::string wrong = checkExpect(app_.display(), c.name, c.text, c.like);
+        if (wrong.empty()) {
+            next();
+            return 0;
+        }
+        // The script's time and the wall clock's both: headless, frames run faster than real
+        // time, and the work awaited (a file read off the UI thread) takes real time.
+        if (now - awaitStartMs_ >= c.ms && wall - awaitStartWallMs_ >= c.ms) {
+            fail(wrong + " after " + std::to_string(static_cast<long>(c.ms)) + " ms");
+            return 0;
+        }
+        if (app_.options().headless) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return kFrame;
     }
     case ScriptOp::Quit:
         quit_ = true;

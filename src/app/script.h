@@ -14,6 +14,10 @@
 //   layout FILE.json          where the named objects and the texts on the screen are
 //   expect "TEXT"             some visible text shows exactly TEXT
 //   expect NAME "TEXT"        the named text (or control's label) shows exactly TEXT
+//   expect [NAME] like "PAT"  as expect, PAT with "*" standing for any text ("Ready to Play: *")
+//   await [NAME] [like] "TEXT" MS  as expect, but first lets frames run until the screen
+//                             shows it, for at most MS milliseconds (headless in real time as
+//                             well, so that work done in the background can end)
 //   caption "TEXT" | caption  a caption banner along the bottom of the screen; alone, none
 //   mark TARGET "LABEL" | mark  a round mark with LABEL on TARGET; alone, every mark goes
 //   quit                      end the run here
@@ -40,16 +44,17 @@ struct ScriptTarget {
     bool operator==(const ScriptTarget&) const = default;
 };
 
-enum class ScriptOp { Wait, Pause, Down, Move, Up, Tap, Drag, Key, Type, Shot, Layout, Expect, Quit, Caption, Mark };
+enum class ScriptOp { Wait, Pause, Down, Move, Up, Tap, Drag, Key, Type, Shot, Layout, Expect, Await, Quit, Caption, Mark };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;        // 1-based line number in the script
     std::string source;  // the line as written (without its line end), for messages
-    double ms = 0;       // wait, pause, drag
+    double ms = 0;       // wait, pause, drag; await: the longest it waits
     ScriptTarget at;     // down, move, up, tap; where a drag starts
     ScriptTarget to;     // where a drag ends
-    std::string name;    // expect NAME "TEXT": the object (empty for expect "TEXT")
+    std::string name;    // expect, await NAME "TEXT": the object (empty for expect "TEXT")
+    bool like = false;   // expect, await: the text is a pattern, "*" for any text
     std::string text;    // key: SDL's name of the key; type: the text; shot, layout: the file;
                          // expect: the text looked for; caption, mark: the words (empty: clear)
 };
@@ -92,8 +97,11 @@ TargetPoint locateTarget(Display& display, const ScriptTarget& target);
 // control. The first (topmost) of equal names or texts is kept.
 std::string screenLayout(Display& display);
 
-// Empty when the screen shows what `expect` asks for; otherwise what it shows instead.
-std::string checkExpect(Display& display, const std::string& name, const std::string& text);
+// Empty when the screen shows what `expect` asks for; otherwise what it shows instead. With
+// `like`, text is a pattern in which "*" stands for any text (none included).
+std::string checkExpect(Display& display, const std::string& name, const std::string& text, bool like = false);
+// Whether text matches pattern, "*" standing for any run of characters.
+bool matchesPattern(const std::string& text, const std::string& pattern);
 
 // Plays a parsed script against a started application, step by step on a timeline that
 // starts at 0: a caller (the headless loop or the real-time input source) asks it to run
@@ -130,6 +138,8 @@ private:
     int dragSteps_ = 0;
     Point from_, to_;
     double due_ = 0;
+    double awaitStartMs_ = 0;        // await: the script's time it began
+    double awaitStartWallMs_ = 0;    // and the wall clock's
     bool done_ = false, quit_ = false;
     std::string failure_;
 };

@@ -11,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/services/social.h"
 #include "core/folders.h"
+#include "core/version.h"
 
 namespace hm {
 
@@ -33,7 +34,7 @@ void startUp(AppContext& ctx, const StartupInfo& info) {
     } else {
         app.fontName = "Digitalism";
         app.fontSymb = "LL_Record";
-        app.version = 1.2;
+        app.version = kVersionNumber;
     }
 
     // Demo files: never overwrite what the player has; a missing one is skipped.

@@ -18,6 +18,7 @@
 #include "platform/ui/frame_loop.h"
 #include "rotator/presets.h"
 #include "screens/sharing/sharing.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -140,14 +141,6 @@ void CoachScene::create(const SceneParams&) {
     PlaySourceHooks hooks;
     hooks.pedal = [this](bool down) { pedalHold(down); };
     sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
-    // What the keyboard sounds reaches the microphone too: the listener is told, so it never
-    // takes the app's own sound for the player's.
-    panel_->keyboard().onSounded = [this](const std::vector<int>& bars, float gain) {
-        HeardStrikes* mic = ctx().mic;
-        if (!mic || !mic->active()) return;
-        const double at = (ctx().clock ? ctx().clock->nowMs() : 0) + (ctx().audio ? ctx().audio->outputLatencyMs() : 0);
-        for (int b : bars) mic->engineSounded(kMidiBase + b, at, gain);
-    };
     syncSwitches();
     pushInputs();
 }
@@ -157,8 +150,8 @@ void CoachScene::show(ScenePhase phase, const SceneParams&) {
         panel_->startListening();
         return;
     }
-    scenes().removeScene("menu");
-    scenes().removeScene("rotator");
+    scenes().removeScene(scene::kMenu);
+    scenes().removeScene(scene::kRotator);
     shown_ = true;
     loadSettings();
     // The keys and the controller play the stored chord from their first note, as the bars do
@@ -178,7 +171,7 @@ void CoachScene::hide(ScenePhase phase) {
 void CoachScene::destroy() {
     stopMic();
     // Quitting over the Rotator settings keeps the chosen preset as closing them does.
-    if (ctx().store && ctx().myapp && scenes().overlayId() == "rotator") storePresetsOnClose(*ctx().myapp, *ctx().store);
+    if (ctx().store && ctx().myapp && scenes().overlayId() == scene::kRotator) storePresetsOnClose(*ctx().myapp, *ctx().store);
     sources_.reset();
     if (panel_) panel_->dispose();
 }
@@ -273,15 +266,17 @@ void CoachScene::stopMic() {
 
 void CoachScene::strikeHeard(const Strike& s) {
     if (!listen_ || s.notes.empty() || !panel_) return;
-    PlayInput in;
-    in.bar = s.notes.front() - kMidiBase;
-    in.phase = TouchPhase::Began;
-    in.timeMs = s.timeMs;
-    in.velocity = s.level;
-    PlayInput::Struck struck;
-    for (int n : s.notes) struck.bars.push_back(n - kMidiBase);
-    in.strike = std::move(struck);
-    panel_->play(in);
+    BarEvent e;
+    e.bar = s.notes.front() - kMidiBase;
+    e.phase = TouchPhase::Began;
+    e.timeMs = s.timeMs;
+    e.velocity = s.level;
+    e.source = kListenInput;
+    BarStrike strike;
+    for (int n : s.notes) strike.bars.push_back(n - kMidiBase);
+    e.strike = std::move(strike);
+    // Through the sources: nothing is shown while the Rotator settings mute the keyboard.
+    if (sources_) sources_->play(e);
 }
 
 // -60 dB of full scale and below shows empty, 0 dB full.
@@ -304,8 +299,7 @@ void CoachScene::pedalHold(bool down) {
     if (down == pedalDown_) return;
     pedalDown_ = down;
     // A pedal lifted while a key is still down leaves that chord to its note-off.
-    const bool held = sources_ && (sources_->midiInput().touch().active() || sources_->computerKeys().touch().active());
-    applyHold(!held);
+    applyHold(!(sources_ && sources_->holding()));
 }
 
 void CoachScene::applyHold(bool clear) {
@@ -341,8 +335,11 @@ void CoachScene::pressFlats() {
 
 void CoachScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
+    // The settings edit what the keys and the controllers play: beneath them they play
+    // nothing, and the rotation moves only with the settings' own Play.
+    sources_->setNotesMuted(true);
     panel_->keyboard().unlightAll();
-    scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
+    if (!scenes().showOverlay(scene::kRotator, Transition::Fade, kFadeMs)) sources_->setNotesMuted(false);
 }
 
 void CoachScene::pressShare(int network) {
@@ -373,13 +370,14 @@ bool CoachScene::onBack() {
 }
 
 void CoachScene::pressBack() {
-    if (ctx().audio) ctx().audio->stopAll();
+    panel_->stopAllSounds();
     panel_->removePicker();
-    scenes().gotoScene("menu", Transition::CrossFade, kFadeMs);
+    scenes().gotoScene(scene::kMenu, Transition::CrossFade, kFadeMs);
 }
 
 void CoachScene::overlayEnded(const std::string& overlayId) {
-    if (overlayId != "rotator") return;
+    if (overlayId != scene::kRotator) return;
+    if (sources_) sources_->setNotesMuted(false);
     AppState& app = *ctx().myapp;
     if (panel_->picker().family() == kFamilyRotator) panel_->setBottomLine(selectedPresetText(app));
     if (ctx().store) storePresetsOnClose(app, *ctx().store);

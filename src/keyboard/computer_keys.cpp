@@ -50,7 +50,7 @@ bool ComputerKeys::key(const KeyEvent& e) {
     if (e.mods & (kModCtrl | kModAlt | kModGui)) return false;
     switch (b->action) {
     case KeyAction::Note: {
-        if (e.repeat) return true;
+        if (e.repeat || notesOff_) return true;
         const int note = c_ + b->semitone;
         if (note >= kLowestNote && note <= kHighestNote)
             touch_.press(b->semitone, barOfNote(note), e.timeMs, 1);

@@ -4,7 +4,7 @@
 // sharps between them; Z and X move that octave down and up. Space is the screen's PLAY.
 // Keys are known by their place (a US keyboard's names), so every layout plays the same.
 // A key held down plays once (repeats are ignored); a second key held with it slides the
-// touch onto its bar, as MIDI notes do.
+// touch onto its bar, as MIDI notes do; the touch ends when the last key held is lifted.
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,13 +31,16 @@ class ComputerKeys {
 public:
     static constexpr int kLowestC = 48, kHighestC = 72, kStartC = 60;
 
-    explicit ComputerKeys(BarPlaySink sink) : touch_(std::move(sink)) {}
+    explicit ComputerKeys(BarEventSink sink) : touch_(kKeysInput, std::move(sink)) {}
 
     // A key down or up. True when it was one of these keys and was used. Keys with Ctrl, Alt
     // or the system key are left to shortcuts.
     bool key(const KeyEvent& e);
     // Every held key let go (the screen goes, a text field takes the focus).
     void releaseAll(double timeMs) { touch_.releaseAll(timeMs); }
+    // While off, the note keys are taken and play nothing (an overlay that edits what the keys
+    // play is open); Space and the octave keys work as ever.
+    void setNotesOff(bool off) { notesOff_ = off; }
 
     // Space; while unset, Space is left to others.
     std::function<void()> onPlay;
@@ -49,6 +52,7 @@ public:
 private:
     KeyTouch touch_;
     int c_ = kStartC;
+    bool notesOff_ = false;
 };
 
 }  // namespace hm

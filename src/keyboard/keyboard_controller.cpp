@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "harmony/geometry.h"
 #include "harmony/mallets.h"
@@ -76,6 +77,11 @@ KeyboardController::KeyboardController(KeyboardSlices app, AudioOut* audio, cons
 KeyboardController::~KeyboardController() { dispose(); }
 
 void KeyboardController::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    // What still sounds ends with the keyboard.
+    for (int b = 1; b <= kBars; ++b) stopBar(b);
+    played_ = 0;
     if (!audio_) return;
     for (auto& id : samples_) {
         if (id != 0) audio_->release(id);
@@ -127,17 +133,87 @@ std::vector<int> KeyboardController::litBars() const {
 
 SampleId KeyboardController::sample(int bar) const { return isBar(bar) ? samples_[idx(bar)] : 0; }
 
-void KeyboardController::playBars(const std::vector<int>& bars) {
-    if (!audio_) return;
-    if (onSounded) onSounded(bars, gain_);
-    // One batch for the whole chord: the mixer takes its notes together, in one audio frame.
-    AudioBatch batch(*audio_);
-    PlayOptions o;
-    o.gain = gain_;
-    for (int b : bars) {
-        SampleId id = sample(b);
-        if (id != 0) audio_->play(id, o);
+double KeyboardController::now() const {
+    if (eventMs_ >= 0) return eventMs_;
+    return clock_ ? clock_->nowMs() : 0;
+}
+
+void KeyboardController::soundBars(const std::vector<int>& bars, const SoundCue& cue) {
+    std::vector<int> valid;
+    for (int b : bars)
+        if (isBar(b)) valid.push_back(b);
+    if (valid.empty()) return;
+    if (audio_) {
+        // One batch for the whole chord: the mixer takes its notes together, in one audio frame.
+        AudioBatch batch(*audio_);
+        PlayOptions o;
+        o.gain = gain_;
+        o.dueMs = cue.dueMs;
+        for (int b : valid) {
+            SampleId id = sample(b);
+            if (id != 0) audio_->play(id, o);
+        }
     }
+    const bool played = cue.origin == NoteOrigin::Played;
+    // A new note of the playing: the one before it is let go.
+    if (played) letGo(NoteEnd::Lifted);
+    Live live;
+    BarNote& n = live.note;
+    n.id = stream_ ? stream_->newNoteId() : ++lastId_;
+    n.origin = cue.origin;
+    n.source = played && event_ ? event_->source : 0;
+    n.bars = valid;
+    if (played) n.slots = cue.slots;
+    n.timeMs = now();
+    n.dueMs = cue.dueMs;
+    n.velocity = gain_;
+    // A bar that still sounds for another note is struck again: that sound stops first.
+    for (int b : valid)
+        if (soundOf_[idx(b)] != 0) stopBar(b);
+    for (int b : valid) {
+        if (soundOf_[idx(b)] == n.id) continue;  // two voices on one bar: one sound
+        soundOf_[idx(b)] = n.id;
+        ++live.bars;
+    }
+    const int id = n.id;
+    live_.emplace(id, std::move(live));
+    if (played) played_ = id;
+    if (stream_) stream_->noteStarted(live_.at(id).note);
+}
+
+void KeyboardController::stopBar(int b) {
+    if (!isBar(b)) return;
+    const int id = soundOf_[idx(b)];
+    if (id == 0) return;
+    soundOf_[idx(b)] = 0;
+    const auto it = live_.find(id);
+    if (it == live_.end()) return;
+    const double t = now();
+    if (stream_) stream_->barStopped(it->second.note, b, t);
+    if (--it->second.bars > 0) return;
+    const Live done = std::move(it->second);
+    live_.erase(it);
+    if (played_ == id) played_ = 0;
+    NoteEnd how = done.note.origin == NoteOrigin::Played ? NoteEnd::Cleared : NoteEnd::Released;
+    if (done.end) how = *done.end;
+    if (stream_) stream_->noteEnded(done.note, t, how);
+}
+
+void KeyboardController::letGo(NoteEnd how) {
+    if (played_ == 0) return;
+    if (auto it = live_.find(played_); it != live_.end() && !it->second.end) it->second.end = how;
+    played_ = 0;
+}
+
+const BarNote* KeyboardController::playedNote() const {
+    const auto it = live_.find(played_);
+    return it == live_.end() ? nullptr : &it->second.note;
+}
+
+std::vector<BarNote> KeyboardController::soundingNotes() const {
+    std::vector<BarNote> out;
+    for (const auto& [id, l] : live_) out.push_back(l.note);
+    return out;
 }
 
 void KeyboardController::lightBar(int bar, Color c) {
@@ -147,7 +223,9 @@ void KeyboardController::lightBar(int bar, Color c) {
 }
 
 void KeyboardController::unlightRaw(int bar) {
-    if (isBar(bar)) lights_[idx(bar)].reset();
+    if (!isBar(bar)) return;
+    lights_[idx(bar)].reset();
+    stopBar(bar);
 }
 
 void KeyboardController::unlightBar(int bar) {
@@ -186,7 +264,7 @@ void KeyboardController::clearLit(int b) {
         unlightRaw(n);
         n = 0;
     }
-    for (int b2 : struckLit_) unlightRaw(b2);
+    for (int n : struckLit_) unlightRaw(n);
     struckLit_.clear();
     if (malletsOn()) hideAllMallets();
     changed();
@@ -194,7 +272,7 @@ void KeyboardController::clearLit(int b) {
 
 void KeyboardController::unlightAll() {
     Batch batch(*this);
-    lights_.fill(std::nullopt);
+    for (int i = 1; i <= kBars; ++i) unlightRaw(i);
     if (malletsOn()) hideAllMallets();
     changed();
 }
@@ -212,11 +290,10 @@ void KeyboardController::malletOneFor(const std::vector<int>& L) {
     mallets_[0].visible = malletsOn() && L.size() < 4;
 }
 
-void KeyboardController::singleNote(int t, const PlayInput& in) {
+void KeyboardController::singleNote(int t, const BarEvent& in) {
     current_ = t;
-    slots_ = {};
     lightBar(t, kTouchColor);
-    playBars({t});
+    soundBars({t}, SoundCue{});
     if (malletsOn()) {
         const BarLayout& b = bar(t);
         const double y = in.touchY ? *in.touchY : b.bar.y + b.bar.h / 2;
@@ -229,18 +306,11 @@ void KeyboardController::singleNote(int t, const PlayInput& in) {
 void KeyboardController::rotorTouch(int t) {
     advanceRotor(rot_);
     const PresetBody& p = rot_.rotCurrentPreset;
-    const int before = rotor_.chordCount();
     if (rot_.playRotor)
         rot_.playRotor(t, p.parallel, p.voice1, p.voice2, TouchPhase::Began, true);
     else
         rotor_.play(t, p.parallel, p.voice1, p.voice2, TouchPhase::Began, true);
     current_ = t;
-    // The chord notes are this keyboard's Rotator's voices, when it was the one that played.
-    slots_ = {};
-    if (rotor_.chordCount() != before) {
-        const auto v = rotor_.lastVoices();
-        slots_ = {v[0], v[1], v[2], 0};
-    }
 }
 
 void KeyboardController::playVoicing(int t) {
@@ -258,18 +328,19 @@ void KeyboardController::playVoicing(int t) {
     setChordLine(line);
     Voicing v = voice(t, L);
     // The touched bar and every chord note start together.
-    playBars(v.sounded());
+    SoundCue cue;
+    cue.slots = v.slots;
+    soundBars(v.sounded(), cue);
     for (size_t k = 0; k < chordNotes_.size(); ++k) {
         chordNotes_[k] = v.slots[k];
         if (v.slots[k] != 0) lightBar(v.slots[k], kGold);
     }
-    slots_ = chordNotes_;
     if (malletsOn() && !L.empty()) mallets_ = fromModel(placeMallets(toModel(mallets_), geom_->g, v));
     setNotesLine(hm::notesLine(v, look_.language, flatsOn()));
 }
 
 void KeyboardController::darkenNote() {
-    for (int b : struckLit_) unlightRaw(b);
+    for (int n : struckLit_) unlightRaw(n);
     struckLit_.clear();
     unlightRaw(current_);
     for (int v : rotor_.lastVoices()) unlightRaw(v);
@@ -281,52 +352,101 @@ void KeyboardController::darkenNote() {
     changed();
 }
 
-void KeyboardController::noteSounded(int t, double timeMs, bool slide) {
-    const int from = noteBar_;
-    noteBar_ = t;
-    if (!listener_) return;
-    if (from != 0 && slide) {
-        listener_->noteMoved(from, t, timeMs, slots_);
-        return;
-    }
-    // A new note while one sounds (a note-on over a held one) ends the held one first.
-    if (from != 0) listener_->noteEnded(from, timeMs);
-    listener_->noteBegan(t, timeMs, slots_);
-}
-
-void KeyboardController::noteEndedOnBar(double timeMs) {
-    const int ended = noteBar_;
-    noteBar_ = 0;
-    slots_ = {};
-    if (ended != 0 && listener_) listener_->noteEnded(ended, timeMs);
-}
-
-void KeyboardController::play(const PlayInput& in) {
-    if (in.bar == 0) {
-        if (in.phase == TouchPhase::Ended || in.phase == TouchPhase::Cancelled) releaseOff(in.timeMs);
-        return;
-    }
-    if (!isBar(in.bar)) return;
+void KeyboardController::play(const BarEvent& in) {
+    if (in.bar != 0 && !isBar(in.bar)) return;
     Batch batch(*this);
+    const BarEvent* outer = event_;
+    const double outerMs = eventMs_;
+    const float outerGain = gain_;
+    event_ = &in;
+    eventMs_ = in.timeMs;
     gain_ = gainOf(in.velocity);
     if (in.strike) {
         showStrike(in);
-        gain_ = 1;
-        return;
+    } else if (in.bar != 0) {
+        touchOnBar(in);
+    } else if (in.phase == TouchPhase::Ended || in.phase == TouchPhase::Cancelled) {
+        // Off the keyboard: the screen-wide release, unless another input holds the keyboard.
+        const auto it = touches_.find(in.source);
+        const bool displaced = it != touches_.end() && it->second.displaced;
+        if (it != touches_.end()) touches_.erase(it);
+        const bool other = owner_ != 0 && owner_ != in.source;
+        if (!displaced && !other) {
+            owner_ = 0;
+            releaseOff();
+        }
     }
-    heard_.reset();
-    nearestLine_.clear();
-    if (mode_ == KeyboardMode::Coach)
-        coachEvent(in);
-    else
-        sequencerEvent(in);
-    gain_ = 1;
+    event_ = outer;
+    eventMs_ = outerMs;
+    gain_ = outerGain;
 }
 
-void KeyboardController::coachEvent(const PlayInput& in) {
+void KeyboardController::touchOnBar(const BarEvent& in) {
+    const int t = in.bar;
+    const int s = in.source;
+    Touch& me = touches_[s];
+    // This input's touch takes the keyboard over: a new stroke, the note sounding now let go.
+    auto takeOver = [&] {
+        for (auto& [source, other] : touches_)
+            if (source != s) other.displaced = true;
+        // A note whose touch is still down goes dark first: the Coach clears a note only as
+        // its touch ends, and that end will now change nothing.
+        const bool held = played_ != 0;
+        letGo(NoteEnd::Lifted);
+        // So does a strike shown: it holds no touch.
+        if ((held || strikeShown_) && mode_ == KeyboardMode::Coach) clearLit(current_);
+        strikeShown_ = false;
+        heard_.reset();
+        nearestLine_.clear();
+        owner_ = s;
+        me = Touch{t, false, false};
+        dispatch(in, TouchPhase::Began, me);
+    };
+    switch (in.phase) {
+    case TouchPhase::Began: takeOver(); break;
+    case TouchPhase::Moved:
+        if (me.displaced) {
+            // The keyboard was taken over: a wobble on its own bar plays nothing, another bar
+            // is a new stroke.
+            if (!(me.played && me.bar == t)) takeOver();
+            break;
+        }
+        // A touch that began off the bars, reaching them while another holds the keyboard.
+        if (owner_ != 0 && owner_ != s) {
+            takeOver();
+            break;
+        }
+        owner_ = s;
+        dispatch(in, TouchPhase::Moved, me);
+        break;
+    case TouchPhase::Ended:
+    case TouchPhase::Cancelled: {
+        const bool displaced = me.displaced || (owner_ != 0 && owner_ != s);
+        if (!displaced) {
+            dispatch(in, in.phase, me);
+            owner_ = 0;
+        }
+        touches_.erase(s);
+        break;
+    }
+    }
+}
+
+void KeyboardController::dispatch(const BarEvent& in, TouchPhase phase, Touch& touch) {
+    if (mode_ == KeyboardMode::Coach)
+        coachEvent(in, phase, touch);
+    else
+        sequencerEvent(in, phase);
+    if (phase == TouchPhase::Began || phase == TouchPhase::Moved) {
+        touch.bar = in.bar;
+        touch.played = true;
+    }
+}
+
+void KeyboardController::coachEvent(const BarEvent& in, TouchPhase phase, Touch& touch) {
     const int t = in.bar;
     const int f = in_.family;
-    switch (in.phase) {
+    switch (phase) {
     case TouchPhase::Began:
         if (holdOn()) clearLit(t);
         if (f != kFamilySingleNote && f != kFamilyRotator) {
@@ -336,15 +456,13 @@ void KeyboardController::coachEvent(const PlayInput& in) {
             malletOneFor(intervals());
         }
         soundByFamily(t, in);
-        noteSounded(t, in.timeMs, false);
-        touchPlayed_ = true;
         break;
     case TouchPhase::Moved:
         lightBar(t, kTouchColor);
         // A wobble on the bar this touch played plays nothing again; a touch that began off the
         // bars and slides onto the bar played last plays it like any other bar it enters.
-        if (t == current_ && touchPlayed_) break;
-        touchPlayed_ = true;
+        if (t == touch.bar && touch.played) break;
+        letGo(NoteEnd::Slid);
         unlightRaw(current_);
         current_ = t;
         if (f == kFamilySingleNote) {
@@ -358,35 +476,56 @@ void KeyboardController::coachEvent(const PlayInput& in) {
             malletOneFor(intervals());
             playVoicing(t);
         }
-        noteSounded(t, in.timeMs, true);
         break;
     case TouchPhase::Ended:
     case TouchPhase::Cancelled:
         current_ = t;
-        touchPlayed_ = false;
+        // With Hold on the chord stays lit, and sounds, until the next touch clears it.
+        letGo(NoteEnd::Lifted);
         if (!holdOn()) {
             clearLit(t);
             clearLines();
         }
-        noteEndedOnBar(in.timeMs);
         break;
     }
 }
 
-// A strike listened to: its new notes sound alone, as played, and the keyboard shows the
-// chord-map entry it sounds (lit as its voicing, named, its mallets placed), or else its notes
-// and the nearest entry. It stays shown until the next strike or touch.
-void KeyboardController::showStrike(const PlayInput& in) {
-    const PlayInput::Struck& s = *in.strike;
+// A strike listened to takes the keyboard over: what was lit goes dark, its new notes sound
+// alone, as played, and the keyboard shows the chord-map entry it sounds (lit as its voicing,
+// named, its mallets placed), or else its notes and the nearest entry. It stays shown until
+// the next strike or touch. A strike that grows note by note keeps its earlier notes sounding.
+void KeyboardController::showStrike(const BarEvent& in) {
+    const BarStrike& s = *in.strike;
+    std::vector<int> bars;
+    for (int b : s.bars)
+        if (isBar(b) && std::find(bars.begin(), bars.end(), b) == bars.end()) bars.push_back(b);
+    std::sort(bars.begin(), bars.end());
+    if (bars.empty()) return;
+    for (auto& [source, touch] : touches_) touch.displaced = true;
+    owner_ = 0;
+    letGo(NoteEnd::Lifted);
+    strikeShown_ = true;
+    // Darkened: what the last touch or strike lit, except the bars struck now.
+    std::vector<int> lit = struckLit_;
+    lit.push_back(current_);
+    for (int n : chordNotes_) lit.push_back(n);
+    for (int v : rotor_.lastVoices()) lit.push_back(v);
+    rotor_.forgetVoices();
+    for (int b : lit) {
+        if (!isBar(b)) continue;
+        if (std::find(bars.begin(), bars.end(), b) != bars.end()) lights_[idx(b)].reset();
+        else unlightRaw(b);
+    }
+    struckLit_.clear();
+    chordNotes_ = {};
+    current_ = 0;
+    if (malletsOn()) hideAllMallets();
     std::vector<int> sounding;
     for (int b : s.sounding)
         if (isBar(b)) sounding.push_back(b);
-    if (!sounding.empty()) playBars(sounding);
+    if (!sounding.empty()) soundBars(sounding, SoundCue{});
     std::vector<int> notes;
-    for (int b : s.bars)
-        if (isBar(b)) notes.push_back(kMidiBase + b);
-    if (notes.empty()) return;
-    clearLit(current_);
+    for (int b : bars) notes.push_back(kMidiBase + b);
     const Recognition r = recognise(notes);
     const std::string& lang = look_.language;
     nearestLine_.clear();
@@ -407,19 +546,17 @@ void KeyboardController::showStrike(const PlayInput& in) {
         return;
     }
     heard_.reset();
-    current_ = notes.front() - kMidiBase;
+    current_ = bars.front();
     lightBar(current_, kTouchColor);
     std::string names;
-    for (int n : notes) {
-        const int b = n - kMidiBase;
+    for (int b : bars) {
         if (b != current_) {
             struckLit_.push_back(b);
             lightBar(b, kGold);
         }
-        names += (names.empty() ? "" : " - ") + noteName(n, lang, flatsOn());
+        names += (names.empty() ? "" : " - ") + noteName(kMidiBase + b, lang, flatsOn());
     }
-    if (malletsOn()) hideAllMallets();
-    if (notes.size() == 1) {
+    if (bars.size() == 1) {
         setChordLine(singleNoteLine(current_, lang, flatsOn()));
     } else {
         setChordLine(text("NotInMap", lang));
@@ -448,7 +585,7 @@ std::string KeyboardController::nearestText(const Recognition& r) const {
     return out;
 }
 
-void KeyboardController::soundByFamily(int t, const PlayInput& in) {
+void KeyboardController::soundByFamily(int t, const BarEvent& in) {
     const int f = in_.family;
     if (f == kFamilySingleNote) {
         singleNote(t, in);
@@ -459,38 +596,38 @@ void KeyboardController::soundByFamily(int t, const PlayInput& in) {
     }
 }
 
-void KeyboardController::sequencerEvent(const PlayInput& in) {
+void KeyboardController::sequencerEvent(const BarEvent& in, TouchPhase phase) {
     const int t = in.bar;
-    switch (in.phase) {
+    switch (phase) {
     case TouchPhase::Began:
     case TouchPhase::Moved: {
-        const bool slide = in.phase == TouchPhase::Moved;
+        const bool slide = phase == TouchPhase::Moved;
         if (slide) {
             lightBar(t, kTouchColor);
             if (t == current_) break;
         }
+        letGo(slide ? NoteEnd::Slid : NoteEnd::Lifted);
         // The previous chord goes dark before the next one (and the Rotator's next step) sounds.
         if (current_ != 0) darkenNote();
         current_ = t;
         lightBar(t, kTouchColor);
         soundByFamily(t, in);
-        noteSounded(t, in.timeMs, slide);
         break;
     }
     case TouchPhase::Ended:
     case TouchPhase::Cancelled:
+        letGo(NoteEnd::Lifted);
         unlightRaw(t);
         darkenNote();
         current_ = 0;
         clearLines();
-        noteEndedOnBar(in.timeMs);
         break;
     }
 }
 
-void KeyboardController::releaseOff(double timeMs) {
+void KeyboardController::releaseOff() {
     Batch batch(*this);
-    touchPlayed_ = false;
+    letGo(NoteEnd::Dropped);
     bool cleared = false;
     if (mode_ == KeyboardMode::Sequencer) {
         darkenNote();
@@ -503,21 +640,16 @@ void KeyboardController::releaseOff(double timeMs) {
         cleared = true;
     }
     if (cleared && onReleaseOff) onReleaseOff();
-    noteEndedOff(timeMs);
 }
 
 void KeyboardController::dropNote(double timeMs) {
     Batch batch(*this);
+    const double outerMs = eventMs_;
+    eventMs_ = timeMs;
+    letGo(NoteEnd::Dropped);
     darkenNote();
     current_ = 0;
-    noteEndedOff(timeMs);
-}
-
-void KeyboardController::noteEndedOff(double timeMs) {
-    const bool sounding = noteBar_ != 0;
-    noteBar_ = 0;
-    slots_ = {};
-    if (sounding && listener_) listener_->releasedOff(timeMs);
+    eventMs_ = outerMs;
 }
 
 }  // namespace hm

@@ -2,12 +2,19 @@
 // The keyboard's behaviour without drawing: bar lights, the current bar, the chord-note list,
 // the four mallets, the chord name and notes lines, and the handling of each playing event.
 // A view draws this state after every change (onChange); a test drives it directly.
+// It is the bar surface the Rotator and the score player play on, and it tells the stream of
+// what sounded every note it sounds, from its start until it goes dark.
+// Each input (the pointer, the computer keys, each MIDI port, the listener) keeps its own
+// touch: a touch that begins while another holds a note takes the keyboard over, and the
+// touch it took over then ends without changing what the keyboard shows. A strike (the Coach
+// listening) takes the keyboard over too, and holds no touch.
 // The Coach's keyboard and the Sequencer's differ (KeyboardMode): the Sequencer's has sharp
 // names only, no mallets, no Hold, its own chord name line, and its screen-wide release also
 // darkens what the score player lit (onReleaseOff).
 #include <array>
 #include <concepts>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,13 +27,16 @@
 #include "core/input.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
+#include "instrument/bar_surface.h"
 #include "instrument/instruments.h"
-#include "instrument/note_surface.h"
+#include "instrument/sounded.h"
 #include "listening/recognition.h"
 #include "platform/audio/audio.h"
 #include "rotator/generator.h"
 
 namespace hm {
+
+class Clock;
 
 // Bar and mallet placement as the view needs them. (The harmony geometry types stay out of this
 // header: their names clash with the display's, and views include both.)
@@ -71,7 +81,7 @@ struct KeyboardInputs {
     bool flats = false;
 };
 
-class KeyboardController : public RotorKeyboard {
+class KeyboardController : public BarSurface {
 public:
     // Loads the instrument's 37 samples at once (a missing file leaves its bar silent and is
     // reported once). W and H: the content size the geometry is built for.
@@ -81,7 +91,8 @@ public:
     KeyboardController(const KeyboardController&) = delete;
     KeyboardController& operator=(const KeyboardController&) = delete;
 
-    // Releases the 37 samples; the keyboard then plays nothing. Safe to call twice.
+    // Ends what still sounds and releases the 37 samples; the keyboard then plays nothing.
+    // Safe to call twice.
     void dispose();
 
     KeyboardInputs& inputs() { return in_; }
@@ -93,27 +104,26 @@ public:
     bool malletsOn() const { return mode_ == KeyboardMode::Coach && in_.mallets; }
     bool flatsOn() const { return mode_ == KeyboardMode::Coach && in_.flats; }
 
-    // The one entry for every way of playing (touches, MIDI notes, computer keys, strikes the
-    // Coach listened to).
-    void play(const PlayInput& input);
-    // The chord-map entry the last strike listened to sounds exactly, if any (cleared when the
-    // keyboard is played or cleared otherwise).
+    // The one entry for every way of playing (touches, MIDI notes, computer keys, heard
+    // strikes), each event from its own input (BarEvent::source).
+    void play(const BarEvent& event);
+    // The chord-map entry the last strike sounds exactly, if any (forgotten when a touch plays
+    // or the lines are cleared).
     const std::optional<ChordEntry>& heardEntry() const { return heard_; }
     // Under the notes line, for a strike the chord map has no entry for: the nearest one and the
     // notes that differ ("nearest: D Minor 7 Chord 1, C# for C"); else empty.
     const std::string& nearestLine() const { return nearestLine_; }
-    // Told of every bar sample the keyboard starts, with its level (what the listener must not
-    // take for the player's).
-    std::function<void(const std::vector<int>& bars, float gain)> onSounded;
 
-    // The note surface: told every note the keyboard sounds (nullptr = nobody). The listener
-    // must outlive the controller or be unset first.
-    void setNoteListener(NoteListener* listener) { listener_ = listener; }
-    // The note the playing sounds now (0 = none) and its chord-note slots.
-    int noteBar() const { return noteBar_; }
-    const ChordNoteSlots& noteSlots() const { return slots_; }
-    // Forgets the current bar and the chord-note slots, darkening them; a sounding note is
-    // told as released off the keyboard. The Sequencer's picker does this when it closes.
+    // Where the notes it sounds are told (null: nowhere), and the clock that stamps what
+    // happens outside a playing event. Both must outlive the controller or be unset first.
+    void setSoundStream(SoundStream* stream) { stream_ = stream; }
+    void setClock(const Clock* clock) { clock_ = clock; }
+    // The note the playing sounds now (the last touch's), or null.
+    const BarNote* playedNote() const;
+    // Every note sounding now, oldest first.
+    std::vector<BarNote> soundingNotes() const;
+    // Forgets the current bar and the chord-note slots, darkening them; a sounding note ends
+    // as dropped. The Sequencer's picker does this when it closes.
     void dropNote(double timeMs);
     // Called after a screen-wide release has cleared the keyboard (the Sequencer darkens the
     // bars its score player lit).
@@ -127,8 +137,8 @@ public:
     void showMallets(int n);
     void clearLines();
 
-    // RotorKeyboard: what the Rotator generator plays and lights on.
-    void playBars(const std::vector<int>& bars) override;
+    // BarSurface: what the Rotator generator and the score player play and light on.
+    void soundBars(const std::vector<int>& bars, const SoundCue& cue) override;
     void lightBar(int bar, Color c) override;
     void unlightBar(int bar) override;
     void setChordLine(const std::string& text) override;
@@ -158,25 +168,42 @@ public:
     std::function<void()> onChange;
 
 private:
+    // An input's touch: the bar it is on, whether it sounded a bar, and whether another touch
+    // has taken the keyboard over since.
+    struct Touch {
+        int bar = 0;
+        bool played = false;
+        bool displaced = false;
+    };
+    // A note that sounds: how many of its bars still do, and why it is ending.
+    struct Live {
+        BarNote note;
+        int bars = 0;
+        std::optional<NoteEnd> end;
+    };
+
     const ChordMap& map() const;
     std::vector<int> intervals() const;
-    void coachEvent(const PlayInput& in);
-    void sequencerEvent(const PlayInput& in);
-    void releaseOff(double timeMs);
-    // Sounds bar t by the family (single note, Rotator, voicing); fills slots_.
-    void soundByFamily(int t, const PlayInput& in);
+    void touchOnBar(const BarEvent& in);
+    void dispatch(const BarEvent& in, TouchPhase phase, Touch& touch);
+    void coachEvent(const BarEvent& in, TouchPhase phase, Touch& touch);
+    void sequencerEvent(const BarEvent& in, TouchPhase phase);
+    void releaseOff();
+    // Sounds bar t by the family (single note, Rotator, voicing).
+    void soundByFamily(int t, const BarEvent& in);
     void playVoicing(int t);
-    void singleNote(int t, const PlayInput& in);
-    void showStrike(const PlayInput& in);
+    void singleNote(int t, const BarEvent& in);
+    void showStrike(const BarEvent& in);
     std::string nearestText(const Recognition& r) const;
     void rotorTouch(int t);
     void malletOneFor(const std::vector<int>& L);
     // Unlights the current bar, the chord notes and the Rotator's voices, and forgets them.
     void darkenNote();
-    // The surface's side of a note that sounded on t (a slide when the event moved).
-    void noteSounded(int t, double timeMs, bool slide);
-    void noteEndedOnBar(double timeMs);
-    void noteEndedOff(double timeMs);
+    // The played note is let go by its touch for this reason; it ends as it goes dark.
+    void letGo(NoteEnd how);
+    // The sound of bar b stops (it went dark, or is struck again).
+    void stopBar(int b);
+    double now() const;
     void changed();
     void unlightRaw(int bar);
     void hideAllMallets();
@@ -197,17 +224,28 @@ private:
     std::array<SampleId, kBars> samples_{};
     int missing_ = 0;
     int current_ = 0;
-    bool touchPlayed_ = false;  // the Coach's touch now down has played a bar
     std::array<int, 4> chordNotes_{};
     std::array<MalletState, 4> mallets_{};
     std::string chordLine_, notesLine_, nearestLine_;
     std::optional<ChordEntry> heard_;
     std::vector<int> struckLit_;  // bars a strike lit that are neither the current bar nor chord notes
+    bool strikeShown_ = false;    // the keyboard shows a strike (until a touch takes it over)
     RotatorGenerator rotor_;
-    NoteListener* listener_ = nullptr;
-    int noteBar_ = 0;
-    ChordNoteSlots slots_{};
-    float gain_ = 1;  // the level of what the event being handled plays
+    // The inputs' touches, and the input whose touch holds the keyboard (0 = none).
+    std::map<int, Touch> touches_;
+    int owner_ = 0;
+    // What sounds: each bar's note (its id, 0 = silent), the notes by id, the played one.
+    SoundStream* stream_ = nullptr;
+    const Clock* clock_ = nullptr;
+    std::array<int, kBars> soundOf_{};
+    std::map<int, Live> live_;
+    int played_ = 0;
+    int lastId_ = 0;
+    // The event being handled: its input, time and level.
+    const BarEvent* event_ = nullptr;
+    double eventMs_ = -1;
+    float gain_ = 1;
+    bool disposed_ = false;
     int batch_ = 0;  // > 0 while one touch event runs: changes are reported once at its end
     bool dirty_ = false;
 };

@@ -87,6 +87,9 @@ KeyboardPanel::KeyboardPanel(Scene& scene, KeyboardPanelOptions options)
         malletLayer->setName(opts_.malletsName);
     }
     kbd_ = std::make_shared<KeyboardController>(app, ctx.audio, ctx.folders, W, H, opts_.mode);
+    if (ctx.sounded) stream_ = ctx.sounded;
+    kbd_->setSoundStream(stream_);
+    kbd_->setClock(ctx.clock);
     view_ = std::make_unique<KeyboardView>(*kbd_, *bars, malletLayer);
     kbd_->onChange = [this] { sync(); };
 
@@ -143,9 +146,9 @@ double KeyboardPanel::now() const {
     return c ? c->nowMs() : 0;
 }
 
-void KeyboardPanel::play(const PlayInput& input) {
-    kbd_->play(input);
-    if (!input.strike || picker_->isOpen()) return;
+void KeyboardPanel::play(const BarEvent& event) {
+    kbd_->play(event);
+    if (!event.strike || picker_->isOpen()) return;
     if (const auto& e = kbd_->heardEntry()) {
         picker_->set(e->family, e->type, e->disposition);
         pushSelection();
@@ -157,10 +160,11 @@ void KeyboardPanel::startListening() {
     if (releaseListener_ != 0) return;
     releaseListener_ = scene_.addScreenTouch([this](const TouchEvent& e) {
         if (e.phase != TouchPhase::Ended && e.phase != TouchPhase::Cancelled) return false;
-        PlayInput in;
+        BarEvent in;
         in.bar = 0;  // off the keyboard
         in.phase = e.phase;
         in.timeMs = e.timeMs;
+        in.source = kPointerInput;
         kbd_->play(in);
         return true;
     });
@@ -178,10 +182,15 @@ void KeyboardPanel::dispose() {
     picker_->removeWithoutApplying();
     view_->detach();
     kbd_->onChange = nullptr;
-    kbd_->setNoteListener(nullptr);
     kbd_->onReleaseOff = nullptr;
-    changeHook_ = nullptr;
+    // What still sounds ends here, told to the stream; then the keyboard tells nothing more.
     kbd_->dispose();
+    kbd_->setSoundStream(nullptr);
+}
+
+void KeyboardPanel::stopAllSounds() {
+    if (AudioOut* audio = scene_.ctx().audio) audio->stopAll();
+    stream_->soundsStopped(now());
 }
 
 void KeyboardPanel::setPickerButtons(std::array<Button*, 3> buttons) {
@@ -225,7 +234,6 @@ void KeyboardPanel::sync() {
         nearestLine_->setText(kbd_->nearestLine());
         fit(nearestLine_, opts_.nearestLine);
     }
-    if (changeHook_) changeHook_();
 }
 
 }  // namespace hm

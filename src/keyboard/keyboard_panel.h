@@ -14,7 +14,8 @@
 #include "keyboard/chord_picker.h"
 #include "keyboard/keyboard_controller.h"
 #include "keyboard/keyboard_view.h"
-#include "instrument/note_surface.h"
+#include "instrument/bar_surface.h"
+#include "instrument/sounded.h"
 #include "keyboard/picker_popup.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
@@ -70,14 +71,18 @@ public:
     void stopListening();
     void dispose();
 
-    // Playing: the one entry (touches on the bars come through it too) and the note surface.
-    // A strike listened to that sounds a chord-map entry makes the picker follow it (unless its
-    // popup is open), so the next touch plays it.
-    void play(const PlayInput& input);
-    void setNoteListener(NoteListener* listener) { kbd_->setNoteListener(listener); }
-    // Runs after every change of the keyboard has been drawn (the MIDI echo lets go of the
-    // bars that went dark).
-    void setChangeHook(std::function<void()> hook) { changeHook_ = std::move(hook); }
+    // The playing entry: every way of playing (a touch on the bars, which the view brings
+    // here, the computer keys and the MIDI controllers through PlaySources, the listener's
+    // heard strikes) is one BarEvent, from its own input (BarEvent::source), each input with
+    // its own touch. A strike that sounds a chord-map entry makes the picker follow it (unless
+    // its popup is open), so the next touch plays it.
+    void play(const BarEvent& event);
+    // The stream the keyboard tells what sounded: the app's (AppContext::sounded), or the
+    // panel's own when the app has none. The Sequencer's recorder reads it.
+    SoundStream& sounded() { return *stream_; }
+    // Every sound stops now (Back): the engine's voices, and what the stream's readers still
+    // hold (MIDI out's notes).
+    void stopAllSounds();
     // Runs after a screen-wide release cleared the keyboard (the Sequencer's score player).
     void setReleaseOffHook(std::function<void()> hook) { kbd_->onReleaseOff = std::move(hook); }
 
@@ -118,6 +123,8 @@ private:
 
     Scene& scene_;
     KeyboardPanelOptions opts_;
+    SoundStream ownStream_;
+    SoundStream* stream_ = &ownStream_;
     std::shared_ptr<KeyboardController> kbd_;
     std::unique_ptr<KeyboardView> view_;
     std::unique_ptr<DisplayPickerPopup> popup_;
@@ -128,7 +135,6 @@ private:
     Text* nearestLine_ = nullptr;
     int releaseListener_ = 0;
     bool disposed_ = false;
-    std::function<void()> changeHook_;
 };
 
 }  // namespace hm

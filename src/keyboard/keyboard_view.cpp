@@ -28,10 +28,11 @@ KeyboardView::KeyboardView(KeyboardController& kbd, Group& keyboard, Group* mall
         light->setOpacity(0);
         light->setName("bar." + std::to_string(i) + ".light");
         bar->setTouchHandler([this](DisplayObject& target, const TouchEvent& e) {
-            PlayInput in;
+            BarEvent in;
             in.bar = target.tag;
             in.phase = e.phase;
             in.timeMs = e.timeMs;
+            in.source = kPointerInput;
             in.touchY = e.y;
             kbd_.play(in);
             return true;

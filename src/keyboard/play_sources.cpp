@@ -2,7 +2,6 @@
 
 #include "state/context.h"
 #include "core/clock.h"
-#include "midi/midi_echo.h"
 #include "midi/midi_hub.h"
 #include "platform/ui/display.h"
 
@@ -13,30 +12,24 @@ PlaySources::PlaySources(KeyboardPanel& panel, Display& display, const AppContex
       display_(display),
       clock_(ctx.clock),
       hub_(ctx.midiIn),
-      echo_(ctx.midiEcho),
       hooks_(std::move(hooks)),
-      midi_([this](const BarPlay& p) { play(p); },
+      midi_([this](const BarEvent& e) { play(e); },
             [this](bool down, double) {
                 if (hooks_.pedal) hooks_.pedal(down);
             }),
       strikes_(nullptr),
-      keys_([this](const BarPlay& p) { play(p); }) {
+      keys_([this](const BarEvent& e) { play(e); }) {
     if (hooks_.play) keys_.onPlay = hooks_.play;
-    if (echo_) {
-        const KeyboardController* kbd = &panel_.keyboard();
-        panel_.setChangeHook([this, kbd] { echo_->syncLights([kbd](int bar) { return kbd->lit(bar); }); });
-    }
 }
 
-PlaySources::~PlaySources() {
-    stop();
-    if (echo_) panel_.setChangeHook(nullptr);
-}
+PlaySources::~PlaySources() { stop(); }
 
 void PlaySources::start() {
     if (started()) return;
     keyListener_ = display_.addKeyListener([this](const KeyEvent& e) { return key(e); });
-    if (hub_) hubListener_ = hub_->add([this](const MidiMessage& m) { midi(m); });
+    if (hub_)
+        hubListener_ = hub_->add([this](const MidiMessage& m) { midi(m); },
+                                 [this](int port, double timeMs) { midiGone(port, timeMs); });
 }
 
 void PlaySources::stop() {
@@ -45,34 +38,44 @@ void PlaySources::stop() {
     keyListener_ = 0;
     if (hub_) hub_->remove(hubListener_);
     hubListener_ = 0;
-    const double t = now();
-    keys_.releaseAll(t);
-    MidiMessage allOff = MidiMessage::controller(0, 123, 0);
-    allOff.timeMs = t;
-    midi_.message(allOff);
+    letGoAll(now());
     strikes_.reset();
+}
+
+void PlaySources::setNotesMuted(bool muted) {
+    if (muted == muted_) return;
+    if (muted) letGoAll(now());
+    muted_ = muted;
+    keys_.setNotesOff(muted);
+    midi_.setNotesOff(muted);
+}
+
+void PlaySources::letGoAll(double timeMs) {
+    keys_.releaseAll(timeMs);
+    midi_.releaseAll(timeMs);
+    // Any other input still holding a bar.
+    const std::map<int, int> rest = down_;
+    for (const auto& [source, bar] : rest) {
+        BarEvent off;
+        off.bar = bar;
+        off.phase = TouchPhase::Ended;
+        off.timeMs = timeMs;
+        off.source = source;
+        play(off);
+    }
 }
 
 void PlaySources::setListening(bool on) {
     if (on == listening_) return;
-    const double t = now();
-    if (on) {
-        // What the controller holds as a touch lets go first.
-        MidiMessage allOff = MidiMessage::controller(0, 123, 0);
-        allOff.timeMs = t;
-        midi_.message(allOff);
-    } else {
-        strikes_.reset();
-    }
+    // What the controllers hold as a touch lets go first; listening off forgets what it held.
+    if (on) midi_.releaseAll(now());
+    else strikes_.reset();
     listening_ = on;
 }
 
 void PlaySources::midi(const MidiMessage& m) {
-    if (listening_) {
-        listenTo(m);
-        return;
-    }
-    midi_.message(m);
+    if (listening_) listenTo(m);
+    else midi_.message(m);
 }
 
 void PlaySources::listenTo(const MidiMessage& m) {
@@ -81,19 +84,20 @@ void PlaySources::listenTo(const MidiMessage& m) {
     case kNoteOn:
         if (m.data2 == 0) {
             strikes_.noteOff(note, m.timeMs);
-        } else if (note >= kLowestNote && note <= kHighestNote) {
+        } else if (note >= kLowestNote && note <= kHighestNote && !muted_) {
             strikes_.noteOn(note, m.data2, m.timeMs);
-            PlayInput in;
             const Strike& s = strikes_.current();
-            in.bar = barOfNote(s.notes.front());
-            in.phase = TouchPhase::Began;
-            in.timeMs = m.timeMs;
-            in.velocity = velocityLevel(m.data2);
-            PlayInput::Struck struck;
-            for (int n : s.notes) struck.bars.push_back(barOfNote(n));
-            struck.sounding = {barOfNote(note)};
-            in.strike = std::move(struck);
-            panel_.play(in);
+            BarEvent e;
+            e.bar = barOfNote(s.notes.front());
+            e.phase = TouchPhase::Began;
+            e.timeMs = m.timeMs;
+            e.velocity = velocityLevel(m.data2);
+            e.source = hm::midiInput(m.port);
+            BarStrike strike;
+            for (int n : s.notes) strike.bars.push_back(barOfNote(n));
+            strike.sounding = {barOfNote(note)};
+            e.strike = std::move(strike);
+            play(e);
         }
         break;
     case kNoteOff: strikes_.noteOff(note, m.timeMs); break;
@@ -106,6 +110,12 @@ void PlaySources::listenTo(const MidiMessage& m) {
     }
 }
 
+void PlaySources::midiGone(int port, double timeMs) {
+    midi_.portGone(port, timeMs);
+    // Its notes are held no longer.
+    if (listening_) strikes_.reset();
+}
+
 bool PlaySources::key(const KeyEvent& e) {
     // Typing into a text field never plays; a key lifted there still lets its bar go.
     if (e.down && display_.textInputWanted()) return false;
@@ -115,14 +125,20 @@ bool PlaySources::key(const KeyEvent& e) {
     return keys_.key(stamped);
 }
 
-void PlaySources::play(const BarPlay& p) {
-    PlayInput in;
-    in.bar = p.bar;
-    in.phase = p.phase;
-    in.timeMs = p.timeMs;
-    in.velocity = p.velocity;
-    panel_.play(in);
+void PlaySources::play(const BarEvent& e) {
+    const bool ends = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled;
+    if (ends) {
+        // While muted only what was held before is let go.
+        if (down_.erase(e.source) == 0 && muted_) return;
+    } else {
+        if (muted_) return;
+        // A strike holds nothing.
+        if (e.bar != 0 && !e.strike) down_[e.source] = e.bar;
+    }
+    panel_.play(e);
 }
+
+bool PlaySources::holding() const { return !down_.empty(); }
 
 double PlaySources::now() const { return clock_ ? clock_->nowMs() : 0; }
 

@@ -1,14 +1,18 @@
 #pragma once
 // Every way of playing besides the finger, brought to one keyboard panel through its playing
-// entry: a MIDI controller's notes (with their velocity and their own time), its sustain
-// pedal, and the computer keyboard's keys. The MIDI echo is told whenever the bars change, so
-// a bar's note ends when it goes dark. A screen makes one when it is created and starts it
-// while it is shown.
+// entry: a MIDI controller's notes (with their velocity and their own time; each port with its
+// own touch), its sustain pedal, and the computer keyboard's keys; and the entry for other
+// inputs (the listener's heard strikes). A controller that goes away lets go of what it held.
+// With listening on, the controllers' notes become strikes instead.
+// A screen makes one when it is created and starts it while it is shown; while an overlay
+// that edits what the keyboard plays is open over it (the Rotator settings), it mutes them.
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "keyboard/computer_keys.h"
 #include "keyboard/keyboard_panel.h"
+#include "listening/strikes.h"
 #include "listening/strikes.h"
 #include "midi/midi_input.h"
 
@@ -16,7 +20,6 @@ namespace hm {
 
 class Display;
 class MidiInputHub;
-class MidiEcho;
 struct AppContext;
 class Clock;
 
@@ -29,7 +32,7 @@ struct PlaySourceHooks {
 
 class PlaySources {
 public:
-    // MIDI comes from ctx.midiIn and goes out through ctx.midiEcho, when the app has them.
+    // MIDI comes from ctx.midiIn, when the app has it.
     PlaySources(KeyboardPanel& panel, Display& display, const AppContext& ctx, PlaySourceHooks hooks = {});
     ~PlaySources();
     PlaySources(const PlaySources&) = delete;
@@ -39,7 +42,10 @@ public:
     void start();
     void stop();
     bool started() const { return keyListener_ != 0; }
-
+    // Muted, keys and notes play nothing, and what they hold is let go at once; Space is still
+    // PLAY and the pedal still Hold.
+    void setNotesMuted(bool muted);
+    bool notesMuted() const { return muted_; }
     // Listening (the Coach's Listen): a controller's notes are no touches but strikes, each
     // note sounding alone as played; notes struck within 40 ms of each other are one strike,
     // shown as the chord map names it. The pedal and the computer keys play as before.
@@ -49,27 +55,34 @@ public:
 
     // The playing entry, as the sources reach it (tests feed it directly too).
     void midi(const MidiMessage& m);
+    void midiGone(int port, double timeMs);
     bool key(const KeyEvent& e);
+    // Another input's event (the listener's heard strikes), to the panel: nothing begins while
+    // muted, and what it holds is let go with the rest.
+    void play(const BarEvent& e);
 
+    // Whether a key or a controller holds a bar now.
+    bool holding() const;
     const ComputerKeys& computerKeys() const { return keys_; }
     const MidiNoteInput& midiInput() const { return midi_; }
 
 private:
-    void play(const BarPlay& p);
+    void letGoAll(double timeMs);
+    void listenTo(const MidiMessage& m);
     double now() const;
 
     KeyboardPanel& panel_;
     Display& display_;
     const Clock* clock_;
     MidiInputHub* hub_;
-    MidiEcho* echo_;
     PlaySourceHooks hooks_;
-    void listenTo(const MidiMessage& m);
-
     MidiNoteInput midi_;
     MidiStrikes strikes_;
     bool listening_ = false;
     ComputerKeys keys_;
+    // The inputs holding a bar through here, each with the bar it is on.
+    std::map<int, int> down_;
+    bool muted_ = false;
     int keyListener_ = 0;
     int hubListener_ = 0;
 };

@@ -51,7 +51,8 @@ void FileListScene::create(const SceneParams& params) {
         rs.font = "systemBold";
         rs.size = 24;
         rs.color = Color{0, 0, 0, 1};
-        Text* t = row.addText(row.params().isText() ? row.params().asText() : "", 5, row.rowHeight() / 2, rs);
+        Text* t = row.addText(row.params().isText() ? shownFileName(row.params().asText()) : "", 5, row.rowHeight() / 2,
+                              rs);
         t->setAnchor(0, 0.5f);
         // A long name is drawn smaller until it fits, so that its end (what tells two takes
         // apart) stays in the row.
@@ -129,7 +130,7 @@ void FileListScene::chooseRow(int index) {
     app.midiFile2Share = name;
     AlertOptions ao;
     ao.title = "Do you want to SHARE by mail:";
-    ao.message = name;
+    ao.message = shownFileName(name);
     ao.buttons = {"YES", "NO"};
     ao.onResult = [this](int button) { answerShare(button); };
     Alert::show(display(), std::move(ao));
@@ -151,7 +152,7 @@ void FileListScene::swipeRowLeft(int index) {
     pending_ = files_[static_cast<size_t>(index - 1)];
     AlertOptions ao;
     ao.title = "Do you want to DELETE the file: ";
-    ao.message = pending_;
+    ao.message = shownFileName(pending_);
     ao.buttons = {"YES", "NO"};
     ao.onResult = [this](int button) { answerDelete(button); };
     Alert::show(display(), std::move(ao));
@@ -164,6 +165,7 @@ void FileListScene::answerDelete(int button) {
         pending_.clear();
         if (deleteMidiFile(ctx().folders->documentsDir, name) == DeleteResult::Deleted) {
             status("MIDI file " + name + " removed!", kGreen);
+            if (auto op = params_.operation(library::kDeleted)) op(Value(name));
             close();
         } else {
             status("ERROR " + name + " NOT FOUND!!", kRed);

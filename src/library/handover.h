@@ -12,15 +12,17 @@
 namespace hm::library {
 
 // ---- the file list ----
-constexpr const char* kFileList = "filelist";
 constexpr const char* kMode = "mode";  // 1: share mode; anything else: play mode
 constexpr int kShareMode = 1;
 constexpr int kPlayMode = 2;
 // Operation: (status line value) -> nil. Writes the opener's status line.
 constexpr const char* kStatusLine = "pageText";
+// Operation: (name text) -> nil. The list deleted that file and is closing on it: nothing was
+// chosen, so the opener loads nothing (not even a file chosen before) and its status line
+// keeps the list's message.
+constexpr const char* kDeleted = "deleted";
 
 // ---- the file name editor ----
-constexpr const char* kFileNameEdit = "filenamedit";
 constexpr const char* kLanguage = "language";  // "en" or "it"
 // Operation: (name text, or nil when no name was ever accepted) -> true.
 constexpr const char* kSave = "saveMidiFile";

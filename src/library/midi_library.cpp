@@ -22,6 +22,14 @@ std::vector<std::string> listMidiFiles(const std::string& folder) {
     return names;
 }
 
+std::string shownFileName(const std::string& name) {
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    if (stem.empty() || !(blank(stem.front()) || blank(stem.back()))) return name;
+    return "\"" + name + "\"";
+}
+
 DeleteResult deleteMidiFile(const std::string& folder, const std::string& name) {
     if (!isPlainFileName(name)) return DeleteResult::NotFound;
     const fs::path path = fs::path(folder) / name;

@@ -10,6 +10,10 @@ namespace hm {
 // out although their names hold ".mid". An unreadable or missing folder lists nothing.
 std::vector<std::string> listMidiFiles(const std::string& folder);
 
+// The name as an alert or a row shows it: in quotes when blanks begin or end the part before
+// its extension ("   .mid", "take .mid"), which would otherwise not be seen; else as it is.
+std::string shownFileName(const std::string& name);
+
 enum class DeleteResult { Deleted, NotFound };
 // Deletes the file of that name directly inside the folder. A name that is not a plain file
 // name (a separator, ".", "..") or that names a folder is never deleted: NotFound.

@@ -1,8 +1,7 @@
 #pragma once
 // What a screen needs of a microphone that listens: start and stop it, the strikes it hears
-// (on the UI thread), its level for a meter, and what the app itself sounded, which it must
-// not take for the player's. The app provides one (listening/audio/mic_listener.h) when there
-// is a microphone; tests bring their own.
+// (on the UI thread) and its level for a meter. The app provides one
+// (listening/audio/mic_listener.h) when there is a microphone; tests bring their own.
 #include <functional>
 #include <string>
 
@@ -20,8 +19,6 @@ public:
     virtual bool active() const = 0;
     // The level of the last 50 ms heard, dB of full scale (-120 for silence).
     virtual float levelDb() const = 0;
-    // The app started `midi` sounding at soundMs on its clock, at level 0..1.
-    virtual void engineSounded(int midi, double soundMs, float level) = 0;
 
     // Each strike heard, on the UI thread.
     std::function<void(const Strike&)> onStrike;

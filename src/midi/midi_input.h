@@ -1,40 +1,39 @@
 #pragma once
 // Playing the bars from keys that go down and up (a MIDI controller's notes, the computer
-// keyboard's letters) as one touch: the first key down begins it on its bar, a key down while
-// it lasts slides it onto the new bar, and lifting the key that played last ends it there.
-// Lifting a key that was slid away from changes nothing.
-#include <functional>
+// keyboard's letters): each input is one touch. The first key down begins it on its bar, a
+// key down while it lasts slides it onto the new bar, and it ends, on the bar it is on, when
+// the last key held is lifted. Lifting a key while another is still down changes nothing.
+#include <map>
+#include <vector>
 
 #include "core/input.h"
+#include "instrument/bar_surface.h"
 #include "platform/services/midi.h"
 
 namespace hm {
 
-// One playing event on the bars, as the keyboard's playing entry takes it.
-struct BarPlay {
-    int bar = 0;  // 1..37
-    TouchPhase phase = TouchPhase::Began;
-    double timeMs = 0;   // the event's own time on the app's clock
-    float velocity = 1;  // 0..1, scales the level of what this event starts
-};
-using BarPlaySink = std::function<void(const BarPlay&)>;
-
 class KeyTouch {
 public:
-    explicit KeyTouch(BarPlaySink sink) : sink_(std::move(sink)) {}
+    // source: the input whose touch this is (BarEvent::source).
+    KeyTouch(int source, BarEventSink sink) : source_(source), sink_(std::move(sink)) {}
 
     // key: any number that names the key (a MIDI note, a key code); bar 1..37.
     void press(int key, int bar, double timeMs, float velocity);
     void release(int key, double timeMs);
-    // The touch ends on its bar whatever is held (all notes off, the source went away).
+    // The touch ends on its bar whatever is held (all notes off, the input went away).
     void releaseAll(double timeMs);
 
-    bool active() const { return key_ >= 0; }
+    bool active() const { return bar_ != 0; }
     int bar() const { return bar_; }
+    int source() const { return source_; }
+    // The keys held now, in the order they went down.
+    const std::vector<int>& held() const { return held_; }
 
 private:
-    BarPlaySink sink_;
-    int key_ = -1;
+    int source_;
+    BarEventSink sink_;
+    std::vector<int> held_;
+    int key_ = -1;  // the key that played the bar the touch is on
     int bar_ = 0;
 };
 
@@ -48,22 +47,37 @@ int levelVelocity(float level);
 inline constexpr int kLowestNote = 53, kHighestNote = 89;
 inline constexpr int barOfNote(int note) { return note - 52; }
 
-// A controller's messages on the keyboard: note-on n (53..89) on any channel plays bar
-// n - 52 as KeyTouch says, its note-off (or a note-on of velocity 0) lifts it; notes outside
-// the keyboard are ignored. The sustain pedal (controller 64) is told as down or up when it
-// crosses the middle; "all notes off" and "all sound off" (controllers 123 and 120) end the
-// touch.
+// The controllers' messages on the keyboard, each input port with its own touch (source
+// midiInput(port)): note-on n (53..89) on any channel plays bar n - 52 as KeyTouch says, its
+// note-off (or a note-on of velocity 0) lifts it; notes outside the keyboard are ignored. The
+// sustain pedal (controller 64) is down while it is down on any port, told when that changes;
+// "all notes off" and "all sound off" (controllers 123 and 120) end that port's touch. A port
+// that goes away lets go of its notes and its pedal.
 class MidiNoteInput {
 public:
-    MidiNoteInput(BarPlaySink sink, std::function<void(bool down, double timeMs)> pedal);
+    MidiNoteInput(BarEventSink sink, std::function<void(bool down, double timeMs)> pedal);
     void message(const MidiMessage& m);
-    bool pedalDown() const { return pedal_; }
-    const KeyTouch& touch() const { return touch_; }
+    void portGone(int port, double timeMs);
+    // Every port's touch ends (the screen goes); the pedals stay as they are.
+    void releaseAll(double timeMs);
+    // While off, note-ons are ignored (an overlay that edits what the keys play is open).
+    void setNotesOff(bool off) { notesOff_ = off; }
+
+    bool pedalDown() const { return !pedals_.empty(); }
+    // Whether any port holds a key.
+    bool holding() const;
+    // The touch of a port, or null before its first note.
+    const KeyTouch* touch(int port) const;
 
 private:
-    KeyTouch touch_;
+    KeyTouch& touchOf(int port);
+    void setPedal(int port, bool down, double timeMs);
+
+    BarEventSink sink_;
     std::function<void(bool, double)> onPedal_;
-    bool pedal_ = false;
+    std::map<int, KeyTouch> touches_;
+    std::map<int, bool> pedals_;  // the ports whose pedal is down
+    bool notesOff_ = false;
 };
 
 }  // namespace hm

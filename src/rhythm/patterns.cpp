@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "instrument/sounded.h"
 #include "platform/audio/audio.h"
 
 namespace hm {
@@ -219,26 +220,68 @@ void lightBeatBoxStep(AppState& myapp, LedRun& leds, int s) {
     }
 }
 
-int runBeatBoxStep(AppState& myapp, AudioOut* audio, LedRun& leds, double dueMs) {
+void darkenBeatBoxStep(AppState& myapp, LedRun& leds) {
+    if (leds.shown) leds.shown->setVisible(false);
+    leds.shown.reset();
+    for (auto& cell : myapp.ledsOn)
+        if (cell) cell->setColor(myapp.pickerColor);
+    myapp.ledsOn.clear();
+}
+
+int percussionNoteFor(const std::string& drumFile) {
+    static const struct {
+        const char* file;
+        int note;
+    } kNotes[] = {
+        {"hh1.wav", 42},     // closed hi-hat
+        {"hh2.wav", 46},     // open hi-hat
+        {"rim1.wav", 37},    // side stick
+        {"sticks1.wav", 75}, // claves
+        {"tom2.wav", 45},    // low tom
+        {"tom1.wav", 48},    // hi-mid tom
+        {"snare1.wav", 38},  // acoustic snare
+        {"kick1.wav", 36},   // bass drum
+    };
+    for (const auto& n : kNotes)
+        if (drumFile == n.file) return n.note;
+    return 0;
+}
+
+namespace {
+
+// Drum d (0-based) of the current kit at dueMs; false when it has no sample.
+bool strike(AppState& myapp, AudioOut& audio, int d, double dueMs, SoundListener* sounded) {
+    const int kit = myapp.drumSetIdx;
+    if (kit < 1 || kit > static_cast<int>(myapp.drumSetSounds.size())) return false;
+    const auto& sounds = myapp.drumSetSounds[static_cast<size_t>(kit - 1)];
+    if (d < 0 || d >= static_cast<int>(sounds.size())) return false;
+    const SampleId id = sounds[static_cast<size_t>(d)];
+    if (id == 0) return false;
+    PlayOptions opts;
+    opts.dueMs = dueMs;
+    audio.play(id, opts);
+    if (sounded && d < static_cast<int>(myapp.drumSources.size()))
+        if (const int note = percussionNoteFor(myapp.drumSources[static_cast<size_t>(d)]))
+            sounded->drumStruck(DrumHit{note, dueMs, 1});
+    return true;
+}
+
+}  // namespace
+
+int runBeatBoxStep(AppState& myapp, AudioOut* audio, LedRun& leds, double dueMs, SoundListener* sounded) {
     const int s = ++myapp.beatCnt;
     if (myapp.isBBOn) lightBeatBoxStep(myapp, leds, s);
     if (myapp.playBB && audio && myapp.beat && s >= 1 && s <= static_cast<int>(myapp.beat->size())) {
         const DrumStep& step = (*myapp.beat)[static_cast<size_t>(s - 1)];
-        const int kit = myapp.drumSetIdx;
-        if (kit >= 1 && kit <= static_cast<int>(myapp.drumSetSounds.size())) {
-            const auto& sounds = myapp.drumSetSounds[static_cast<size_t>(kit - 1)];
-            for (int d = 0; d < kDrums && d < static_cast<int>(sounds.size()); ++d) {
-                if (step[static_cast<size_t>(d)] <= 0) continue;
-                SampleId id = sounds[static_cast<size_t>(d)];
-                if (id == 0) continue;
-                PlayOptions opts;
-                opts.dueMs = dueMs;
-                audio->play(id, opts);
-            }
-        }
+        for (int d = 0; d < kDrums; ++d)
+            if (step[static_cast<size_t>(d)] > 0) strike(myapp, *audio, d, dueMs, sounded);
     }
     if (myapp.beatCnt >= myapp.bar_slots) myapp.beatCnt = 0;
     return s;
+}
+
+void playDrum(AppState& myapp, AudioOut* audio, int d, SoundListener* sounded) {
+    if (audio) strike(myapp, *audio, d - 1, -1, sounded);
 }
 
 }  // namespace hm

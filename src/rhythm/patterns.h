@@ -9,6 +9,7 @@
 namespace hm {
 
 class AudioOut;
+class SoundListener;
 
 // One factory pattern record: grid, signature index (1..11), kit index (1..7), name.
 struct FactoryPattern {
@@ -46,10 +47,19 @@ struct LedRun {
 };
 
 // The step event, run every fourth clock tick: advances beatCnt, lights the Beat Box's step
-// when it is showing, plays the step's drums at dueMs and wraps the counter at bar_slots.
-// Returns the step number s that was processed.
-int runBeatBoxStep(AppState& myapp, AudioOut* audio, LedRun& leds, double dueMs);
+// when it is showing, plays the step's drums at dueMs (telling each to `sounded`, when given)
+// and wraps the counter at bar_slots. Returns the step number s that was processed.
+int runBeatBoxStep(AppState& myapp, AudioOut* audio, LedRun& leds, double dueMs,
+                   SoundListener* sounded = nullptr);
+
+// General MIDI's percussion note for a drum sample of a kit ("kick1.wav" -> 36), or 0.
+int percussionNoteFor(const std::string& drumFile);
+// Plays drum d (1..8) of the current kit at once, as a touch on the Beat Box's grid does,
+// telling it to `sounded` when given. Nothing without audio, a kit or the sample.
+void playDrum(AppState& myapp, AudioOut* audio, int d, SoundListener* sounded = nullptr);
 // The LED run for step s alone (part of the step event).
 void lightBeatBoxStep(AppState& myapp, LedRun& leds, int s);
+// The clock stopped: the run marker goes dark and the pads lit at the last step are gold again.
+void darkenBeatBoxStep(AppState& myapp, LedRun& leds);
 
 }  // namespace hm

@@ -34,12 +34,11 @@ RotorChord rotorChord(int p, const PresetBody& body, int step, bool playPar, boo
     return c;
 }
 
-RotatorGenerator::RotatorGenerator(RotorSlices app, RotorKeyboard& keyboard, Release coachRelease)
+RotatorGenerator::RotatorGenerator(RotorSlices app, BarSurface& keyboard, Release coachRelease)
     : rot_(app.rotator), look_(app.look), kbd_(keyboard), coachRelease_(std::move(coachRelease)) {}
 
 void RotatorGenerator::play(int note, int parallel, const std::array<int, 4>& voice1,
                             const std::array<int, 4>& voice2, TouchPhase phase, bool fromKeyboard) {
-    (void)fromKeyboard;
     if (phase == TouchPhase::Began) {
         if (!isBar(note)) return;
         const PresetBody body{parallel, voice1, voice2};
@@ -52,7 +51,10 @@ void RotatorGenerator::play(int note, int parallel, const std::array<int, 4>& vo
         std::vector<int> sound{note};
         for (int b : voices_)
             if (b != 0) sound.push_back(b);
-        kbd_.playBars(sound);
+        SoundCue cue;
+        cue.origin = fromKeyboard ? NoteOrigin::Played : NoteOrigin::Preview;
+        cue.slots = {voices_[0], voices_[1], voices_[2], 0};
+        kbd_.soundBars(sound, cue);
         kbd_.lightBar(note, kTouchColor);
         for (int b : voices_)
             if (b != 0) kbd_.lightBar(b, kGold);

@@ -1,7 +1,7 @@
 #pragma once
 // The Rotator harmony generator: one touched bar gives the touched note, a parallel voice at a
 // fixed interval and two rotating voices whose intervals step through four steps, one step per
-// chord. It plays on whatever keyboard implements RotorKeyboard (the Coach's, the Sequencer's).
+// chord. It plays on a keyboard's BarSurface (the Coach's, the Sequencer's).
 #include <array>
 #include <concepts>
 #include <functional>
@@ -12,20 +12,9 @@
 #include "state/look.h"
 #include "state/rotator.h"
 #include "core/input.h"
+#include "instrument/bar_surface.h"
 
 namespace hm {
-
-// What the generator needs from a keyboard scene. Bars are positions 1..37.
-class RotorKeyboard {
-public:
-    virtual ~RotorKeyboard() = default;
-    // Start the samples of these bars together (same audio frame); a bar may repeat.
-    virtual void playBars(const std::vector<int>& bars) = 0;
-    virtual void lightBar(int bar, Color c) = 0;
-    virtual void unlightBar(int bar) = 0;
-    virtual void setChordLine(const std::string& text) = 0;
-    virtual void setNotesLine(const std::string& text) = 0;
-};
 
 // rotorCnt + 1, and 1 after 4 (also from any value outside 0..3, so a damaged count restarts).
 int nextRotorStep(int rotorCnt);
@@ -66,12 +55,12 @@ public:
     // current bar; it clears its own highlights and hides the mallets.
     using Release = std::function<void(int currentBar)>;
 
-    RotatorGenerator(RotorSlices app, RotorKeyboard& keyboard, Release coachRelease = {});
+    RotatorGenerator(RotorSlices app, BarSurface& keyboard, Release coachRelease = {});
 
     // playRotor: "began" generates, sounds, lights and names one chord at step rotorCnt;
     // "ended"/"cancelled" releases it; "moved" does nothing. note is a bar position; one outside
-    // 1..37 does nothing. fromKeyboard says the call comes from a bar touch (kept for the
-    // recorder's bookkeeping in the caller; the arithmetic is the same).
+    // 1..37 does nothing. fromKeyboard says the call comes from a bar touch: the chord is then
+    // a played note, otherwise the overlay's preview (the arithmetic is the same).
     void play(int note, int parallel, const std::array<int, 4>& voice1,
               const std::array<int, 4>& voice2, TouchPhase phase, bool fromKeyboard);
 
@@ -93,7 +82,7 @@ public:
 private:
     RotatorState& rot_;
     const LookState& look_;
-    RotorKeyboard& kbd_;
+    BarSurface& kbd_;
     Release coachRelease_;
     int current_ = 0;
     std::array<int, 3> voices_{0, 0, 0};

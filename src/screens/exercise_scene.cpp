@@ -11,6 +11,8 @@
 #include "platform/ui/display.h"
 #include "platform/ui/video_player.h"
 #include "platform/ui/widgets.h"
+#include "state/scene_ids.h"
+#include "core/version.h"
 
 namespace hm {
 
@@ -38,7 +40,7 @@ void ExerciseScene::create(const SceneParams&) {
 
     TextStyle title;
     title.size = 28;
-    view().addText("Harmolin 1.2 Video Tutorials", W / 2, 50, title)->setName("exercise.title");
+    view().addText(std::string("Harmolin ") + kVersionShort + " Video Tutorials", W / 2, 50, title)->setName("exercise.title");
 
     const ButtonStyles st = buttonStyles(app);
     for (const Tutorial& t : tutorials()) {
@@ -101,7 +103,7 @@ void ExerciseScene::closePlayer() {
 
 void ExerciseScene::pressBack() {
     closePlayer();
-    scenes().gotoScene("menu", Transition::CrossFade, kTransitionMs);
+    scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs);
 }
 
 bool ExerciseScene::onBack() {

@@ -44,6 +44,16 @@ NoComposerMessage noComposerMessage(const ServiceResult& failure) {
     return msg;
 }
 
+NoPageMessage noPageMessage(const std::string& url, const ServiceResult& failure) {
+    NoPageMessage msg;
+    msg.title = "No page opened";
+    msg.message = "Nothing on this computer opened " + url + ".";
+    if (url.rfind("http", 0) == 0) msg.message += " Install and set up a web browser (for example Firefox), then try again.";
+    if (!failure.reason.empty() && failure.reason.find(url) == std::string::npos)
+        msg.message += "\n\nDetails: " + failure.reason + ".";
+    return msg;
+}
+
 namespace {
 
 // myapp.appStore is the one switch of the store; the settings hold every store's addresses.
@@ -53,9 +63,27 @@ BuildSettings storeSettings(const AppContext& ctx) {
     return s;
 }
 
-void openPage(AppContext& ctx, const std::string& url) {
+void tellNoPage(Display& display, const std::string& url, const ServiceResult& r) {
+    logLine("could not open " + url + ": " + r.reason);
+    NoPageMessage msg = noPageMessage(url, r);
+    Alert::show(display, AlertOptions{msg.title, msg.message, {"OK"}, {}});
+}
+
+// Opens url; when nothing opens it, `instead` (when there is one), else the player is told.
+void openPage(AppContext& ctx, Display& display, const std::string& url, const std::string& instead = "") {
     if (!ctx.services || url.empty()) return;
-    if (ServiceResult r = ctx.services->openURL(url); !r) logLine("could not open " + url + ": " + r.reason);
+    Services* services = ctx.services;
+    services->openURLThen(url, [services, &display, url, instead](ServiceResult r) {
+        if (r) return;
+        if (instead.empty() || instead == url) {
+            tellNoPage(display, url, r);
+            return;
+        }
+        logLine("could not open " + url + ": " + r.reason + "; opening " + instead);
+        services->openURLThen(instead, [&display, instead](ServiceResult again) {
+            if (!again) tellNoPage(display, instead, again);
+        });
+    });
 }
 
 void compose(AppContext& ctx, Display& display, MailRequest mail) {
@@ -74,16 +102,18 @@ void compose(AppContext& ctx, Display& display, MailRequest mail) {
 
 }  // namespace
 
-void gotoAppStore(AppContext& ctx) {
-    if (ctx.settings) openPage(ctx, storeSettings(ctx).productUrl());
+void gotoAppStore(AppContext& ctx, Display& display) {
+    if (ctx.settings) openPage(ctx, display, storeSettings(ctx).productUrl());
 }
 
-void gotoRate(AppContext& ctx) {
-    if (ctx.settings) openPage(ctx, storeSettings(ctx).rateUrl());
+void gotoRate(AppContext& ctx, Display& display) {
+    if (!ctx.settings) return;
+    const BuildSettings s = storeSettings(ctx);
+    openPage(ctx, display, s.rateUrl(), s.productUrl());
 }
 
-void gotoFBpage(AppContext& ctx) {
-    if (ctx.settings) openPage(ctx, ctx.settings->facebookPageUrl);
+void gotoFBpage(AppContext& ctx, Display& display) {
+    if (ctx.settings) openPage(ctx, display, ctx.settings->facebookPageUrl);
 }
 
 void sendSupportMail(AppContext& ctx, Display& display) {

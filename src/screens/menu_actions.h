@@ -23,11 +23,18 @@ struct NoComposerMessage {
 };
 NoComposerMessage noComposerMessage(const ServiceResult& failure);
 
-// Operations of the menu. A page that cannot be opened is not reported; a mail composer that
-// cannot be opened is, in an in-app alert on `display`.
-void gotoAppStore(AppContext& ctx);
-void gotoRate(AppContext& ctx);
-void gotoFBpage(AppContext& ctx);
+// Title and message shown when no program opened a page.
+struct NoPageMessage {
+    std::string title, message;
+};
+NoPageMessage noPageMessage(const std::string& url, const ServiceResult& failure);
+
+// Operations of the menu. A page or a mail composer that cannot be opened is told in an
+// in-app alert on `display`. A rating page that does not open (the store's own scheme, such
+// as "market:", has no program on a desktop) gives way to the store's web page of the app.
+void gotoAppStore(AppContext& ctx, Display& display);
+void gotoRate(AppContext& ctx, Display& display);
+void gotoFBpage(AppContext& ctx, Display& display);
 void sendSupportMail(AppContext& ctx, Display& display);
 void sendTellAFriendMail(AppContext& ctx, Display& display);
 

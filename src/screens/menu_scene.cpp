@@ -10,6 +10,7 @@
 #include "platform/ui/widgets.h"
 #include "screens/menu_actions.h"
 #include "screens/sharing/sharing.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -34,8 +35,8 @@ std::string versionText(double v) {
 }  // namespace
 
 const std::vector<std::string>& MenuScene::discardedScenes() {
-    static const std::vector<std::string> ids{"vibe",     "vibe_midi", "drumbox2", "splash",
-                                              "exercise", "crediti",   "help_menu"};
+    static const std::vector<std::string> ids{scene::kCoach,     scene::kSequencer, scene::kBeatBox, scene::kSplash,
+                                              scene::kTutorials, scene::kCredits,   scene::kHelpMenu};
     return ids;
 }
 
@@ -109,15 +110,15 @@ void MenuScene::buildGrid(float w) {
         b->tag = in.id;
     }
 
-    addButton("menu.help", text("Help", lang), mid, kRowY[0], kMiddleWidth, [this](Button&) { go("help_menu"); });
+    addButton("menu.help", text("Help", lang), mid, kRowY[0], kMiddleWidth, [this](Button&) { go(scene::kHelpMenu); });
     addButton("menu.credits", text("Credits", lang), mid, kRowY[1], kMiddleWidth,
-              [this](Button&) { go("crediti"); });
+              [this](Button&) { go(scene::kCredits); });
     Button* support = addButton("menu.support", text("Support", lang), mid, kRowY[2], kMiddleWidth,
                                 [this](Button&) { sendSupportMail(ctx(), display()); });
     addButton("menu.friend", text("Friend", lang), left, kRowY[3], kSideWidth,
               [this](Button&) { sendTellAFriendMail(ctx(), display()); });
     addButton("menu.practice", text("Practice", lang), right, kRowY[3], kSideWidth,
-              [this](Button&) { go("exercise"); });
+              [this](Button&) { go(scene::kTutorials); });
 
     TextStyle ts;
     ts.size = 28;
@@ -145,7 +146,7 @@ void MenuScene::buildBand(float w, float h) {
     rate.fontSize = 24;
     rate.labelDefault = kLabelNormal;
     rate.labelOver = kLabelPressed;
-    rate.onRelease = [this](Button&) { gotoRate(ctx()); };
+    rate.onRelease = [this](Button&) { gotoRate(ctx(), display()); };
     view().add<Button>(std::move(rate));
 
     const BadgeSpec spec = storeBadge(app.appStore, app.language);
@@ -159,7 +160,7 @@ void MenuScene::buildBand(float w, float h) {
     get->setName("menu.scarica");
 
     view().add<ImageButton>("menu.facebook", app.fbDef, app.fbOver, kSideColumnX, base, kSocialSize, kSocialSize,
-                            [this](Button&) { gotoFBpage(ctx()); });
+                            [this](Button&) { gotoFBpage(ctx(), display()); });
     view().add<ImageButton>("menu.twitter", app.twDef, app.twOver, w - kSideColumnX, base, kSocialSize,
                             kSocialSize, [this](Button&) { tweetApp(); });
 }
@@ -167,7 +168,7 @@ void MenuScene::buildBand(float w, float h) {
 void MenuScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         badge_->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-            if (e.phase == TouchPhase::Began) gotoAppStore(ctx());
+            if (e.phase == TouchPhase::Began) gotoAppStore(ctx(), display());
             return true;
         });
         return;
@@ -189,7 +190,7 @@ void MenuScene::tweetApp() {
 void MenuScene::onInstrument(int id, bool sequencer) {
     // Unknown ids keep the instrument as it is rather than picking an invalid one.
     if (id >= 2 && id <= 4) ctx().myapp->kbdType = id - 1;
-    go(sequencer ? "vibe_midi" : "vibe");
+    go(sequencer ? scene::kSequencer : scene::kCoach);
 }
 
 void MenuScene::go(const std::string& id) { scenes().gotoScene(id, Transition::CrossFade, kTransitionMs); }

@@ -89,8 +89,14 @@ void applyFileTempo(AppState& app, const FileTempo& tempo) {
 }
 
 std::string midiFileTooLarge(const std::string& fileName, std::uintmax_t bytes) {
-    return fileName + ": MIDI file too large (" + std::to_string((bytes + (1 << 19)) >> 20) +
-           " MB; the Sequencer plays files up to " + std::to_string(kMaxMidiFileBytes >> 20) + " MB)";
+    // In tenths of a megabyte, never shown as the limit itself: "16.2 MB; ... up to 16 MB".
+    const std::uintmax_t limitTenths = (kMaxMidiFileBytes >> 20) * 10;
+    std::uintmax_t tenths = (bytes * 10 + (1 << 19)) >> 20;
+    if (bytes > kMaxMidiFileBytes && tenths <= limitTenths) tenths = limitTenths + 1;
+    std::string size = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) size += "." + std::to_string(tenths % 10);
+    return fileName + ": MIDI file too large (" + size + " MB; the Sequencer plays files up to " +
+           std::to_string(kMaxMidiFileBytes >> 20) + " MB)";
 }
 
 MidiLoad readMidiLoad(std::string_view bytes, const std::string& fileName) {
@@ -106,7 +112,11 @@ MidiLoad readMidiLoad(std::string_view bytes, const std::string& fileName) {
     }
     out.score = std::move(read.score);
     out.score->saved = true;
-    out.tempo = fileTempo(out.score->tempo());
+    const int64_t first = out.score->tempo();
+    out.tempo = fileTempo(first);
+    out.tempoChanges = std::any_of(out.score->events.begin(), out.score->events.end(), [first](const ScoreEvent& e) {
+        return e.kind == EventKind::SetTempo && e.tempo != first;
+    });
     return out;
 }
 
@@ -157,11 +167,12 @@ LoadOutcome applyMidiLoad(AppState& app, std::optional<Score>& score, const std:
 
     applyFileTempo(app, load.tempo);
     out.tempoLimited = load.tempo.limited;
-    if (load.tempo.limited)
-        out.status = StatusMessage{"Ready to Play: " + fileName + " at " + std::to_string(load.tempo.bpm) +
-                                       " bpm (its " + std::to_string(60000000 / load.tempo.fileBeatLenUs) +
-                                       " bpm is too fast)",
-                                   kStatusRed};
+    std::string why;
+    if (load.tempo.limited) why = "its " + std::to_string(60000000 / load.tempo.fileBeatLenUs) + " bpm is too fast";
+    if (load.tempoChanges) why += (why.empty() ? "" : "; ") + std::string("its tempo changes are not followed");
+    if (!why.empty())
+        out.status = StatusMessage{
+            "Ready to Play: " + fileName + " at " + std::to_string(load.tempo.bpm) + " bpm (" + why + ")", kStatusRed};
     else
         out.status = StatusMessage{"Ready to Play: " + fileName, kStatusGreen};
     out.bpmText = tempoText(app);

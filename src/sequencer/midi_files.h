@@ -85,6 +85,9 @@ void applyFileTempo(AppState& app, const FileTempo& tempo);
 struct MidiLoad {
     std::optional<Score> score;
     FileTempo tempo;
+    // The file sets other tempos later on (another program's file): the Sequencer plays the
+    // whole piece at the first one.
+    bool tempoChanges = false;
     std::string error;
 };
 // Pure: from the file's bytes. fileName is only used in messages.
@@ -96,8 +99,9 @@ MidiLoad readMidiLoadFile(const Folders& folders, const std::string& fileName);
 
 struct LoadOutcome {
     bool loaded = false;
-    // "Ready to Play: <name>" in green; in red when the tempo had to be limited (it then says
-    // at which tempo the piece plays) or when the file could not be played.
+    // "Ready to Play: <name>" in green; in red when the tempo had to be limited or the file
+    // changes tempo (it then says at which tempo the piece plays), or when the file could not
+    // be played.
     StatusMessage status;
     int switchedPattern = 0;  // the demo file's factory pattern that was chosen, else 0
     std::string bpmText;      // "<bpm> bpm <signature id>" after a load

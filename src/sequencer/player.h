@@ -1,25 +1,16 @@
 #pragma once
 // The score player: sounds and lights the notes of the score at each processed tick while the
-// transport plays the score. It plays through PlayerKeyboard, so the Sequencer screen and the
+// transport plays the score. It plays on a BarSurface, so the Sequencer's keyboard and the
 // offline renderer plug in the same way.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "state/myapp.h"
+#include "instrument/bar_surface.h"
 #include "sequencer/score.h"
 
 namespace hm {
-
-class PlayerKeyboard {
-public:
-    virtual ~PlayerKeyboard() = default;
-    // Sound the sample of bar pos (1..37) starting at dueMs on the millisecond clock, the tick's
-    // due time, so the sound starts on its exact frame however late the tick was processed.
-    virtual void playBar(int pos, double dueMs) = 0;
-    virtual void light(int pos, Color color) = 0;
-    virtual void unlight(int pos) = 0;
-};
 
 class ScorePlayer {
 public:
@@ -28,11 +19,12 @@ public:
         int64_t offLen;  // tick at which the highlight goes off
     };
 
-    explicit ScorePlayer(PlayerKeyboard* keyboard = nullptr) : kb_(keyboard) {}
-    void setKeyboard(PlayerKeyboard* keyboard) { kb_ = keyboard; }
+    explicit ScorePlayer(BarSurface* keyboard = nullptr) : kb_(keyboard) {}
+    void setKeyboard(BarSurface* keyboard) { kb_ = keyboard; }
 
     // Tick t is being processed; dueMs is its due time. Every note at the cursor that starts at
-    // t (or before, had the cursor fallen behind) sounds now: the previous group is released,
+    // t (or before, had the cursor fallen behind) sounds at dueMs, so it starts on its exact
+    // frame however late the tick was processed, the group together: the previous group is released,
     // the first note lights in the touch colour and the others in gold, and the group stays lit
     // until the first note's offLen. A chord normally has up to five notes; more notes on one
     // tick (two chords quantised onto one grid line) all sound and light in the same group.
@@ -51,7 +43,7 @@ public:
     const std::vector<Sounding>& sounding() const { return sounding_; }
 
 private:
-    PlayerKeyboard* kb_;
+    BarSurface* kb_;
     std::size_t cursor_ = kTemplateSize;
     std::vector<Sounding> sounding_;
 };

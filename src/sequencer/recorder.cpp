@@ -73,8 +73,13 @@ void Recorder::movedOnto(int pitch, const ChordSlots& slots, std::optional<doubl
         return;
     }
     if (*current_ == pitch) return;
-    store(host_.recordTick(eventMs) - startTime_ - 4);
+    slidAway(eventMs);
     begin(pitch, slots, eventMs);
+}
+
+void Recorder::slidAway(std::optional<double> eventMs) {
+    if (current_) store(host_.recordTick(eventMs) - startTime_ - 4);
+    clear();
 }
 
 void Recorder::touchEnded(bool onBar, std::optional<double> eventMs) {

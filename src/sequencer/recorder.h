@@ -71,6 +71,10 @@ public:
     // The touch ended or was cancelled. onBar false: it ended off the keyboard and its last
     // note is not stored. Either way the current bar and the slots are cleared.
     void touchEnded(bool onBar, std::optional<double> eventMs = std::nullopt);
+    // The touch slid off its bar onto another, whose note begins with touchBegan at the same
+    // time: the first half of movedOnto. In recording mode the note is stored 4 ticks shorter
+    // than held; the current bar and the slots are cleared.
+    void slidAway(std::optional<double> eventMs = std::nullopt);
     // The recording stops at endTick while a bar is still held: its note is stored, ending at
     // endTick (a note that began at or after it is never played and is dropped). The bar stays
     // current, so that the screen can unlight it when the finger lifts; nothing more is stored.

@@ -2,20 +2,24 @@
 
 namespace hm {
 
-namespace {
-int pitchOf(int bar) { return 52 + bar; }
-}  // namespace
-
-void RecorderNotes::noteBegan(int bar, double timeMs, const ChordNoteSlots& slots) {
-    rec_.touchBegan(pitchOf(bar), slotsFromBars(slots), timeMs);
+void RecorderNotes::noteStarted(const BarNote& note) {
+    if (note.origin != NoteOrigin::Played || note.bar() == 0) return;
+    // One note at a time: one that is still open when the next begins ends there.
+    if (current_ != 0) rec_.touchEnded(true, note.timeMs);
+    current_ = note.id;
+    rec_.touchBegan(52 + note.bar(), slotsFromBars(note.slots), note.timeMs);
 }
 
-void RecorderNotes::noteMoved(int, int to, double timeMs, const ChordNoteSlots& slots) {
-    rec_.movedOnto(pitchOf(to), slotsFromBars(slots), timeMs);
+void RecorderNotes::noteEnded(const BarNote& note, double timeMs, NoteEnd how) {
+    if (note.id != current_) return;
+    current_ = 0;
+    switch (how) {
+    case NoteEnd::Slid: rec_.slidAway(timeMs); break;
+    case NoteEnd::Dropped: rec_.touchEnded(false, timeMs); break;
+    case NoteEnd::Lifted:
+    case NoteEnd::Cleared:
+    case NoteEnd::Released: rec_.touchEnded(true, timeMs); break;
+    }
 }
-
-void RecorderNotes::noteEnded(int, double timeMs) { rec_.touchEnded(true, timeMs); }
-
-void RecorderNotes::releasedOff(double timeMs) { rec_.touchEnded(false, timeMs); }
 
 }  // namespace hm

@@ -1,23 +1,23 @@
 #pragma once
-// The recorder on the keyboard's note surface: every note the Sequencer's keyboard sounds,
-// from a touch, a MIDI controller or the computer keyboard, reaches the recorder with its
-// chord notes and the event's own time.
-#include "instrument/note_surface.h"
+// The recorder on the stream of what sounded: every note the player played on the Sequencer's
+// keyboard, from a touch, a MIDI controller, the computer keyboard or the listener, reaches
+// the recorder with its chord notes and the event's own time. The score's notes and the
+// Rotator settings' preview are not recorded.
+#include "instrument/sounded.h"
 #include "sequencer/recorder.h"
 
 namespace hm {
 
-class RecorderNotes : public NoteListener {
+class RecorderNotes : public SoundListener {
 public:
     explicit RecorderNotes(Recorder& recorder) : rec_(recorder) {}
 
-    void noteBegan(int bar, double timeMs, const ChordNoteSlots& slots) override;
-    void noteMoved(int from, int to, double timeMs, const ChordNoteSlots& slots) override;
-    void noteEnded(int bar, double timeMs) override;
-    void releasedOff(double timeMs) override;
+    void noteStarted(const BarNote& note) override;
+    void noteEnded(const BarNote& note, double timeMs, NoteEnd how) override;
 
 private:
     Recorder& rec_;
+    int current_ = 0;  // the id of the played note the recorder follows
 };
 
 }  // namespace hm

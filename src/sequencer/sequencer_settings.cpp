@@ -48,12 +48,17 @@ void storeMetronomeSettings(PreferenceStore& store, const TempoState& tempo) {
     writeWhole(store, "quantizeIdx", tempo.quantizeIdx);
 }
 
-void storeBeatBoxSettings(PreferenceStore& store, const AppState& app) {
-    storeBpm(store, app.bpm);
-    writeWhole(store, "timeSign", app.timeSign);
-    if (app.beat) writePattern(store, "beat", *app.beat);
-    writeWhole(store, "drumSetIdx", app.drumSetIdx);
-    writeWhole(store, "drumPattIdx", app.drumPattIdx);
+BeatBoxSettings beatBoxSettings(const AppState& app) {
+    return {app.beat_len_ms, app.timeSign, app.beat, app.drumSetIdx, app.drumPattIdx};
+}
+
+void storeBeatBoxSettings(PreferenceStore& store, const AppState& app, const BeatBoxSettings* entered) {
+    const BeatBoxSettings now = beatBoxSettings(app);
+    if (!entered || now.beatLenUs != entered->beatLenUs) storeBpm(store, app.bpm);
+    if (!entered || now.timeSign != entered->timeSign) writeWhole(store, "timeSign", app.timeSign);
+    if (app.beat && (!entered || now.beat != entered->beat)) writePattern(store, "beat", *app.beat);
+    if (!entered || now.drumSetIdx != entered->drumSetIdx) writeWhole(store, "drumSetIdx", app.drumSetIdx);
+    if (!entered || now.drumPattIdx != entered->drumPattIdx) writeWhole(store, "drumPattIdx", app.drumPattIdx);
 }
 
 }  // namespace hm

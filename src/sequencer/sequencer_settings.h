@@ -2,6 +2,8 @@
 // The Sequencer's stored settings, read each time its screen is shown, in their documented
 // order, and the stores of the metronome overlay and the Beat Box. Plain functions, so tests
 // drive them without the screens.
+#include <optional>
+
 #include "state/myapp.h"
 #include "core/store.h"
 
@@ -22,7 +24,19 @@ SequencerSwitches loadSequencerSettings(PreferenceStore& store, AppState& app);
 // As the metronome overlay closes: bpm, timeSign, stopRecAfter and quantizeIdx.
 void storeMetronomeSettings(PreferenceStore& store, const TempoState& tempo);
 
-// As the Beat Box hides: bpm, timeSign, beat, drumSetIdx and drumPattIdx.
-void storeBeatBoxSettings(PreferenceStore& store, const AppState& app);
+// What the Beat Box stores, as it stood when the screen was entered.
+struct BeatBoxSettings {
+    int64_t beatLenUs = 0;  // the tempo as it plays: a file's own tempo has no slider position
+    int timeSign = 0;
+    std::optional<DrumGrid> beat;
+    int drumSetIdx = 0;
+    int drumPattIdx = 0;
+};
+BeatBoxSettings beatBoxSettings(const AppState& app);
+
+// As the Beat Box hides: bpm, timeSign, beat, drumSetIdx and drumPattIdx; with `entered`,
+// only those the visit changed, so that a visit that changes nothing stores nothing (and a
+// loaded file's tempo, which the store cannot hold, is not replaced by the nearest it can).
+void storeBeatBoxSettings(PreferenceStore& store, const AppState& app, const BeatBoxSettings* entered = nullptr);
 
 }  // namespace hm

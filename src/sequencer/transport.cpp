@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/folders.h"
 #include "core/store.h"
+#include "instrument/sounded.h"
 #include "platform/audio/audio.h"
 
 namespace hm {
@@ -129,6 +130,7 @@ void Transport::startClock(ClockKind kind) {
 
 void Transport::stopClock() {
     pacer_.stop();
+    darkenBeatBoxStep(app_, leds_);
     clock_ = ClockKind::None;
     if (onClockChanged) onClockChanged(ClockKind::None);
 }
@@ -256,6 +258,7 @@ void Transport::beat(double dueMs) {
     opts.channel = downbeat ? kDownbeatChannel : kBeatChannel;
     opts.dueMs = dueMs;
     audio_->play(id, opts);
+    if (sounded_) sounded_->drumStruck(DrumHit{downbeat ? kClickDownbeatNote : kClickBeatNote, dueMs, 1});
 }
 
 void Transport::tick(double nowMs) {
@@ -291,7 +294,7 @@ void Transport::tick(double nowMs) {
         beat(due);
     }
     if (playClock && playsScore_ && score_) player_.playTick(*score_, mTick_, due);
-    if (mTick_ % 4 == 0) runBeatBoxStep(app_, audio_, leds_, due);
+    if (mTick_ % 4 == 0) runBeatBoxStep(app_, audio_, leds_, due, sounded_);
     display_.warning = pacer_.isLagging(nowMs, app_.tempoMS);
     ++mTick_;
     ++metroMTick_;

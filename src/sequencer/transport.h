@@ -24,6 +24,7 @@ namespace hm {
 class AudioOut;
 class Clock;
 class PreferenceStore;
+class SoundListener;
 struct Folders;
 
 enum class TransportState { Stopped, Playing, Armed, Recording };
@@ -38,6 +39,9 @@ inline constexpr const char* kClickDownbeat = "audio/metronome/707_RIM_2.wav";
 inline constexpr const char* kClickBeat = "audio/metronome/DrumulatorBlock_2.wav";
 inline constexpr int kDownbeatChannel = 1;
 inline constexpr int kBeatChannel = 2;
+// The click as General MIDI's percussion notes: hi and low wood block.
+inline constexpr int kClickDownbeatNote = 76;
+inline constexpr int kClickBeatNote = 77;
 
 inline constexpr Color kTransportGreen{0, 1, 0, 1};
 inline constexpr Color kTransportRed{1, 0, 0, 1};
@@ -92,6 +96,9 @@ public:
     bool clickOn() const { return click_; }
     void setLoop(bool on) { loop_ = on; }
     bool loopOn() const { return loop_; }
+
+    // Told every click and drum the transport plays (the stream of what sounded); null: nobody.
+    void setSounded(SoundListener* sounded) { sounded_ = sounded; }
 
     // Hooks for the screen: close an open chord picker before acting on PLAY or REC; register
     // or unregister the per-frame handler.
@@ -158,6 +165,7 @@ private:
     const Clock& clock_src_;
     AudioOut* audio_;
     PreferenceStore* store_;
+    SoundListener* sounded_ = nullptr;
 
     std::optional<Score> score_;
     ScorePlayer player_;

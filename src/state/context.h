@@ -17,8 +17,9 @@ class TwitterClient;
 class FacebookClient;
 class MidiService;
 class MidiInputHub;
-class MidiEcho;
 class HeardStrikes;
+class MidiOut;
+class SoundStream;
 
 struct AppContext {
     AppState* myapp = nullptr;
@@ -31,11 +32,14 @@ struct AppContext {
     FrameLoop* frames = nullptr;
     Services* services = nullptr;
     VideoOut* video = nullptr;  // video playback in the app's window
+    // The stream of what sounded: the keyboards' notes, the drums and the click. MIDI out and
+    // the recorder read it.
+    SoundStream* sounded = nullptr;
     // MIDI: the ports, the controllers' messages for the screen that plays, and what sounds
-    // sent on as notes (audio is then this echo in front of the engine). Null without MIDI.
+    // sent on as notes (MIDI out, a reader of `sounded`). Null without MIDI.
     MidiService* midi = nullptr;
     MidiInputHub* midiIn = nullptr;
-    MidiEcho* midiEcho = nullptr;
+    MidiOut* midiOut = nullptr;
     // The microphone the Coach listens to with Listen on (the capture device, or a recording in
     // headless runs). Null when there is no microphone to listen to.
     HeardStrikes* mic = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "state/colors.h"
+#include "core/version.h"
 
 namespace hm {
 
@@ -12,7 +13,7 @@ struct LookState {
     std::string platformName;
     std::string fontName = "Digitalism";
     std::string fontSymb = "LL_Record";
-    double version = 1.2;
+    double version = kVersionNumber;
     Color labelColorNormal{1, 1, 1, 1}, labelColorPressed{0, 0, 0, 1};    // labelColorTable
     Color labelColor2Normal{1, 1, 1, 1}, labelColor2Pressed{1, 1, 1, 1};  // labelColorTable2
     Color pickerColor = kGold;

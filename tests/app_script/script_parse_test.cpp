@@ -50,6 +50,15 @@ void expectSame(const ScriptCommand& got, const ScriptCommand& want) {
     EXPECT_DOUBLE_EQ(got.ms, want.ms);
     EXPECT_EQ(got.text, want.text);
     EXPECT_EQ(got.name, want.name);
+    EXPECT_EQ(got.like, want.like);
+}
+
+// expect or await: [NAME] [like] "TEXT" [MS].
+ScriptCommand check(ScriptOp op, std::string text, std::string objectName, bool like, double ms = 0) {
+    ScriptCommand c = withText(op, std::move(text), std::move(objectName));
+    c.like = like;
+    c.ms = ms;
+    return c;
 }
 
 TEST(ScriptParse, EveryCommandInItsForms) {
@@ -89,6 +98,14 @@ TEST(ScriptParse, EveryCommandInItsForms) {
         {"expect \"C  Major  Chord 1\"", withText(ScriptOp::Expect, "C  Major  Chord 1")},
         {"expect coach.chordLine \"C  Major  Chord 1\"", withText(ScriptOp::Expect, "C  Major  Chord 1", "coach.chordLine")},
         {"expect coach.chordLine \"\"", withText(ScriptOp::Expect, "", "coach.chordLine")},
+        {"expect like \"Ready to Play: *\"", check(ScriptOp::Expect, "Ready to Play: *", "", true)},
+        {"expect pageText like \"Playing MIDI: *\"", check(ScriptOp::Expect, "Playing MIDI: *", "pageText", true)},
+        {"await \"Ready\" 2000", check(ScriptOp::Await, "Ready", "", false, 2000)},
+        {"await pageText \"Ready to Play: Blues.mid\" 3000",
+         check(ScriptOp::Await, "Ready to Play: Blues.mid", "pageText", false, 3000)},
+        {"await pageText like \"Ready to Play: *\" 3000 # read off the UI thread",
+         check(ScriptOp::Await, "Ready to Play: *", "pageText", true, 3000)},
+        {"await like \"*bpm*\" 0", check(ScriptOp::Await, "*bpm*", "", true, 0)},
         {"quit", make(ScriptOp::Quit)},
         {"caption \"Mallet 1 on C\"", withText(ScriptOp::Caption, "Mallet 1 on C")},
         {"caption \"Più # forte\" # with a comment", withText(ScriptOp::Caption, "Più # forte")},
@@ -178,6 +195,16 @@ TEST(ScriptParse, BadLinesAreRefusedWithAReason) {
         {"expect bare words", "expect needs"},
         {"expect \"a\" \"b\"", "unexpected \"b\""},
         {"expect name \"a\" more", "unexpected \"more\""},
+        {"expect like", "expect needs"},
+        {"expect pageText like", "expect needs"},
+        {"expect \"a\" 100", "unexpected \"100\""},
+        {"await", "await needs"},
+        {"await \"Ready\"", "needs a time in milliseconds"},
+        {"await pageText \"Ready\"", "needs a time in milliseconds"},
+        {"await pageText 100", "await needs"},
+        {"await like 100", "await needs"},
+        {"await \"a\" -1", "a time from 0 to"},
+        {"await \"a\" 5 6", "unexpected \"6\""},
         {"quit now", "unexpected \"now\""},
         {"caption bare words", "caption needs its words in quotes"},
         {"caption \"\"", "caption needs its words in quotes"},
@@ -256,6 +283,30 @@ TEST(ScriptParse, OneFingerATouchIsLiftedBeforeTheNextBegins) {
     }
 }
 
+TEST(ScriptPattern, AStarStandsForAnyTextNoneIncluded) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"Ready to Play: Blues.mid", "Ready to Play: *", true},
+        {"Ready to Play: ", "Ready to Play: *", true},
+        {"Selected File: Blues.mid", "Ready to Play: *", false},
+        {"Playing MIDI: a.mid", "Playing MIDI: *.mid", true},
+        {"Playing MIDI: a.mid.bak", "Playing MIDI: *.mid", false},
+        {"120 bpm 4/ 4", "* bpm *", true},
+        {"abcabc", "*abc", true},
+        {"aaa", "a*a*a", true},
+        {"aa", "a*a*a", false},
+        {"exact", "exact", true},
+        {"exact!", "exact", false},
+        {"", "*", true},
+        {"", "", true},
+        {"x", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(matchesPattern(c.text, c.pattern), c.matches) << c.text << " / " << c.pattern;
+}
+
 TEST(ScriptParse, EveryExampleAndTutorialScriptReads) {
     int n = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(HARMOLIN_EXAMPLE_SCRIPTS)) {
@@ -268,6 +319,41 @@ TEST(ScriptParse, EveryExampleAndTutorialScriptReads) {
         ++n;
     }
     EXPECT_GE(n, 6) << "the examples and the four tutorials";
+}
+
+// The pictures the build makes from scripts (help cards, the Sequencer's screenshots, the
+// package's screenshots, the examples) are checked before they are taken: between the last input and each shot stands an
+// expect or an await, so that a screen that is not what its picture claims stops the build.
+TEST(ScriptParse, EveryShotOfTheShippedScriptsIsCheckedFirst) {
+    int shots = 0;
+    for (const char* folder : {HARMOLIN_EXAMPLE_SCRIPTS, HARMOLIN_HELP_SCRIPTS, HARMOLIN_PACKAGE_SCRIPTS}) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+            if (e.path().extension() != ".txt") continue;
+            SCOPED_TRACE(e.path().string());
+            ParsedScript p = parseScript(readWholeFile(e.path().string()).value_or(""));
+            ASSERT_TRUE(p.ok());
+            bool checked = false;
+            for (const ScriptCommand& c : p.commands) {
+                switch (c.op) {
+                case ScriptOp::Expect:
+                case ScriptOp::Await: checked = true; break;
+                case ScriptOp::Down:
+                case ScriptOp::Move:
+                case ScriptOp::Up:
+                case ScriptOp::Tap:
+                case ScriptOp::Drag:
+                case ScriptOp::Key:
+                case ScriptOp::Type: checked = false; break;
+                case ScriptOp::Shot:
+                    ++shots;
+                    EXPECT_TRUE(checked) << "line " << c.line << ": " << c.source << " is taken unchecked";
+                    break;
+                default: break;
+                }
+            }
+        }
+    }
+    EXPECT_GE(shots, 17 + 13 + 5) << "the help pictures, the Sequencer's screenshots and the package's";
 }
 
 TEST(ScriptCommandLine, TheScriptOptions) {

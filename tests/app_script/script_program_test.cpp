@@ -193,6 +193,34 @@ TEST(ScriptProgram, TheCoachChordScriptChecksTheChordAndWritesAScreenshotAndItsS
     EXPECT_NEAR(static_cast<double>(firstLoud / 2) / 48.0, barMs, 2 * FrameLoop::kFrameMs);
 }
 
+// The lessons do not open on a long silence: each has its caption up within its first second,
+// and the first one sounds its first chord within two seconds (not after 12.7 s of choosing
+// in the picker), as its recording shows.
+TEST(ScriptProgram, TheLessonsOpenWithACaptionAndTheFirstSoundsWithinTwoSeconds) {
+    const std::string dir = std::string(HARMOLIN_EXAMPLE_SCRIPTS) + "/tutorials";
+    for (const char* lesson : {"cycleV", "3dimProg", "chromatic", "StickIdeas"}) {
+        SCOPED_TRACE(lesson);
+        ParsedScript parsed = parseScript(readWholeFile(dir + "/" + lesson + ".txt").value_or(""));
+        ASSERT_TRUE(parsed.ok());
+        double endMs = 0;
+        std::vector<double> starts = startTimes(parsed.commands, &endMs);
+        auto caption = std::find_if(parsed.commands.begin(), parsed.commands.end(),
+                                    [](const ScriptCommand& c) { return c.op == ScriptOp::Caption && !c.text.empty(); });
+        ASSERT_NE(caption, parsed.commands.end());
+        EXPECT_LE(starts[static_cast<size_t>(caption - parsed.commands.begin())], 1000.0) << "its first caption";
+    }
+    Folder cwd;
+    Exit e = harmolin(cwd, {"--headless", "--draw-only-shots", "--scene", "menu", "--script", dir + "/cycleV.txt",
+                            "--audio-out", "first.wav"});
+    ASSERT_EQ(e.code, 0) << e.err;
+    Wav w = readWav(cwd.file("first.wav"));
+    ASSERT_EQ(w.channels, 2);
+    size_t first = 0;
+    while (first < w.samples.size() && std::abs(static_cast<int>(w.samples[first])) <= 300) ++first;
+    ASSERT_LT(first, w.samples.size()) << "the lesson sounds";
+    EXPECT_LE(static_cast<double>(first / 2) / 48.0, 2000.0) << "the first sound of the first lesson, in ms";
+}
+
 TEST(ScriptProgram, AFailedExpectEndsWithExitCodeOneNamingTheLine) {
     Folder cwd;
     cwd.write("fail.txt",
@@ -218,7 +246,7 @@ TEST(ScriptProgram, BadLinesEndWithExitCodeOneBeforeAnythingRuns) {
     EXPECT_EQ(e.err,
               "bad.txt:2: tap \"Hold: a quote is not closed\n"
               "bad.txt:4: press Return: unknown command \"press\" (wait, pause, down, move, up, tap, drag, key, type, "
-              "shot, layout, expect, caption, mark, quit)\n"
+              "shot, layout, expect, await, caption, mark, quit)\n"
               "harmolin: nothing was run\n");
     EXPECT_FALSE(fs::exists(cwd.file("first.png")));
     EXPECT_FALSE(fs::exists(cwd.file("bad.wav")));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "state/context.h"
 #include "app/script.h"
@@ -62,7 +63,28 @@ public:
         display().setKeyFocus(f);
         g_createdMs = ctx().clock->nowMs();
         view().addText("Ready", 300, 300, TextStyle{})->setName("probe.title");
+        // Work done off the UI thread, as a file is read: its outcome comes 150 ms later in
+        // real time, whatever the script's clock says.
+        Text* status = view().addText("Reading...", 300, 400, TextStyle{});
+        status->setName("probe.status");
+        FrameLoop* frames = ctx().frames;
+        std::weak_ptr<DisplayObject> alive = status->weak_from_this();
+        worker_ = std::thread([frames, alive] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            frames->post([alive] {
+                if (auto s = alive.lock()) static_cast<Text&>(*s).setText("Ready to Play: probe.mid");
+            });
+        });
     }
+    void destroy() override {
+        if (worker_.joinable()) worker_.join();
+    }
+    ~ProbeScene() override {
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    std::thread worker_;
 };
 
 // The probe scene fades in over its first 400 ms, so the scripts begin with a wait.
@@ -218,6 +240,41 @@ TEST(ScriptRun, AScreenshotLandsWhereTheLineSays) {
     EXPECT_EQ(out.message.rfind(r.dir + "/probe.txt:2: shot " + bad + ": the screenshot was not written", 0), 0u)
         << out.message;
     EXPECT_FALSE(fs::exists(bad));
+}
+
+// await lets frames run until the screen shows what it asks for, waiting in real time for work
+// done in the background (a fixed wait on the virtual clock would check too early); what never
+// shows fails the line once the time is up.
+TEST(ScriptRun, AwaitWaitsForWhatTheBackgroundWorkShowsAndFailsWhenItNeverComes) {
+    struct Case {
+        const char* what;
+        std::string script;
+        int code;
+        std::string message;  // after the file name; "" when it passes
+        double atLeastRealMs;
+    };
+    const Case cases[] = {
+        {"a fixed wait checks too early", "wait 500\nexpect probe.status like \"Ready to Play: *\"\n", 1,
+         ":2: expect probe.status like \"Ready to Play: *\": probe.status shows \"Reading...\"", 0},
+        {"await by name and pattern", "await probe.status like \"Ready to Play: *\" 3000\nexpect \"Ready to Play: probe.mid\"\n", 0,
+         "", 150},
+        {"await any text, exactly", "await \"Ready to Play: probe.mid\" 3000\n", 0, "", 150},
+        {"at once when it shows", "await probe.title \"Ready\" 3000\n", 0, "", 0},
+        {"never", "await probe.title \"Steady\" 300\n", 1,
+         ":1: await probe.title \"Steady\" 300: probe.title shows \"Ready\" after 300 ms", 300},
+        {"never, any text", "await like \"*Steady*\" 200\n", 1,
+         ":1: await like \"*Steady*\" 200: no visible text shows like \"*Steady*\" after 200 ms", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptRun r;
+        const auto start = std::chrono::steady_clock::now();
+        ScriptOutcome out = r.run(c.script);
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(out.exitCode, c.code) << out.message;
+        EXPECT_EQ(out.message, c.message.empty() ? "" : r.dir + "/probe.txt" + c.message);
+        EXPECT_GE(took, c.atLeastRealMs);
+    }
 }
 
 TEST(ScriptRun, InAWindowTheStepsComeInRealTimeWhileFramesRun) {

@@ -78,7 +78,7 @@ TEST_F(StartupTest, FillsPlatformFieldsAndTurnsDebugOutputOff) {
     startUp(ctx, {"en", "PC", "Linux"});
     EXPECT_EQ(app.fontName, "Digitalism");
     EXPECT_EQ(app.fontSymb, "LL_Record");
-    EXPECT_DOUBLE_EQ(app.version, 1.2);
+    EXPECT_DOUBLE_EQ(app.version, std::stod(HARMOLIN_PROJECT_VERSION_SHORT));
     EXPECT_EQ(app.bar_slots, 16);
     EXPECT_DOUBLE_EQ(app.tempoMS, 31.25);
     EXPECT_EQ(app.beat_len_ms, 500000);

@@ -15,6 +15,7 @@
 #include "platform/ui/scene.h"
 #include "rhythm/patterns.h"
 #include "rhythm/beatbox/handover.h"
+#include "state/scene_ids.h"
 #include "sequencer/sequencer_settings.h"
 #include "sequencer/transport.h"
 
@@ -60,7 +61,7 @@ public:
             return Value(transport->onStartPlay(v.isText() ? v.asText() : std::string()));
         });
         p.setOperation(beatbox::kIsPlaying, [this](const Value&) { return Value(transport->isPlay() ? 1 : 0); });
-        return scenes().gotoScene(beatbox::kSceneId, Transition::SlideFromBottom, 400, std::move(p));
+        return scenes().gotoScene(scene::kBeatBox, Transition::SlideFromBottom, 400, std::move(p));
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // A MIDI service that records what the app asks of it and hands the test's messages to the
 // listener, as the real one does on the UI thread.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,15 @@ public:
     std::string output;
     std::vector<Sent> sent;
     std::function<void(const MidiMessage&)> handler;
+    std::function<void(int, double)> goneHandler;
 
     std::string systemName() const override { return system; }
     MidiPortList ports() const override { return portList; }
-    void listen(const std::string& port, std::function<void(const MidiMessage&)> fn) override {
+    void listen(const std::string& port, std::function<void(const MidiMessage&)> fn,
+                std::function<void(int, double)> onGone) override {
         listenedTo = port;
         handler = std::move(fn);
+        goneHandler = std::move(onGone);
     }
     void setOutput(const std::string& port) override { output = port; }
     void send(const MidiMessage& m, double dueMs) override { sent.push_back({m, dueMs}); }
@@ -33,6 +37,10 @@ public:
     // A message from a controller, as if it had just arrived.
     void receive(const MidiMessage& m) {
         if (handler) handler(m);
+    }
+    // The input port numbered `port` has gone, first missed at timeMs.
+    void gone(int port, double timeMs) {
+        if (goneHandler) goneHandler(port, timeMs);
     }
     // "on 60 v127 @10", "off 60 @20", "cc 64 127 @0" with the channel when it is not 0: "ch9 on 42 ...".
     std::vector<std::string> lines() const {

@@ -240,6 +240,74 @@ TEST(ButtonFaces, ANarrowButtonKeepsTheCornersOfAWideOne) {
 namespace hm {
 namespace {
 
+// 1920 x 1080 pixels show 1423 x 800 units: the picture fills every pixel (no black last row,
+// screenshots of the whole 1920 x 1080), also after the window says its size changed, and a
+// click on the last pixel is a touch at the far corner of the drawing area.
+TEST(ScaledScreen, A1920By1080ScreenIsFilledToItsLastPixel) {
+    HarnessOptions o;
+    o.firstScene = "";
+    o.windowWidth = 1920;
+    o.windowHeight = 1080;
+    Harness h(o);
+    ASSERT_TRUE(h.ok()) << h.error();
+    ASSERT_EQ(h.display().contentWidth(), 1423);
+    ASSERT_EQ(h.display().contentHeight(), 800);
+    Rect* white = h.display().popupLayer().addRect(1423 / 2.0f, 400, 1423, 800, Color{1, 1, 1, 1});
+    std::vector<Point> touches;
+    white->setHitTestable(true);
+    white->setTouchHandler([&](DisplayObject&, const TouchEvent& e) {
+        if (e.phase == TouchPhase::Began) touches.push_back({e.x, e.y});
+        return true;
+    });
+    auto expectFilled = [&](const char* what) {
+        h.step(2);
+        Shot s = shot(h, what);
+        ASSERT_EQ(s.w, 1920) << what;
+        ASSERT_EQ(s.h, 1080) << what;
+        int dark = 0;
+        for (int x = 0; x < s.w; ++x)
+            for (int y : {0, s.h - 1})
+                if ((s.px[static_cast<size_t>(y * s.w + x)] & 0xFF) < 200) ++dark;
+        for (int y = 0; y < s.h; ++y)
+            for (int x : {0, s.w - 1})
+                if ((s.px[static_cast<size_t>(y * s.w + x)] & 0xFF) < 200) ++dark;
+        EXPECT_EQ(dark, 0) << what << ": pixels of the edges not drawn";
+    };
+    expectFilled("first");
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window);
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = 1920;
+    e.window.data2 = 1080;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    expectFilled("after the window's size event");
+
+    for (Point px : {Point{0, 0}, Point{1919, 1079}, Point{960, 540}}) {
+        SDL_Event m{};
+        m.type = SDL_MOUSEBUTTONDOWN;
+        m.button.windowID = SDL_GetWindowID(window);
+        m.button.button = SDL_BUTTON_LEFT;
+        m.button.state = SDL_PRESSED;
+        m.button.x = static_cast<int>(px.x);
+        m.button.y = static_cast<int>(px.y);
+        ASSERT_EQ(SDL_PushEvent(&m), 1);
+        m.type = SDL_MOUSEBUTTONUP;
+        m.button.state = SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&m), 1);
+        h.step(2);
+    }
+    ASSERT_EQ(touches.size(), 3u);
+    const Point want[] = {{0, 0}, {1919 * 1423 / 1920.0f, 1079 * 800 / 1080.0f}, {1423 / 2.0f, 400}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(touches[i].x, want[i].x, 1.0f) << i;
+        EXPECT_NEAR(touches[i].y, want[i].y, 1.0f) << i;
+    }
+}
+
 // On a screen whose scale is not whole (1920 x 1080 shows 1423 x 800 units at 1.35 pixels a
 // unit), the keyboard kept as a picture and the nine-part faces show no gap where their
 // pieces meet: down the length of a bar, every pixel is bar, none the black beneath.
@@ -343,6 +411,41 @@ TEST_F(DisplayFont, SharpsAndSignsItLacksComeFromThePlainFont) {
     const float letters = m->measureText("CG", st).x, sharps = m->measureText("C#G#", st).x;
     EXPECT_NEAR(sharps - letters, 2 * m->measureText("#", plain).x, 2.0f);
     EXPECT_GE(m->measureText("C#", st).y, m->measureText("C", st).y);
+}
+
+// The segment font's "!" is its blank and its "." a decimal point that takes no room: an "!"
+// ("SAVED!") and the dots of a run ("Playing...") are the plain font's, drawn and spaced as
+// such; a decimal point ("1.2", "Take1.mid") stays the segment font's.
+TEST_F(DisplayFont, ExclamationMarksAndRunsOfDotsAreDrawnFromThePlainFont) {
+    TextStyle plain = st;
+    plain.font = "systemBold";
+    const float bang = m->measureText("!", plain).x, dot = m->measureText(".", plain).x;
+    ASSERT_GT(bang, 0);
+    ASSERT_GT(dot, 0);
+    EXPECT_FLOAT_EQ(m->measureText("!", st).x, bang);
+    EXPECT_NEAR(m->measureText("SAVED!", st).x - m->measureText("SAVED", st).x, bang, 2.0f);
+    EXPECT_NEAR(m->measureText("...", st).x, 3 * dot, 2.0f);
+    EXPECT_NEAR(m->measureText("Playing...", st).x - m->measureText("Playing", st).x, 3 * dot, 2.0f);
+    EXPECT_FLOAT_EQ(m->measureText("1.2", st).x, m->measureText("12", st).x) << "a decimal point as before";
+    EXPECT_GT(m->measureText("A B", st).x - m->measureText("AB", st).x, 0.8f * m->measureText("A", st).x)
+        << "a space keeps its full gap";
+
+    // And the "!" has ink, where the segment font's is blank.
+    h.display().popupLayer().addRect(600, 400, 1200, 800, Color{0, 0, 0, 1});
+    TextStyle big = st;
+    big.size = 120;
+    big.color = Color{1, 1, 1, 1};
+    Text* t = h.display().popupLayer().addText("!", 600, 400, big);
+    h.step(2);
+    const Bounds b = t->stageBounds();
+    Shot s = shot(h, "bang");
+    ASSERT_GT(s.w, 0);
+    const float scale = static_cast<float>(s.w) / static_cast<float>(h.display().contentWidth());
+    int lit = 0;
+    for (int y = static_cast<int>(b.yMin * scale); y < static_cast<int>(b.yMax * scale); ++y)
+        for (int x = static_cast<int>(b.xMin * scale); x < static_cast<int>(b.xMax * scale); ++x)
+            if ((s.px[static_cast<size_t>(y * s.w + x)] & 0xFF) > 128) ++lit;
+    EXPECT_GT(lit, 200) << "pixels of the mark";
 }
 
 }  // namespace

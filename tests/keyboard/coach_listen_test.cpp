@@ -21,7 +21,6 @@ struct StandInMicrophone : HeardStrikes {
     bool on = false;
     int starts = 0, stops = 0, instrument = 0;
     float level = -30;
-    std::vector<std::pair<int, double>> played;  // what the app told it it sounded, and when
     bool start(int inst, std::string& why) override {
         ++starts;
         instrument = inst;
@@ -35,7 +34,6 @@ struct StandInMicrophone : HeardStrikes {
     }
     bool active() const override { return on; }
     float levelDb() const override { return level; }
-    void engineSounded(int midi, double ms, float) override { played.push_back({midi, ms}); }
     void hear(std::vector<int> notes, double ms) {
         Strike s;
         s.notes = std::move(notes);
@@ -45,15 +43,28 @@ struct StandInMicrophone : HeardStrikes {
     }
 };
 
+// What the stream of what sounded is told (MIDI out and the microphone's echo guard read it).
+struct StreamLog : SoundListener {
+    std::vector<BarNote> started;
+    std::vector<std::pair<int, int>> stopped;  // note id, bar
+    void noteStarted(const BarNote& n) override { started.push_back(n); }
+    void barStopped(const BarNote& n, int bar, double) override { stopped.push_back({n.id, bar}); }
+};
+
 struct ListenWorld {
     test::RecordingMidi midi;
     StandInMicrophone mic;
+    StreamLog heard;
     Harness h;
     explicit ListenWorld(const std::string& language = "en") : h(options(midi, language)) {
         h.ctx().mic = &mic;
+        h.ctx().sounded->add(&heard);
         takePlayerMessages();
     }
-    ~ListenWorld() { h.ctx().mic = nullptr; }
+    ~ListenWorld() {
+        h.ctx().sounded->remove(&heard);
+        h.ctx().mic = nullptr;
+    }
     static HarnessOptions options(test::RecordingMidi& midi, const std::string& language) {
         HarnessOptions o;
         o.firstScene = "";
@@ -136,15 +147,28 @@ TEST(CoachListen, AControllersStrikeIsNamedTheMomentItArrives) {
     std::vector<SampleId> expected;
     for (int b : {10, 13, 17, 20}) expected.push_back(w.keys().sample(b));
     EXPECT_EQ(sounded, expected);
+    // The stream is told each note as the controller's, and the strike growing note by note
+    // lets none of them go.
+    ASSERT_EQ(w.heard.started.size(), 4u);
+    const int struck[] = {10, 13, 17, 20};
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(w.heard.started[k].bars, (std::vector<int>{struck[k]}));
+        EXPECT_EQ(w.heard.started[k].source, midiInput(0));
+        EXPECT_EQ(w.heard.started[k].origin, NoteOrigin::Played);
+    }
+    EXPECT_TRUE(w.heard.stopped.empty());
     // The picker follows, so a touch plays the chord heard.
     EXPECT_EQ(w.text("coach.selectionLine"), "Minor   Minor 7   Chord 1");
     EXPECT_EQ(w.coach()->picker()->family(), 4);
     EXPECT_EQ(w.coach()->picker()->type(), 5);
-    PlayInput touch;
+    BarEvent touch;
     touch.bar = 8;
     touch.timeMs = w.h.nowMs();
     w.coach()->panel()->play(touch);
     EXPECT_EQ(w.text("coach.chordLine"), "C  Minor 7  Chord 1");
+    // The touch took the keyboard over: the strike's notes went dark and stopped.
+    EXPECT_EQ(w.heard.stopped.size(), 4u);
+    EXPECT_EQ(w.keys().litBars(), (std::vector<int>{8, 11, 15, 18}));
 }
 
 TEST(CoachListen, NotesStruckApartAreStrikesApart) {
@@ -215,21 +239,15 @@ TEST(CoachListen, TheMicrophoneIsHeardWhileListenIsOnAndTheCoachShown) {
     EXPECT_EQ(w.text("coach.chordLine"), "G  Major 7  Chord 1");
     EXPECT_EQ(w.text("coach.notesLine"), "G - B - D - F#");
 
-    // What the keyboard plays is told to the microphone with when it will be heard.
-    w.mic.played.clear();
-    PlayInput touch;
+    // The microphone's strike sounds nothing of its own: the instrument played it.
+    EXPECT_TRUE(w.heard.started.empty());
+    // The picker followed the G major 7: the C plays its voicing.
+    BarEvent touch;
     touch.bar = 8;
     touch.timeMs = w.h.nowMs();
-    const double now = w.h.nowMs();
     w.coach()->panel()->play(touch);
-    ASSERT_FALSE(w.mic.played.empty());
-    std::vector<int> notes;
-    for (auto [n, ms] : w.mic.played) {
-        notes.push_back(n);
-        EXPECT_GE(ms, now);
-    }
-    // The picker followed the G major 7: the C plays its voicing.
-    EXPECT_EQ(notes, (std::vector<int>{60, 64, 67, 71}));
+    ASSERT_EQ(w.heard.started.size(), 1u);
+    EXPECT_EQ(w.heard.started[0].bars, (std::vector<int>{8, 12, 15, 19}));
 
     w.tap("coach.listen");
     EXPECT_FALSE(w.mic.on);

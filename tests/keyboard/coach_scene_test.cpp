@@ -444,6 +444,35 @@ TEST(CoachScene, SharingButtonsCloseThePickerFirstThenAskForAHeldChord) {
     }
 }
 
+// Over the Coach, Escape dismisses an alert and only that (pressed twice at once, the Coach
+// stays), and Return presses its OK.
+TEST(CoachScene, EscapeDismissesOnlyTheAlertAndReturnPressesItsOk) {
+    CoachWorld w;
+    w.openCoach();
+    w.tap("coach.twitter");
+    ASSERT_NE(currentAlert(w.display), nullptr);
+    w.h.pressKey("Escape");
+    w.h.pressKey("Escape");
+    w.frames(30);
+    EXPECT_EQ(currentAlert(w.display), nullptr);
+    EXPECT_EQ(w.h.scenes().currentId(), "vibe");
+
+    // A chord held, the question "Tweet this chord on Twitter?" (OK, Cancel): Return is OK,
+    // which takes the chord's picture.
+    w.tap("coach.hold");
+    w.tapBar(kC);
+    w.frames(2);
+    w.tap("coach.twitter");
+    Alert* ask = currentAlert(w.display);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->options().title, "Tweet this chord on Twitter?");
+    w.h.services().captures.clear();
+    w.h.pressKey("Return");
+    w.frames(2);
+    EXPECT_EQ(w.h.services().captures.size(), 1u) << "OK was pressed";
+    EXPECT_EQ(w.h.scenes().currentId(), "vibe");
+}
+
 TEST(CoachScene, InstrumentChoosesBarImageAndSampleFolder) {
     struct Case {
         int kbdType;

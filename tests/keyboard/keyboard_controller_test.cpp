@@ -37,7 +37,7 @@ struct KeyboardFixture : ::testing::Test {
     // One touch event; returns the files it started.
     Strings touch(int bar, TouchPhase p, double y = 420) {
         ++audio.event;
-        PlayInput in;
+        BarEvent in;
         in.bar = bar;
         in.phase = p;
         in.touchY = y;

@@ -1,5 +1,5 @@
 // The keyboard panel on the headless display: the Sequencer's panel in a bare scene (its
-// lines, picker, release, Rotator), and the Coach's panel's note surface and velocity
+// lines, picker, release, Rotator), and the Coach's panel's stream of what sounded and velocity
 // through real touches and the offline audio engine.
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ TEST(SequencerPanel, ClosingThePickerClearsTheCurrentBarAndItsSlots) {
     SequencerWorld w;
     w.open();
     RecordingListener heard;
-    w.panel().setNoteListener(&heard);
+    test::ScopedListener reading(w.panel().sounded(), heard);
     w.panel().setSelection(3, 1, 1);
     // A note held from another input (a MIDI key) while the picker is used.
     w.panel().play(test::input(kC, TouchPhase::Began, w.h.nowMs()));
@@ -167,10 +167,10 @@ TEST(SequencerPanel, ClosingThePickerClearsTheCurrentBarAndItsSlots) {
     w.tapButton(3);
     w.tapButton(3);
     EXPECT_EQ(w.panel().keyboard().currentBar(), 0);
-    EXPECT_EQ(w.panel().keyboard().noteSlots(), (ChordNoteSlots{}));
+    EXPECT_EQ(w.panel().keyboard().playedNote(), nullptr);
     EXPECT_TRUE(w.panel().keyboard().litBars().empty());
     ASSERT_EQ(heard.calls.size(), 2u);
-    EXPECT_EQ(heard.calls[1].substr(0, 4), "off ");
+    EXPECT_EQ(heard.calls[1].substr(heard.calls[1].size() - 8), " dropped");
 }
 
 TEST(SequencerPanel, ScreenWideReleaseClearsAndRunsTheHookOnce) {
@@ -194,7 +194,7 @@ TEST(SequencerPanel, ItsRotatorIsThePlayRotorAndFillsSlotsOneToThree) {
     SequencerWorld w;
     w.open();
     RecordingListener heard;
-    w.panel().setNoteListener(&heard);
+    test::ScopedListener reading(w.panel().sounded(), heard);
     w.app.rotCurrentPreset = w.app.factoryPresets[0].body;
     w.app.rotorCnt = 0;
     w.panel().setSelection(2, 1, 1);
@@ -216,15 +216,15 @@ TEST(SequencerPanel, ItsRotatorIsThePlayRotorAndFillsSlotsOneToThree) {
     EXPECT_EQ(w.h.textOf("noteText"), "2") << "the lines keep what they show";
 }
 
-// Real touches on the Coach: the surface gets each event's own time.
-TEST(CoachPanel, NoteSurfaceThroughRealTouches) {
+// Real touches on the Coach: the stream gets each event's own time.
+TEST(CoachPanel, SoundedNotesThroughRealTouches) {
     test::CoachWorld w;
     w.store.values["pickIndex"] = Value(3);
     w.store.values["pickIndex2"] = Value(1);
     w.store.values["pickIndex3"] = Value(1);
     w.openCoach();
     RecordingListener heard;
-    w.coach()->panel()->setNoteListener(&heard);
+    test::ScopedListener reading(w.coach()->panel()->sounded(), heard);
     Calls want;
     auto at = [&] { return RecordingListener::at(w.h.nowMs()); };
 
@@ -233,17 +233,17 @@ TEST(CoachPanel, NoteSurfaceThroughRealTouches) {
     w.frames(3);
     Point d = w.barPoint(10);
     w.touch(TouchPhase::Moved, d.x, d.y);
-    want.push_back("moved 8->10 " + at() + " [17 22 26 0]");
+    want.push_back("ended 8 " + at() + " slid");
+    want.push_back("began 10 " + at() + " [17 22 26 0]");
     w.frames(3);
     w.touch(TouchPhase::Moved, 600, 760);
     w.touch(TouchPhase::Ended, 600, 760);
-    want.push_back("off " + at());
+    want.push_back("ended 10 " + at() + " dropped");
     w.frame();
     w.tapBar(37);
     want.push_back("began 37 " + at() + " [0 0 0 0]");
-    want.push_back("ended 37 " + at());
+    want.push_back("ended 37 " + at() + " lifted");
     EXPECT_EQ(heard.calls, want);
-    w.coach()->panel()->setNoteListener(nullptr);
 }
 
 // The offline engine mixes what the keyboard plays: velocity 0.5 is half the level of 1.

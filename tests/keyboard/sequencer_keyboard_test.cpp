@@ -36,7 +36,8 @@ TEST(SequencerKeyboard, VoicingLinesHaveOneBlankAfterTheNoteAndSharpNamesOnly) {
         EXPECT_EQ(r.kbd->chordLine(), c.chord);
         EXPECT_EQ(r.kbd->notesLine(), c.notes);
         EXPECT_TRUE(r.litIn(c.bar, kTouchColor));
-        for (int b : r.kbd->noteSlots()) {
+        ASSERT_NE(r.kbd->playedNote(), nullptr);
+        for (int b : r.kbd->playedNote()->slots) {
             if (b != 0) {
                 EXPECT_TRUE(r.litIn(b, kGold)) << b;
             }
@@ -100,7 +101,8 @@ TEST(SequencerKeyboard, RotatorSlideDarkensThePreviousChordBeforeTheNextStep) {
     EXPECT_EQ(r.kbd->chordLine(), "2");
     // C# at step 2: parallel F (13), voice 1 G# (16), voice 2 C (20).
     EXPECT_EQ(r.kbd->litBars(), (std::vector<int>{9, 13, 16, 20}));
-    EXPECT_EQ(r.kbd->noteSlots(), (ChordNoteSlots{13, 16, 20, 0}));
+    ASSERT_NE(r.kbd->playedNote(), nullptr);
+    EXPECT_EQ(r.kbd->playedNote()->slots, (ChordNoteSlots{13, 16, 20, 0}));
 }
 
 TEST(SequencerKeyboard, TheRotatorsOwnReleaseDarkensItsChordAndKeepsTheLines) {

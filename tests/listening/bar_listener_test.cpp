@@ -5,7 +5,13 @@
 #include <cmath>
 #include <random>
 
+#include "core/clock.h"
+#include "fakes/recording_audio.h"
+#include "fakes/temp_folder.h"
+#include "instrument/sounded.h"
+#include "listening/audio/mic_listener.h"
 #include "platform/samples/sound_file_input.h"
+#include "platform/samples/wav_file.h"
 
 namespace hm {
 namespace {
@@ -126,6 +132,76 @@ TEST_P(BarListenerTest, WhatTheAppPlayedIsNotThePlayers) {
     EXPECT_EQ(h[0].notes, (std::vector<int>{72, 76}));
     // Untold, the same sound is heard as two strikes.
     EXPECT_EQ(hear(sound, GetParam()).size(), 2u);
+}
+
+// An engine that hears its sounds a while after it is asked: a lookahead after a due time,
+// then the device's latency.
+struct LateAudio : test::RecordingAudio {
+    double lookaheadMs() const override { return 24; }
+    double outputLatencyMs() const override { return 6; }
+};
+
+// The microphone's listener in the app reads the stream of what sounded: a note the keyboard
+// started is not the player's, whether it sounded at once or on a due time.
+TEST_P(BarListenerTest, TheMicrophoneTakesWhatTheStreamSaysSoundedForTheApps) {
+    const int inst = GetParam();
+    const Bars bars(inst);
+    std::vector<float> mono;
+    bars.strike(mono, 500, {60, 64, 67});  // the app's own, through the room
+    bars.strike(mono, 1300, {72, 76});     // the player's
+    bars.strike(mono, 2200, {62, 65});     // the app's own again
+    std::vector<float> stereo;
+    for (float v : mono) stereo.insert(stereo.end(), {v, v});
+    test::TempFolder dir;
+    std::string why;
+    ASSERT_TRUE(audio::writeStereoWav(dir.file("room.wav"), stereo, 48000, why)) << why;
+
+    struct Told {
+        double atMs;     // when the stream is told
+        double dueMs;    // the note's due time (< 0: at once)
+        std::vector<int> bars;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Told> told;
+        std::vector<std::vector<int>> heard;
+    };
+    // Heard at 500 and 2200: at once told 30 ms before (the latency and the lookahead's
+    // worth of a frame), or due 30 ms before and told earlier.
+    const Case cases[] = {
+        {"told nothing", {}, {{60, 64, 67}, {72, 76}, {62, 65}}},
+        {"both told", {{470, 476, {8, 12, 15}}, {2194, -1, {10, 13}}}, {{72, 76}}},
+        {"one told", {{2194, -1, {10, 13}}}, {{60, 64, 67}, {72, 76}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualClock clock(0);
+        LateAudio audio;
+        SoundFileInput input(dir.file("room.wav"));
+        SoundStream stream;
+        MicListener mic(nullptr, input, "", clock, &audio);
+        stream.add(&mic);
+        std::vector<std::vector<int>> heard;
+        mic.onStrike = [&](const Strike& s) { heard.push_back(s.notes); };
+        ASSERT_TRUE(mic.start(inst, why)) << why;
+        size_t next = 0;
+        for (double t = 0; t <= 3500; t += 2) {
+            clock.set(t);
+            while (next < c.told.size() && c.told[next].atMs <= t) {
+                BarNote n;
+                n.id = stream.newNoteId();
+                n.bars = c.told[next].bars;
+                n.dueMs = c.told[next].dueMs;
+                n.timeMs = t;
+                n.velocity = 0.5f;
+                stream.noteStarted(n);
+                ++next;
+            }
+            input.pump(t);
+        }
+        EXPECT_EQ(heard, c.heard);
+        stream.remove(&mic);
+    }
 }
 
 TEST_P(BarListenerTest, RoomNoiseAloneIsNoStrike) {

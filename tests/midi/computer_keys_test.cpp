@@ -10,9 +10,11 @@ namespace {
 
 struct KeysRig {
     std::vector<std::string> events;
-    ComputerKeys keys{[this](const BarPlay& p) {
+    std::vector<int> sources;
+    ComputerKeys keys{[this](const BarEvent& p) {
         const char* ph = p.phase == TouchPhase::Began ? "began" : p.phase == TouchPhase::Moved ? "moved" : "ended";
         events.push_back(std::string(ph) + " " + std::to_string(p.bar));
+        sources.push_back(p.source);
     }};
     bool press(const std::string& key, bool down = true, unsigned mods = 0, bool repeat = false,
                const std::string& position = "") {
@@ -78,6 +80,56 @@ TEST(ComputerKeys, ASecondKeySlidesRepeatsAndShortcutsPlayNothing) {
     EXPECT_TRUE(r.press("S", true, kModShift));
     EXPECT_EQ(r.events, (std::vector<std::string>{"began 10"}));
     EXPECT_FALSE(r.press("Return")) << "not a playing key";
+}
+
+// The keys are one input with one touch: it lasts, on the bar played onto last, until the
+// last key held is lifted, whichever key that is.
+TEST(ComputerKeys, TheTouchLastsUntilTheLastKeyHeldIsLifted) {
+    struct Case {
+        std::vector<std::pair<const char*, bool>> keys;  // key, down
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {{{"A", true}, {"D", true}, {"D", false}, {"A", false}}, {"began 8", "moved 12", "ended 12"}},
+        {{{"A", true}, {"D", true}, {"A", false}, {"D", false}}, {"began 8", "moved 12", "ended 12"}},
+        {{{"A", true}, {"D", true}, {"D", false}, {"G", true}, {"A", false}, {"G", false}},
+         {"began 8", "moved 12", "moved 15", "ended 15"}},
+        {{{"A", true}, {"D", true}, {"D", false}, {"D", true}, {"D", false}, {"A", false}},
+         {"began 8", "moved 12", "ended 12", "began 12", "ended 12"}},
+        {{{"A", true}, {"S", true}, {"D", true}, {"S", false}, {"D", false}, {"A", false}},
+         {"began 8", "moved 10", "moved 12", "ended 12"}},
+    };
+    for (const Case& c : cases) {
+        KeysRig r;
+        std::string trace;
+        for (const auto& [key, down] : c.keys) {
+            trace += std::string(down ? "+" : "-") + key + " ";
+            r.press(key, down);
+        }
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(r.events, c.events);
+        EXPECT_EQ(r.sources, std::vector<int>(r.events.size(), kKeysInput));
+        EXPECT_FALSE(r.keys.touch().active());
+    }
+}
+
+// Muted (an overlay that edits what the keys play is open), the note keys are taken and play
+// nothing; Space and the octaves still work.
+TEST(ComputerKeys, MutedTheNoteKeysPlayNothing) {
+    KeysRig r;
+    int plays = 0;
+    r.keys.onPlay = [&] { ++plays; };
+    r.keys.setNotesOff(true);
+    EXPECT_TRUE(r.press("A"));
+    EXPECT_TRUE(r.press("A", false));
+    r.tap("X");
+    EXPECT_TRUE(r.press("Space"));
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(r.keys.octaveC(), 72);
+    r.keys.setNotesOff(false);
+    r.tap("A");
+    EXPECT_EQ(r.events, (std::vector<std::string>{"began 20", "ended 20"}));
 }
 
 // After an octave change two keys can name one bar: the second, struck while the first is

@@ -1,6 +1,6 @@
 // A controller's messages as playing events on the bars: which notes play which bar, how a
-// second key slides the touch, what a lift ends, the pedal, the velocity curve, and the bytes
-// that make a message.
+// second key slides the touch, what a lift ends, each port with its own touch and pedal, a
+// port that goes away, the velocity curve, and the bytes that make a message.
 #include "midi/midi_input.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +15,24 @@ namespace {
 
 struct Rig {
     std::vector<std::string> events;
-    MidiNoteInput in{[this](const BarPlay& p) {
+    MidiNoteInput in{[this](const BarEvent& p) {
                          const char* ph = p.phase == TouchPhase::Began ? "began" : p.phase == TouchPhase::Moved ? "moved" : "ended";
-                         events.push_back(std::string(ph) + " " + std::to_string(p.bar) + " @" +
-                                          std::to_string(static_cast<int>(p.timeMs)));
+                         std::string line = std::string(ph) + " " + std::to_string(p.bar) + " @" +
+                                            std::to_string(static_cast<int>(p.timeMs));
+                         if (p.source != midiInput(0)) line = "port " + std::to_string(p.source - midiInput(0)) + " " + line;
+                         events.push_back(line);
                      },
                      [this](bool down, double t) {
                          events.push_back(std::string(down ? "pedal down" : "pedal up") + " @" +
                                           std::to_string(static_cast<int>(t)));
                      }};
-    void feed(const std::vector<std::array<int, 4>>& msgs) {
+    void feed(const std::vector<std::array<int, 4>>& msgs, int port = 0) {
         for (const auto& m : msgs) {
             const unsigned char b[3] = {static_cast<unsigned char>(m[0]), static_cast<unsigned char>(m[1]),
                                         static_cast<unsigned char>(m[2])};
-            in.message(MidiMessage::fromBytes(b, 3, m[3]));
+            MidiMessage msg = MidiMessage::fromBytes(b, 3, m[3]);
+            msg.port = port;
+            in.message(msg);
         }
     }
 };
@@ -50,9 +54,13 @@ TEST(MidiNoteInput, NotesPlayTheirBarsAsOneTouch) {
         {"legato: the second key slides, the first one's lift changes nothing",
          {{0x90, 60, 100, 0}, {0x90, 62, 100, 20}, {0x80, 60, 0, 30}, {0x80, 62, 0, 40}},
          {"began 8 @0", "moved 10 @20", "ended 10 @40"}},
-        {"lifting the last key ends the touch though an older key is down",
+        {"the touch lasts until the last key held is lifted, on the bar played last",
          {{0x90, 60, 100, 0}, {0x90, 62, 100, 20}, {0x80, 62, 0, 30}, {0x80, 60, 0, 40}, {0x90, 64, 100, 50}},
-         {"began 8 @0", "moved 10 @20", "ended 10 @30", "began 12 @50"}},
+         {"began 8 @0", "moved 10 @20", "ended 10 @40", "began 12 @50"}},
+        {"a key struck while an older one is still down slides on",
+         {{0x90, 60, 100, 0}, {0x90, 62, 100, 20}, {0x80, 62, 0, 30}, {0x90, 64, 100, 35}, {0x80, 60, 0, 40},
+          {0x80, 64, 0, 50}},
+         {"began 8 @0", "moved 10 @20", "moved 12 @35", "ended 12 @50"}},
         {"a key struck again without a lift is a new stroke", {{0x90, 60, 100, 0}, {0x90, 60, 100, 10}},
          {"began 8 @0", "ended 8 @10", "began 8 @10"}},
         {"all notes off ends the touch", {{0x90, 60, 100, 0}, {0xB0, 123, 0, 5}, {0x80, 60, 0, 9}},
@@ -69,9 +77,46 @@ TEST(MidiNoteInput, NotesPlayTheirBarsAsOneTouch) {
     }
 }
 
+// Each port is an input of its own: its own touch, its own pedal. A port that goes away lets
+// go of what it held, at the time it went, and what comes after it begins afresh.
+TEST(MidiNoteInput, EachPortKeepsItsOwnTouchAndAPortThatGoesLetsGo) {
+    Rig r;
+    r.feed({{0x90, 60, 100, 0}, {0xB0, 64, 127, 1}}, 1);
+    r.feed({{0x90, 64, 100, 5}}, 2);
+    r.feed({{0x80, 64, 0, 10}}, 2);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"port 1 began 8 @0", "pedal down @1", "port 2 began 12 @5",
+                                                  "port 2 ended 12 @10"}))
+        << "no slide from one port's key to another's";
+    EXPECT_TRUE(r.in.holding());
+    r.feed({{0xB0, 64, 127, 20}, {0xB0, 64, 0, 21}}, 2);
+    EXPECT_TRUE(r.in.pedalDown()) << "port 1's pedal is still down";
+    r.events.clear();
+    r.in.portGone(1, 70);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"port 1 ended 8 @70", "pedal up @70"}));
+    EXPECT_FALSE(r.in.holding());
+    EXPECT_FALSE(r.in.pedalDown());
+    r.in.portGone(1, 80);  // told twice, or a port that held nothing
+    r.in.portGone(7, 80);
+    EXPECT_EQ(r.events.size(), 2u);
+    r.events.clear();
+    // Plugged in again (the service numbers it anew, or not): a new stroke, not a slide.
+    r.feed({{0x90, 62, 100, 90}, {0x80, 60, 0, 95}, {0x80, 62, 0, 99}}, 1);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"port 1 began 10 @90", "port 1 ended 10 @99"}));
+}
+
+TEST(MidiNoteInput, NotesOffIgnoresNoteOnsButLetsThePedalAndLiftsThrough) {
+    Rig r;
+    r.feed({{0x90, 60, 100, 0}});
+    r.in.setNotesOff(true);
+    r.feed({{0x90, 62, 100, 5}, {0xB0, 64, 127, 6}, {0x80, 60, 0, 7}});
+    r.in.setNotesOff(false);
+    r.feed({{0x90, 64, 100, 9}});
+    EXPECT_EQ(r.events, (std::vector<std::string>{"began 8 @0", "pedal down @6", "ended 8 @7", "began 12 @9"}));
+}
+
 TEST(MidiNoteInput, VelocityScalesTheLevelOnTheSquareLaw) {
     std::vector<float> levels;
-    MidiNoteInput in([&](const BarPlay& p) { levels.push_back(p.velocity); }, {});
+    MidiNoteInput in([&](const BarEvent& p) { levels.push_back(p.velocity); }, {});
     for (int v : {127, 64, 32, 1}) {
         in.message(MidiMessage::noteOn(0, 60, v));
         in.message(MidiMessage::noteOff(0, 60));

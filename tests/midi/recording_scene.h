@@ -1,12 +1,14 @@
 #pragma once
 // A bare scene with the Sequencer's keyboard panel, its transport ticking every frame and the
-// recorder on the panel's note surface, as the Sequencer screen wires them; Space is its PLAY.
+// recorder reading the stream of what sounded, as the Sequencer screen wires them; Space is
+// its PLAY.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
 #include "state/context.h"
+#include "harness/harness.h"
 #include "keyboard/keyboard_panel.h"
 #include "keyboard/play_sources.h"
 #include "platform/ui/frame_loop.h"
@@ -16,13 +18,19 @@
 
 namespace hm::test {
 
-// The Sequencer's keyboard with the recorder on its note surface, as the Sequencer wires it.
+// The Sequencer's keyboard with the recorder on the stream, as the Sequencer wires it.
 class RecordingScene : public Scene {
 public:
     static std::function<void(SceneManager&)> registration() {
         return [](SceneManager& s) { s.registerScene(kId, [] { return std::make_unique<RecordingScene>(); }); };
     }
     static constexpr const char* kId = "test.recording";
+    // Goes to the scene in the harness's app; null when it did not open.
+    static RecordingScene* open(Harness& h) {
+        h.scenes().gotoScene(kId, Transition::None, 0);
+        h.step(2);
+        return dynamic_cast<RecordingScene*>(h.scenes().find(kId));
+    }
     std::unique_ptr<KeyboardPanel> panel;
     std::unique_ptr<PlaySources> sources;
     std::unique_ptr<Transport> transport;
@@ -36,7 +44,7 @@ public:
         panel = std::make_unique<KeyboardPanel>(*this, sequencerPanelOptions(app, W, H));
         transport = std::make_unique<Transport>(app, *ctx().clock, nullptr, nullptr);
         notes = std::make_unique<RecorderNotes>(transport->recorder());
-        panel->setNoteListener(notes.get());
+        panel->sounded().add(notes.get());
         PlaySourceHooks hooks;
         hooks.play = [this] { transport->onStartPlay(kSourcePlay); };
         sources = std::make_unique<PlaySources>(*panel, display(), ctx(), std::move(hooks));
@@ -51,10 +59,19 @@ public:
     void destroy() override {
         ctx().frames->removeFrameListener(frameListener);
         sources.reset();
-        panel->setNoteListener(nullptr);
+        panel->sounded().remove(notes.get());
         panel->dispose();
     }
 };
+
+// The notes of the take, in the score's order.
+inline std::vector<ScoreEvent> recordedNotes(const Transport& t) {
+    std::vector<ScoreEvent> notes;
+    if (t.score())
+        for (const ScoreEvent& e : t.score()->events)
+            if (e.kind == EventKind::Note) notes.push_back(e);
+    return notes;
+}
 
 // Checks the two notes of a take: the first (pitch 60) at tick 0, the second (pitch 64) at
 // `expected`, which lies at least 4 ticks before `handledAt`, the tick the frame that handled
@@ -62,8 +79,7 @@ public:
 inline void expectStampedTake(const Transport& t, int64_t expected, int64_t handledAt) {
     ASSERT_TRUE(t.score().has_value());
     std::vector<std::pair<int, int64_t>> stored;
-    for (const ScoreEvent& e : t.score()->events)
-        if (e.kind == EventKind::Note) stored.push_back({e.pitch, e.tick});
+    for (const ScoreEvent& e : recordedNotes(t)) stored.push_back({e.pitch, e.tick});
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0], (std::pair<int, int64_t>{60, 0}));
     EXPECT_EQ(stored[1].first, 64);

@@ -207,7 +207,7 @@ TEST(MidiJack, AControllersNotePlaysLightsAndNamesTheVoicingAndItsPedalIsHold) {
     keys.send({0x90, 60, 100});
     keys.send({0x80, 60, 0});
     ASSERT_TRUE(waitFor(w.h, [&] {
-        return k.litBars() == kCMajorChord1 && !coach.playSources()->midiInput().touch().active();
+        return k.litBars() == kCMajorChord1 && !coach.playSources()->midiInput().holding();
     })) << "held by the pedal after the note-off";
     keys.send({0xB0, 64, 0});
     ASSERT_TRUE(waitFor(w.h, [&] { return !coach.hold(); }));
@@ -249,9 +249,7 @@ TEST(MidiJack, WithListenOnAControllersVoicingIsNamed) {
 TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
     START_JACK(server);
     JackWorld w({}, test::RecordingScene::registration());
-    w.h.scenes().gotoScene(test::RecordingScene::kId, Transition::None, 0);
-    w.h.step(2);
-    auto* scene = dynamic_cast<test::RecordingScene*>(w.h.scenes().find(test::RecordingScene::kId));
+    auto* scene = test::RecordingScene::open(w.h);
     ASSERT_NE(scene, nullptr);
     w.h.myapp().quantizeIdx = 1;
     scene->panel->setSelection(1, 1, 1);
@@ -280,6 +278,49 @@ TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
     keys.send({0x80, 64, 0});
     ASSERT_TRUE(waitFor(w.h, [&] { return scene->panel->keyboard().litBars().empty(); }));
     test::expectStampedTake(t, expected, handledAt);
+}
+
+// The controller is unplugged with a key down while recording: the service tells that its port
+// has gone, stamped with the time it was first missed, so the chord goes dark and the note
+// ends in the take then, not at the end of the take; plugged in again it plays afresh.
+TEST(MidiJack, AControllerUnpluggedWhileRecordingEndsItsNoteWhenItWent) {
+    START_JACK(server);
+    JackWorld w({}, test::RecordingScene::registration());
+    auto* scene = test::RecordingScene::open(w.h);
+    ASSERT_NE(scene, nullptr);
+    w.h.myapp().quantizeIdx = 1;
+    w.h.myapp().stopRecAfter = 0;  // no bar limit: the take lasts until it is stopped
+    scene->panel->setSelection(1, 1, 1);
+    const KeyboardController& k = scene->panel->keyboard();
+    Transport& t = *scene->transport;
+    auto keys = std::make_unique<VirtualController>();
+    ASSERT_TRUE(w.listensTo("Test Controller"));
+    t.onStartRec();
+    w.h.step(3);
+    keys->send({0x90, 60, 100});
+    ASSERT_TRUE(waitFor(w.h, [&] { return t.recordingStarted(); }));
+    w.h.stepMs(300);
+    const int64_t unplugged = t.recordTick(w.h.nowMs());
+    keys.reset();
+    ASSERT_TRUE(waitFor(w.h, [&] { return k.litBars().empty(); })) << "the held bar was let go";
+    const int64_t handled = t.recordTick(w.h.nowMs());
+    EXPECT_FALSE(scene->sources->holding());
+
+    VirtualController again;
+    ASSERT_TRUE(w.listensTo("Test Controller"));
+    again.send({0x90, 62, 100});
+    ASSERT_TRUE(waitFor(w.h, [&] { return k.currentBar() == 10; }));
+    again.send({0x80, 62, 0});
+    ASSERT_TRUE(waitFor(w.h, [&] { return k.litBars().empty(); }));
+    t.onStartRec();  // stop
+    const std::vector<ScoreEvent> notes = test::recordedNotes(t);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].pitch, 60);
+    EXPECT_EQ(notes[0].tick, 0);
+    EXPECT_GE(notes[0].duration, unplugged);
+    EXPECT_LT(notes[0].duration, handled) << "it ends when the port was first missed, before the word came";
+    EXPECT_EQ(notes[1].pitch, 62);
+    EXPECT_GT(notes[1].tick, handled) << "a note of its own after the replug, not a slide";
 }
 
 TEST(MidiJack, TheVoicingsNotesReachTheOutputPortInOrderWithTheirNoteOffs) {

@@ -1,5 +1,7 @@
 // The key focus across controls: keys and text reach the focused control first, a press
 // elsewhere takes the focus away, an alert holds it while it shows and gives it back.
+#include <functional>
+
 #include "platform/ui/controls/alert.h"
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/text_field.h"
@@ -64,13 +66,63 @@ TEST_F(KeyFocusTest, AnAlertHoldsTheFocusWhileItShowsAndGivesItBack) {
 
     ao.buttons = {"YES", "NO"};
     Alert::show(display(), ao);
-    h().pressKey("Return");  // two buttons: Return chooses neither
+    h().pressKey("Return");  // two buttons: Return presses the first, YES
     h().step();
-    EXPECT_TRUE(currentAlert(display()) != nullptr);
+    EXPECT_EQ(results, (std::vector<int>{1, 1}));
+    EXPECT_EQ(currentAlert(display()), nullptr);
+    Alert::show(display(), ao);
     h().pressKey("Escape");
     h().step();
-    EXPECT_EQ(results, (std::vector<int>{1, 0}));
+    EXPECT_EQ(results, (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(currentAlert(display()), nullptr);
+}
+
+// The key that answered an alert does that alone: pressed again at once, or held so that it
+// repeats, it does not go on to the screen's Back (which would leave the screen). Pressed
+// again a moment later, it is the screen's key again.
+TEST_F(KeyFocusTest, TheKeyThatAnswersAnAlertReachesNothingElseForAMoment) {
+    int backs = 0;
+    display().addKeyListener([&](const KeyEvent& e) {
+        if (e.down && (keyIs(e, "Escape") || keyIs(e, "Return"))) ++backs;
+        return true;
+    });
+    struct Case {
+        const char* what;
+        const char* key;
+        std::function<void()> again;
+        int result;
+    };
+    const Case cases[] = {
+        {"Escape twice", "Escape", [&] { h().pressKey("Escape"); }, 0},
+        {"Escape held", "Escape",
+         [&] {
+             h().keyDown("Escape", 0, true);
+             h().step(2);
+             h().keyDown("Escape", 0, true);
+             h().keyUp("Escape");
+         },
+         0},
+        {"Return twice", "Return", [&] { h().pressKey("Return"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backs = 0;
+        std::vector<int> results;
+        AlertOptions ao;
+        ao.title = "Sure?";
+        ao.buttons = {"OK", "Cancel"};
+        ao.onResult = [&](int i) { results.push_back(i); };
+        Alert::show(display(), ao);
+        h().step(2);
+        h().pressKey(c.key);
+        c.again();
+        h().step(2);
+        EXPECT_EQ(results, std::vector<int>{c.result});
+        EXPECT_EQ(backs, 0) << "nothing beneath saw the key";
+        h().stepMs(Alert::kKeyGuardMs + 50);
+        h().pressKey(c.key);
+        EXPECT_EQ(backs, 1) << "later, the key is the screen's again";
+    }
 }
 
 TEST_F(KeyFocusTest, WithoutASystemClipboardTheDisplayKeepsItsOwn) {

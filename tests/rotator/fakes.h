@@ -10,13 +10,17 @@
 
 namespace hm::test {
 
-class RecordingKeyboard : public RotorKeyboard {
+class RecordingKeyboard : public BarSurface {
 public:
-    std::vector<std::vector<int>> played;  // one entry per playBars call
+    std::vector<std::vector<int>> played;  // one entry per soundBars call
+    std::vector<SoundCue> cues;            // what came with each
     std::map<int, Color> lit;              // bars lit now
     std::string chordLine, notesLine;
 
-    void playBars(const std::vector<int>& bars) override { played.push_back(bars); }
+    void soundBars(const std::vector<int>& bars, const SoundCue& cue) override {
+        played.push_back(bars);
+        cues.push_back(cue);
+    }
     void lightBar(int bar, Color c) override { lit[bar] = c; }
     void unlightBar(int bar) override { lit.erase(bar); }
     void setChordLine(const std::string& t) override { chordLine = t; }

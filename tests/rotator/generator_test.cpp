@@ -47,12 +47,31 @@ TEST(Rotator, FiveTouchesOnCAfterAReset) {
         EXPECT_EQ(r.kbd.chordLine, row.step);
         EXPECT_EQ(r.kbd.notesLine, row.notes);
         EXPECT_EQ(r.kbd.played.back(), row.sounded);  // all in one call: same audio frame
+        EXPECT_EQ(r.kbd.cues.back().slots, (ChordNoteSlots{row.sounded[1], row.sounded[2], row.sounded[3], 0}));
         EXPECT_EQ(r.gen.currentBar(), C);
         EXPECT_EQ(r.gen.lastVoices(), (std::array<int, 3>{row.sounded[1], row.sounded[2], row.sounded[3]}));
         EXPECT_TRUE(sameColor(r.kbd.lit.at(C), kTouchColor));
         for (size_t i = 1; i < row.sounded.size(); ++i) EXPECT_TRUE(sameColor(r.kbd.lit.at(row.sounded[i]), kGold));
     }
     EXPECT_EQ(r.kbd.played.size(), 5u);
+}
+
+// The chord of a bar touch is a played note, with a resting voice's slot empty; the overlay's
+// preview is one of its own.
+TEST(Rotator, AKeyboardChordIsPlayedAndThePreviewIsAPreview) {
+    struct Case {
+        bool fromKeyboard;
+        NoteOrigin origin;
+    };
+    for (Case c : {Case{true, NoteOrigin::Played}, Case{false, NoteOrigin::Preview}}) {
+        Rig r;
+        r.app.rotorCnt = 3;  // HLRotor 7 at step 3 rests voice 1
+        r.gen.play(C, kHLRotor7.parallel, kHLRotor7.voice1, kHLRotor7.voice2, TouchPhase::Began, c.fromKeyboard);
+        ASSERT_EQ(r.kbd.cues.size(), 1u);
+        EXPECT_EQ(r.kbd.cues[0].origin, c.origin);
+        EXPECT_EQ(r.kbd.cues[0].slots, (ChordNoteSlots{12, 0, 15, 0})) << "E, no voice 1, G";
+        EXPECT_EQ(r.kbd.played[0], (std::vector<int>{8, 12, 15}));
+    }
 }
 
 TEST(Rotator, ItalianNamesAlwaysSharp) {

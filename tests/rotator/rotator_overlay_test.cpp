@@ -720,6 +720,11 @@ TEST(RotatorOverlay, EscapeDismissesAnOpenAlertFirstThenClosesAsTheCloseImage) {
     EXPECT_TRUE(w.overlayShown());
     EXPECT_EQ(w.app.userPresets.size(), 1u) << "a dismissed alert saves nothing";
     w.store.forget();
+    w.h.pressKey("Escape");  // at once: still the alert's
+    w.frames(2);
+    EXPECT_TRUE(w.overlayShown()) << "a double press dismisses the alert only";
+    EXPECT_TRUE(w.store.writtenKeys().empty());
+    w.h.stepMs(Alert::kKeyGuardMs);
     w.h.pressKey("Escape");
     EXPECT_EQ(w.store.writtenKeys(), (Strings{"isFactory", "userPresetIndx", "userPresets"}));
     w.h.stepMs(500);

@@ -405,7 +405,7 @@ TEST(Menu, GridButtonsTitleAndBackground) {
         EXPECT_EQ(b->options().defaultFile, "widget_ios/button/redLarge/default.png");
         EXPECT_FLOAT_EQ(b->options().fontSize, 24);
     }
-    EXPECT_EQ(h->textOf("menu.title"), "Harmolin 1.2");
+    EXPECT_EQ(h->textOf("menu.title"), "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT);
     EXPECT_NEAR(boundsOf(*h, "menu.title").yMin, 410 + 26 + 10, 0.5) << "10 below the Support button";
     EXPECT_FLOAT_EQ(h->find("menu.background")->opacity(), 0.6f);
 }
@@ -533,6 +533,61 @@ TEST(MenuOperations, StoreRateAndFacebookOpenTheStoresAddresses) {
         EXPECT_EQ(urls[2], s.facebookPageUrl);
         EXPECT_TRUE(h->services().mails.empty());
         EXPECT_EQ(currentAlert(h->display()), nullptr) << "a page is opened without a word";
+    }
+}
+
+// On a desktop no program opens "market:" addresses: the rate button then opens the store's
+// web page of the app; and where nothing opens a page at all, the player is told.
+TEST(MenuOperations, ARatingPageThatDoesNotOpenGivesWayToTheStoresPageAndNothingOpeningIsTold) {
+    BuildSettings s;
+    fillSettings(s);
+    struct Case {
+        const char* what;
+        const char* store;
+        std::vector<std::string> noProgram;
+        bool pagesOpen;
+        std::vector<std::string> urls;  // what was asked, in order
+        std::string told;               // the page the alert names, "" when none
+    };
+    const Case cases[] = {
+        {"market: opens", "google", {}, true, {"market://details?id=org.example.harmolin"}, ""},
+        {"no program for market:", "google", {"market"}, true,
+         {"market://details?id=org.example.harmolin", s.productUrlGoogle}, ""},
+        {"nothing opens", "google", {}, false, {"market://details?id=org.example.harmolin", s.productUrlGoogle},
+         s.productUrlGoogle},
+        {"nothing opens the Amazon page", "amazon", {}, false, {s.productUrlAmazon}, s.productUrlAmazon},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuSetup m;
+        m.appStore = c.store;
+        auto h = menuHarness(m);
+        h->services().schemesWithoutProgram = c.noProgram;
+        h->services().urlsOpen = c.pagesOpen;
+        h->services().poster = &h->app().frames();
+        tapNamed(*h, "menu.rate");
+        h->step(3);
+        EXPECT_EQ(h->services().urls, c.urls);
+        Alert* a = currentAlert(h->display());
+        if (c.told.empty()) {
+            EXPECT_EQ(a, nullptr);
+            continue;
+        }
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->options().title, "No page opened");
+        EXPECT_EQ(a->options().message.rfind("Nothing on this computer opened " + c.told + ".", 0), 0u)
+            << a->options().message;
+    }
+    // The badge and the Facebook button tell it too.
+    for (const char* button : {"menu.badge", "menu.facebook"}) {
+        SCOPED_TRACE(button);
+        auto h = menuHarness();
+        h->services().urlsOpen = false;
+        h->services().poster = &h->app().frames();
+        tapNamed(*h, button);
+        h->step(3);
+        ASSERT_NE(currentAlert(h->display()), nullptr);
+        EXPECT_EQ(currentAlert(h->display())->options().title, "No page opened");
     }
 }
 

@@ -308,6 +308,46 @@ TEST(FileList, ASwipeLeftAsksToDeleteAndYesDeletesTheFile) {
     EXPECT_EQ(w.textOf("pageText"), "MIDI file gone.mid removed!") << "the message stays as the list closes";
 }
 
+// A name whose blanks begin or end it (one of blanks only is saved as typed) is shown in quotes
+// in its row and in both alerts, so that the blanks are seen; other names as they are.
+TEST(FileList, BlanksAtTheEdgesOfANameAreShownInItsRowAndAlerts) {
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"   .mid", "\"   .mid\""},
+        {" take.mid", "\" take.mid\""},
+        {"take .mid", "\"take .mid\""},
+        {"my take.mid", "my take.mid"},
+        {"x.mid.bak", "x.mid.bak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListWorld w;
+        w.writeDoc(c.name, smallTake());
+        w.open();
+        w.openList();
+        const int row = w.rowOf(c.name);
+        ASSERT_GT(row, 0);
+        w.rowBounds(c.name);
+        EXPECT_EQ(w.textOf("filelist.row." + std::to_string(row)), c.shown);
+        w.swipeRow(c.name);
+        ASSERT_NE(w.alert(), nullptr);
+        EXPECT_EQ(w.alert()->options().message, c.shown);
+        w.answer(1);
+        EXPECT_FALSE(w.hasDoc(c.name)) << "the file of the name as it stands is deleted";
+        EXPECT_EQ(w.textOf("pageText"), "MIDI file " + c.name + " removed!");
+        w.ms(500);
+        w.writeDoc(c.name, smallTake());
+        w.openList("shareBtn");
+        w.tapRow(c.name);
+        w.frames(2);
+        ASSERT_NE(w.alert(), nullptr);
+        EXPECT_EQ(w.alert()->options().message, c.shown);
+        EXPECT_EQ(w.app.midiFile2Share, c.name);
+        w.answer(2);
+    }
+}
+
 TEST(FileList, DeletingAFileThatIsNoLongerThereSaysSoAndTheListStaysOpen) {
     ListWorld w;
     w.writeDoc("vanishing.mid", "x");
@@ -323,25 +363,49 @@ TEST(FileList, DeletingAFileThatIsNoLongerThereSaysSoAndTheListStaysOpen) {
     EXPECT_NE(w.rowOf("vanishing.mid"), 0) << "its row stays until the next opening";
 }
 
-TEST(FileList, DeletingTheLoadedFileKeepsItsNameAndTheSequencerGoesOnWhenItCannotBeRead) {
-    ListWorld w;
-    w.writeDoc("mine.mid", smallTake());
-    w.open();
-    w.openList();
-    w.tapRow("mine.mid");
-    w.settle();
-    ASSERT_EQ(w.app.midiFile2Play, "mine.mid");
-    w.openList();
-    w.swipeRow("mine.mid");
-    w.answer(1);
-    EXPECT_EQ(w.app.midiFile2Play, "mine.mid") << "the list does not clear it";
-    w.settle();
-    EXPECT_EQ(w.colorOf("pageText"), kRed) << "the chosen file cannot be read: " << w.textOf("pageText");
-    EXPECT_NE(w.textOf("pageText").find("mine.mid"), std::string::npos);
-    w.tap("PLAYbtn");
-    w.frames(2);
-    EXPECT_EQ(w.state(), TransportState::Playing) << "the Sequencer goes on";
-    w.tap("PLAYbtn");
+// A deletion closes the list on "removed!": the Sequencer loads nothing then, neither the file
+// loaded before (whose "Ready to Play" would cover the message) nor the deleted file itself
+// (which would read as a failure). The piece in memory stays and plays.
+TEST(FileList, AfterADeletionTheStatusLineKeepsRemovedAndThePieceInMemoryPlays) {
+    struct Case {
+        const char* what;
+        const char* deleted;
+    } cases[] = {{"another file", "other.mid"}, {"the loaded file itself", "mine.mid"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListWorld w;
+        w.writeDoc("mine.mid", smallTake());
+        w.writeDoc("other.mid", smallTake());
+        w.open();
+        w.openList();
+        w.tapRow("mine.mid");
+        w.settle();
+        ASSERT_EQ(w.textOf("pageText"), "Ready to Play: mine.mid");
+        w.openList();
+        w.swipeRow(c.deleted);
+        w.answer(1);
+        EXPECT_FALSE(w.hasDoc(c.deleted));
+        w.settle();
+        EXPECT_EQ(w.overlay(), "");
+        EXPECT_FALSE(w.seq()->loading()) << "nothing is read";
+        EXPECT_EQ(w.textOf("pageText"), std::string("MIDI file ") + c.deleted + " removed!");
+        EXPECT_EQ(w.colorOf("pageText"), kGreen);
+        EXPECT_EQ(w.app.midiFile2Play, "mine.mid") << "the list does not clear it";
+        w.tap("PLAYbtn");
+        w.frames(2);
+        EXPECT_EQ(w.state(), TransportState::Playing);
+        EXPECT_EQ(w.textOf("pageText"), "Playing MIDI: mine.mid");
+        EXPECT_EQ(w.notes().size(), 1u) << "the piece in memory";
+        w.tap("PLAYbtn");
+        w.frames(2);
+        // A later closing without a deletion loads the chosen file again, as before.
+        if (std::string(c.deleted) == "other.mid") {
+            w.openList();
+            w.tap("filelist.close");
+            w.settle();
+            EXPECT_EQ(w.textOf("pageText"), "Ready to Play: mine.mid");
+        }
+    }
 }
 
 TEST(FileList, DamagedAndOversizedFilesAreToldInRedAndTheRecordingStays) {

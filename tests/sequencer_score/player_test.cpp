@@ -8,26 +8,33 @@
 namespace hm {
 namespace {
 
-// Records what the player did, one line per call, and which bars are lit.
-struct FakeKeyboard : PlayerKeyboard {
+// Records what the player did, one line per bar sounded, lit or unlit, which bars are lit, and
+// the groups of bars sounded together.
+struct FakeKeyboard : BarSurface {
     std::vector<std::string> log;
     std::vector<int> lit;
+    std::vector<std::vector<int>> groups;
     static std::string colorName(Color c) {
         if (c.r == kTouchColor.r && c.g == kTouchColor.g) return "red";
         if (c.r == kGold.r && c.g == kGold.g) return "gold";
         return "?";
     }
-    void playBar(int pos, double dueMs) override {
-        log.push_back("play " + std::to_string(pos) + " @" + std::to_string(static_cast<int>(dueMs)));
+    void soundBars(const std::vector<int>& bars, const SoundCue& cue) override {
+        EXPECT_EQ(cue.origin, NoteOrigin::Score);
+        for (int pos : bars)
+            log.push_back("play " + std::to_string(pos) + " @" + std::to_string(static_cast<int>(cue.dueMs)));
+        groups.push_back(bars);
     }
-    void light(int pos, Color c) override {
+    void lightBar(int pos, Color c) override {
         log.push_back("light " + std::to_string(pos) + " " + colorName(c));
         lit.push_back(pos);
     }
-    void unlight(int pos) override {
+    void unlightBar(int pos) override {
         log.push_back("unlight " + std::to_string(pos));
         std::erase(lit, pos);
     }
+    void setChordLine(const std::string&) override {}
+    void setNotesLine(const std::string&) override {}
 };
 
 Score scoreWith(const std::vector<ScoreEvent>& notes, int64_t endTick) {
@@ -53,9 +60,9 @@ TEST(ScorePlayer, AFiveNoteChordPlaysAsOneGroupLitUntilItsOffLen) {
     EXPECT_EQ(p.cursor(), 5u);
     run(p, s, 0, 0);
     EXPECT_EQ(kb.log, (std::vector<std::string>{
-                          "play 8 @1000", "light 8 red", "play 12 @1000", "light 12 gold",
-                          "play 15 @1000", "light 15 gold", "play 19 @1000", "light 19 gold",
-                          "play 22 @1000", "light 22 gold"}));
+                          "play 8 @1000", "play 12 @1000", "play 15 @1000", "play 19 @1000", "play 22 @1000",
+                          "light 8 red", "light 12 gold", "light 15 gold", "light 19 gold", "light 22 gold"}));
+    EXPECT_EQ(kb.groups, (std::vector<std::vector<int>>{{8, 12, 15, 19, 22}})) << "sounded together";
     run(p, s, 1, 15);
     EXPECT_EQ(kb.lit.size(), 5u);
     run(p, s, 16, 16);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "state/myapp.h"
 #include "harmony/chordsmap.h"
 #include "rotator/generator.h"
 #include "sequencer/recorder.h"
+#include "sequencer/recorder_notes.h"
 
 namespace hm {
 namespace {
@@ -245,6 +247,64 @@ TEST(Recorder, OutsideRecordingModeNothingIsStored) {
     r.touchEnded(true);
     EXPECT_TRUE(h.notes().empty());
     EXPECT_FALSE(h.started);
+}
+
+// The recorder reading the stream of what sounded: what it stores for each way a played note
+// ends, and what it leaves alone (the score, the preview, notes it does not follow).
+TEST(RecorderNotes, StoresThePlayedNotesByHowTheyEnded) {
+    struct Event {
+        int64_t tick;
+        int id;       // the note's id; 0: the step is an end of the note with id `endOf`
+        int bar;
+        NoteOrigin origin;
+        int endOf;
+        NoteEnd how;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        std::vector<Stored> stored;
+    };
+    auto start = [](int64_t tick, int id, int bar, NoteOrigin o = NoteOrigin::Played) {
+        return Event{tick, id, bar, o, 0, NoteEnd::Lifted};
+    };
+    auto end = [](int64_t tick, int id, NoteEnd how) { return Event{tick, 0, 0, NoteOrigin::Played, id, how}; };
+    const Case cases[] = {
+        {"lifted", {start(0, 1, 8), end(12, 1, NoteEnd::Lifted)}, {{0, 12, 60}}},
+        {"slid: four ticks shorter, the next from the slide",
+         {start(0, 1, 8), end(20, 1, NoteEnd::Slid), start(20, 2, 10), end(40, 2, NoteEnd::Lifted)},
+         {{0, 16, 60}, {20, 20, 62}}},
+        {"dropped off the keyboard: not kept", {start(0, 1, 8), end(9, 1, NoteEnd::Dropped)}, {}},
+        {"cleared while held: kept as it sounded", {start(0, 1, 8), end(7, 1, NoteEnd::Cleared)}, {{0, 7, 60}}},
+        {"the score and the preview are not recorded",
+         {start(0, 1, 8, NoteOrigin::Score), end(5, 1, NoteEnd::Released), start(6, 2, 13, NoteOrigin::Preview),
+          end(9, 2, NoteEnd::Released)},
+         {}},
+        {"a note begun over an open one ends it there",
+         {start(0, 1, 8), start(10, 2, 12), end(15, 1, NoteEnd::Lifted), end(30, 2, NoteEnd::Lifted)},
+         {{0, 10, 60}, {10, 20, 64}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost h;
+        Recorder r(h);
+        RecorderNotes notes(r);
+        std::map<int, BarNote> started;
+        for (const Event& e : c.events) {
+            h.tick = e.tick;
+            if (e.id != 0) {
+                BarNote n;
+                n.id = e.id;
+                n.origin = e.origin;
+                n.bars = {e.bar};
+                notes.noteStarted(n);
+                started[e.id] = n;
+            } else {
+                notes.noteEnded(started.at(e.endOf), 0, e.how);
+            }
+        }
+        expectNotes(h, c.stored);
+    }
 }
 
 }  // namespace

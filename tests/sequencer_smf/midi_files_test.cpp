@@ -240,6 +240,49 @@ TEST_F(MidiFilesTest, AMissingOrUnreadableFileLeavesEverythingAsItWas) {
     }
 }
 
+// A file of another program may change tempo as it goes; the Sequencer plays it at its first
+// tempo, and says so.
+TEST_F(MidiFilesTest, AFileThatChangesTempoIsToldWithTheTempoItPlaysAt) {
+    struct Case {
+        const char* what;
+        int64_t first;
+        std::vector<int64_t> later;  // set tempo events after the first note
+        const char* status;
+    };
+    const Case cases[] = {
+        {"one tempo", 500000, {}, "Ready to Play: t.mid"},
+        {"the same tempo set again", 500000, {500000}, "Ready to Play: t.mid"},
+        {"a slower second half", 500000, {750000}, "Ready to Play: t.mid at 120 bpm (its tempo changes are not followed)"},
+        {"three tempos", 625000, {500000, 400000},
+         "Ready to Play: t.mid at 96 bpm (its tempo changes are not followed)"},
+        {"too fast, then changing", 200000, {500000},
+         "Ready to Play: t.mid at 224 bpm (its 300 bpm is too fast; its tempo changes are not followed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Score s = Score::newRecording(c.first);
+        s.events.push_back(ScoreEvent::note(0, 8, 60));
+        int64_t tick = 0;
+        for (int64_t t : c.later) {
+            tick += 16;
+            ScoreEvent tempo;
+            tempo.kind = EventKind::SetTempo;
+            tempo.tick = tick;
+            tempo.tempo = t;
+            s.events.push_back(tempo);
+            s.events.push_back(ScoreEvent::note(tick, 8, 62));
+        }
+        s.close(tick + 64, c.first);
+        std::ofstream(root / "docs" / "t.mid", std::ios::binary) << writeSmf(s);
+        app.midiFile2Play = "t.mid";
+        const LoadOutcome out = loadMidiFile(app, folders, score, {});
+        ASSERT_TRUE(out.loaded);
+        EXPECT_EQ(app.beat_len_ms, std::max<int64_t>(c.first, 266667)) << "the first tempo throughout";
+        EXPECT_EQ(out.status.text, c.status);
+        EXPECT_EQ(out.status.color.g, c.later.empty() || c.later == std::vector<int64_t>{c.first} ? 1 : 0);
+    }
+}
+
 TEST_F(MidiFilesTest, AFileIsPlayedAtItsOwnTempoUnlessItsTickIsShorterThanAFrame) {
     struct Case {
         int64_t tempo;        // set tempo in the file, microseconds per quarter note
@@ -293,14 +336,35 @@ TEST_F(MidiFilesTest, AFileFarLargerThanAnyPieceIsRefusedBeforeItIsRead) {
     app.midiFile2Play = "huge.mid";
     const LoadOutcome out = loadMidiFile(app, folders, score, {});
     EXPECT_FALSE(out.loaded);
-    EXPECT_EQ(out.status.text, "huge.mid: MIDI file too large (16 MB; the Sequencer plays files up to 16 MB)");
+    EXPECT_EQ(out.status.text, "huge.mid: MIDI file too large (16.1 MB; the Sequencer plays files up to 16 MB)");
     EXPECT_EQ(out.status.color.r, 1);
     EXPECT_FALSE(score->saved) << "the unsaved recording stays";
     EXPECT_EQ(app.bpm, 132);
     // The same limit holds for bytes read elsewhere.
     const MidiLoad bytes = readMidiLoad(std::string(kMaxMidiFileBytes + 1, '\0'), "x.mid");
     EXPECT_FALSE(bytes.score);
-    EXPECT_EQ(bytes.error, "x.mid: MIDI file too large (16 MB; the Sequencer plays files up to 16 MB)");
+    EXPECT_EQ(bytes.error, "x.mid: MIDI file too large (16.1 MB; the Sequencer plays files up to 16 MB)");
+}
+
+// The size told of a refused file never reads as the limit it is over.
+TEST(MidiFileTooLarge, TheSizeToldDiffersFromTheLimit) {
+    constexpr std::uintmax_t MB = 1 << 20;
+    const struct {
+        std::uintmax_t bytes;
+        const char* size;
+    } cases[] = {
+        {kMaxMidiFileBytes + 1, "16.1"},  // just over: one tenth more, not "16"
+        {17000000, "16.2"},
+        {16 * MB + MB / 2, "16.5"},
+        {17 * MB, "17"},
+        {17 * MB + MB / 100, "17"},
+        {100 * MB, "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(midiFileTooLarge("f.mid", c.bytes),
+                  std::string("f.mid: MIDI file too large (") + c.size + " MB; the Sequencer plays files up to 16 MB)");
+    }
 }
 
 TEST_F(MidiFilesTest, ReadOnAWorkerThreadAppliedOnTheUiThread) {

@@ -168,7 +168,6 @@ TEST(CliRender, LoopsRepeatThePieceAndNoDrumsSilencesThePattern) {
     } cases[] = {
         {{"--loops", "3", "--no-drums"}, notes, 3 * 2000, false},
         {{"--loops", "1"}, empty, 2000, false},  // the Beat Box plays alone
-        {{"--no-drums"}, empty, 2000, true},
         {{"--no-drums", "--click"}, empty, 2000, false},
     };
     for (const auto& c : cases) {
@@ -182,6 +181,7 @@ TEST(CliRender, LoopsRepeatThePieceAndNoDrumsSilencesThePattern) {
         expectLength(*s, c.pieceMs, what);
         if (c.silent) EXPECT_EQ(s->peak(0, 1e9), 0.0f) << what;
         else EXPECT_GT(s->peak(0, 1e9), 0.05) << what;
+        EXPECT_EQ(r.err, "") << what;
     }
 }
 
@@ -428,6 +428,56 @@ TEST(CliRender, AnEmptyPieceIsRefusedWithAClearMessage) {
     EXPECT_EQ(r.out, "");
     fs::remove(midi);
     t.expectUntouched("empty piece");
+}
+
+// Notes no bar plays are left out, counted and named; a render that would sound nothing (every
+// note off the keyboard, or no notes with neither drums nor click) fails and writes nothing.
+TEST(CliRender, NotesOffTheKeyboardAreToldAndARenderOfNothingFails) {
+    auto pieceOf = [](const std::vector<int>& pitches) {
+        Score s = Score::newRecording(500000);
+        int64_t t = 0;
+        for (int p : pitches) s.events.push_back(ScoreEvent::note(t++ * 16, 16, p));
+        s.close(64, 500000);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> pitches;
+        std::vector<std::string> options;
+        int code;
+        std::string err;  // after the file's name
+    } cases[] = {
+        {"all on the keyboard", {53, 60, 89}, {}, 0, ""},
+        {"one below", {52, 60, 64}, {}, 0, "1 of the 3 notes of p.mid lies off the keyboard (MIDI 53 to 89) and was left out: pitch 52\n"},
+        {"below and above", {24, 60, 90, 100}, {"--no-drums"}, 0,
+         "3 of the 4 notes of p.mid lie off the keyboard (MIDI 53 to 89) and were left out: pitches 24 to 100\n"},
+        {"none on it, drums on", {40, 100}, {}, 1,
+         "no note of p.mid lies on the keyboard (MIDI 53 to 89; it has pitches 40 to 100): nothing to render\n"},
+        {"none on it, drums off", {40}, {"--no-drums"}, 1,
+         "no note of p.mid lies on the keyboard (MIDI 53 to 89; it has pitch 40): nothing to render\n"},
+        {"no notes, nothing else", {}, {"--no-drums"}, 1,
+         "p.mid has no notes, and the drums and the click are off: nothing to render\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target t("cli_off_keys");
+        fs::remove(t.midi);
+        const std::string midi = writeMidi(t.dir, "p.mid", pieceOf(c.pitches));
+        std::vector<std::string> args{"midi", "render", midi, t.out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        auto r = cli(args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err);
+        if (c.code != 0) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(contents(t.out), "the earlier take") << "left as it was";
+        } else {
+            EXPECT_NE(r.out.find("rendered p.mid"), std::string::npos) << r.out;
+            auto s = readSound(t.out);
+            ASSERT_TRUE(s);
+            EXPECT_GT(s->peak(0, 1e9), 0.05);
+        }
+    }
 }
 
 TEST(CliProgressBar, AppearsOnlyWhenEnabledAndAfterAFewSeconds) {

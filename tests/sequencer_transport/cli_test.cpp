@@ -159,6 +159,26 @@ TEST(Cli, AMidiFileThatCannotBeReadSaysWhy) {
     fs::remove_all(dir);
 }
 
+// Both programs print the project's version and exit 0.
+TEST(Cli, BothProgramsPrintTheProjectVersion) {
+    const struct {
+        const char* program;
+        std::string expected;
+    } cases[] = {
+        {HARMOLIN_CLI, "harmolin-cli " HARMOLIN_PROJECT_VERSION "\n"},
+        {HARMOLIN_APP, "Harmolin " HARMOLIN_PROJECT_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        std::ostringstream out, err;
+        EXPECT_EQ(runProgram(c.program, {"--version"}, out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), c.expected);
+        EXPECT_EQ(err.str(), "");
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(runProgram(HARMOLIN_CLI, {"--version", "extra"}, out, err), 2);
+}
+
 // With MIDI turned off the command says so, not that no MIDI system could be found. The real
 // program hands the listing to its helper and passes on what the helper says.
 TEST(Cli, MidiPortsWithMidiTurnedOffSaysSo) {

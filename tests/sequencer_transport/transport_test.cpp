@@ -27,17 +27,19 @@ constexpr SampleId kDownbeatId = 1, kBeatId = 2;  // RecordingAudio's first two 
 constexpr SampleId kBarIdBase = 2000;
 
 // Sounds the score's bars through the same audio fake, as samples kBarIdBase + bar.
-struct AudioKeyboard : PlayerKeyboard {
+struct AudioKeyboard : BarSurface {
     AudioOut& audio;
     std::vector<int> lit;
     explicit AudioKeyboard(AudioOut& a) : audio(a) {}
-    void playBar(int pos, double dueMs) override {
+    void soundBars(const std::vector<int>& bars, const SoundCue& cue) override {
         PlayOptions o;
-        o.dueMs = dueMs;
-        audio.play(kBarIdBase + pos, o);
+        o.dueMs = cue.dueMs;
+        for (int pos : bars) audio.play(kBarIdBase + pos, o);
     }
-    void light(int pos, Color) override { lit.push_back(pos); }
-    void unlight(int pos) override { std::erase(lit, pos); }
+    void lightBar(int pos, Color) override { lit.push_back(pos); }
+    void unlightBar(int pos) override { std::erase(lit, pos); }
+    void setChordLine(const std::string&) override {}
+    void setNotesLine(const std::string&) override {}
 };
 
 struct TransportTest : ::testing::Test {

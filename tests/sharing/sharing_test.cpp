@@ -244,7 +244,7 @@ TEST(ChordPosting, TheFirstTweetRunsThePageThenTheStoredAuthorisationPostsWithou
     const std::string picture = *readWholeFile(s.picturePath());
     EXPECT_EQ(picture.substr(0, 3), "\xFF\xD8\xFF");
     // While the login runs, the player plays another chord: the post names it.
-    PlayInput in;
+    BarEvent in;
     in.bar = kF;
     s.w->coach()->panel()->play(in);
     in.phase = TouchPhase::Ended;
@@ -341,7 +341,7 @@ TEST(Posting, TheTextsEndWithTheProductPageOfEachStore) {
         ASSERT_TRUE(s.h().tapObject("menu.twitter"));
         ASSERT_TRUE(s.waitFor([&] { return s.fake.tweets().size() == static_cast<size_t>(4 + i) && s.alert(); }));
         EXPECT_EQ(s.alertText(), "Twitter | Thanks for the tweet!");
-        EXPECT_EQ(s.fake.tweets().back().text, std::string("Harmolin 1.2 is out and fully renewed! Download NOW ") + kProduct[i]);
+        EXPECT_EQ(s.fake.tweets().back().text, std::string("Harmolin " HARMOLIN_PROJECT_VERSION_SHORT " is out and fully renewed! Download NOW ") + kProduct[i]);
         EXPECT_EQ(s.fake.tweets().back().picture, icon);
         s.answer(1);
     }

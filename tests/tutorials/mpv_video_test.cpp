@@ -13,6 +13,7 @@
 #include "core/folders.h"
 #include "core/post.h"
 #include "fakes/queue_poster.h"
+#include "midi_jack/jack_server.h"
 #include "platform/sdl/mpv_video.h"
 
 namespace hm {
@@ -30,6 +31,7 @@ struct Seen {
     double duration = -1, position = 0;
     bool paused = false;
     std::string why;
+    std::vector<std::string> silent;  // why each time the sound went nowhere
     std::shared_ptr<const PixelFrame> last;
     std::vector<std::string> order;
 };
@@ -59,12 +61,14 @@ VideoEvents recordInto(Seen& s) {
         s.why = why;
         s.order.push_back("failed");
     };
+    e.silent = [&s](const std::string& why) { s.silent.push_back(why); };
     return e;
 }
 
 struct Rig {
     QueuePoster ui;
-    MpvVideo mpv{ui, MpvVideo::Config{false, 1920, 1200}};
+    MpvVideo mpv;
+    explicit Rig(MpvVideo::Config c = MpvVideo::Config{false, 1920, 1200}) : mpv(ui, c) {}
     // Drains the posted work until pred holds or the time is up.
     bool until(const std::function<bool()>& pred, double seconds = 5) {
         auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -221,6 +225,51 @@ TEST(MpvVideo, AClosedSessionEndsItsThreadAndTellsNothingMore) {
     ASSERT_TRUE(r.until([&] { return r.mpv.runningThreads() == 0; }, 5));
     r.pass(0.1);
     EXPECT_EQ(s.opened + s.frames + s.ended + s.failed, 0);
+}
+
+// The sound goes to the sound system the app's own sound goes to: libmpv's output for SDL's
+// driver. Where it can go nowhere, or the app has no sound output, the player is told, once,
+// and the pictures play on. A JACK server of the test's own (dummy driver) takes the sound;
+// ALSA finds no sound card here.
+TEST(MpvVideo, ItsSoundGoesWhereTheAppsDoesOrItIsToldThatItHasNone) {
+    struct Output {
+        const char* sdlDriver;
+        const char* output;
+    } outputs[] = {{"pulseaudio", "pulse"}, {"pipewire", "pipewire"}, {"alsa", "alsa"}, {"jack", "jack"},
+                   {"dsp", "oss"},         {"dummy", ""},           {"disk", ""},     {"", ""}};
+    for (const Output& o : outputs) EXPECT_EQ(mpvAudioOutputFor(o.sdlDriver), o.output) << o.sdlDriver;
+
+    test::JackServer jack;
+    ASSERT_TRUE(jack.ok()) << jack.error();
+    struct Case {
+        const char* what;
+        bool appHasSound;
+        const char* output;
+        const char* file;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"to JACK", true, "jack", "cycleV.mp4", {}},
+        {"to ALSA, which has no card here", true, "alsa", "cycleV.mp4",
+         {"no sound output could be opened for it (alsa)"}},
+        {"the app has no sound output", false, "jack", "cycleV.mp4", {"Harmolin has no sound output"}},
+        {"a file without sound says nothing", false, "jack", "mute.mp4", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MpvVideo::Config config;
+        config.audio = c.appHasSound;
+        config.audioOutput = c.output;
+        Seen s;
+        Rig r(config);
+        auto session = r.open(video(c.file), s);
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(r.until([&] { return s.ended > 0 || s.failed > 0; })) << "the video never ended";
+        EXPECT_EQ(s.failed, 0) << s.why;
+        EXPECT_GE(s.frames, 15) << "the pictures play on";
+        r.pass(0.2);
+        EXPECT_EQ(s.silent, c.told);
+    }
 }
 
 }  // namespace

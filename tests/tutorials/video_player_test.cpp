@@ -225,12 +225,18 @@ TEST(VideoPlayer, AVideoThatCannotBePlayedClosesThePlayerAndSaysWhy) {
     EXPECT_EQ(refused.closed, std::vector<std::string>{"no video here"});
 }
 
-TEST(VideoPlayer, EachPictureIsShownWholeInTheMiddleOfTheScreen) {
+// Each picture is shown whole and in the middle: of the screen once the controls have gone,
+// of what their bands leave while they show, so that they cover nothing of it (a lesson's
+// caption along its bottom edge stays readable), following them as they fade.
+TEST(VideoPlayer, EachPictureIsShownWholeInTheMiddleOfWhatTheControlsLeave) {
     struct Case {
         int w, h;
-        float shownW, shownH;
+        float shownW, shownH;  // over the whole screen
+        float betweenW, betweenH;  // between the bands (56 at the top, 80 at the bottom)
     };
-    const Case cases[] = {{320, 200, 1280, 800}, {160, 120, 1066.67f, 800}, {1920, 800, 1280, 533.33f}};
+    const Case cases[] = {{320, 200, 1280, 800, 1062.4f, 664},
+                          {160, 120, 1066.67f, 800, 885.33f, 664},
+                          {1920, 800, 1280, 533.33f, 1280, 533.33f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         Rig r;
@@ -241,11 +247,38 @@ TEST(VideoPlayer, EachPictureIsShownWholeInTheMiddleOfTheScreen) {
         ASSERT_TRUE(r.player->hasPicture());
         auto* pic = static_cast<PixelImage*>(r.display.find("video.picture"));
         EXPECT_EQ(pic->frame().get(), f.get());
+
+        ASSERT_TRUE(r.player->controlsShown());
+        ASSERT_NE(r.display.find("video.topBand"), nullptr);
+        ASSERT_NE(r.display.find("video.bottomBand"), nullptr);
+        const Bounds top = r.display.find("video.topBand")->stageBounds();
+        const Bounds bottom = r.display.find("video.bottomBand")->stageBounds();
         Bounds b = pic->stageBounds();
+        EXPECT_NEAR(b.width(), c.betweenW, 0.05);
+        EXPECT_NEAR(b.height(), c.betweenH, 0.05);
+        EXPECT_NEAR((b.xMin + b.xMax) / 2, 640, 0.05);
+        EXPECT_NEAR((b.yMin + b.yMax) / 2, (top.yMax + bottom.yMin) / 2, 0.05);
+        EXPECT_GE(b.yMin, top.yMax - 0.05) << "the title band covers none of the picture";
+        EXPECT_LE(b.yMax, bottom.yMin + 0.05) << "the controls cover none of the picture";
+
+        // Halfway through their fade the picture is growing; once they are gone it fills.
+        r.frames(VideoPlayer::kHideControlsMs + VideoPlayer::kFadeMs / 2);
+        const float growing = pic->stageBounds().height();
+        if (c.betweenH < c.shownH) {
+            EXPECT_GT(growing, c.betweenH + 1);
+            EXPECT_LT(growing, c.shownH - 1);
+        }
+        r.frames(VideoPlayer::kFadeMs + 100);
+        ASSERT_FALSE(r.player->controlsShown());
+        b = pic->stageBounds();
         EXPECT_NEAR(b.width(), c.shownW, 0.05);
         EXPECT_NEAR(b.height(), c.shownH, 0.05);
         EXPECT_NEAR((b.xMin + b.xMax) / 2, 640, 0.05);
         EXPECT_NEAR((b.yMin + b.yMax) / 2, 400, 0.05);
+        // A touch brings the controls back, and the picture draws back between them.
+        r.tap({640, 400});
+        ASSERT_TRUE(r.player->controlsShown());
+        EXPECT_NEAR(pic->stageBounds().height(), c.betweenH, 0.05);
         uint64_t before = pic->serial();
         r.video.events.frame(f);
         EXPECT_GT(pic->serial(), before) << "the same buffer drawn again is a new picture";
@@ -307,6 +340,25 @@ TEST(VideoPlayer, TheSeekBarFollowsTheFingerAndTheVolumeBarSetsTheVolume) {
     r.tap(r.centre("video.play"));
     EXPECT_EQ(r.video.last(), "pause on");
     EXPECT_EQ(r.label("video.play"), "Play");
+}
+
+// A video whose sound goes nowhere says so with its controls, which come back to show it; the
+// pictures play on.
+TEST(VideoPlayer, AVideoWithoutASoundOutputSaysSo) {
+    Rig r;
+    EXPECT_FALSE(r.display.find("video.sound")->visible());
+    r.frames(VideoPlayer::kHideControlsMs + VideoPlayer::kFadeMs + 100);
+    ASSERT_FALSE(r.player->controlsShown());
+    r.video.events.silent("no sound output could be opened for it (sdl)");
+    EXPECT_TRUE(r.player->controlsShown());
+    DisplayObject* note = r.display.find("video.sound");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->effectivelyVisible());
+    EXPECT_EQ(r.text("video.sound"), "No sound output");
+    const Bounds title = r.display.find("video.topBand")->stageBounds(), b = note->stageBounds();
+    EXPECT_GE(b.yMin, title.yMin);
+    EXPECT_LE(b.yMax, title.yMax) << "in the title band";
+    EXPECT_TRUE(r.closed.empty()) << "the video plays on";
 }
 
 TEST(VideoPlayer, TimesReadAsMinutesAndSeconds) {

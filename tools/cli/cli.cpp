@@ -9,10 +9,17 @@
 #include <sstream>
 
 #include "state/myapp.h"
+#include "text/translations.h"
 #include "core/file_copy.h"
+#include "charts/arrangement.h"
+#include "charts/musicxml.h"
+#include "core/atomic_file.h"
+#include "sequencer/recorder.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
+#include "manual/help_page.h"
 #include "core/folders.h"
+#include "core/version.h"
 #include "program.h"
 #include "render.h"
 #include "rhythm/patterns.h"
@@ -29,29 +36,6 @@ namespace hm {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kUsage =
-    "usage: harmolin-cli COMMAND ...\n"
-    "  chords                                   every family, type, disposition and intervals\n"
-    "  voicing BAR FAMILY TYPE DISP [--lang en|it] [--flats]\n"
-    "                                           chord name line, notes line, sounded MIDI notes\n"
-    "  rotator BAR PRESET TOUCHES [--lang en|it]\n"
-    "                                           one line per touch: the step, then the notes line\n"
-    "  midi dump FILE                           the score as read: position, kind, tick, fields\n"
-    "  midi ports                               the MIDI system and its ports: \"in NAME\", \"out NAME\"\n"
-    "  midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N]\n"
-    "                   [--instrument 1|2|3]    renders the file offline with our samples to\n"
-    "                                           OUT.wav, .flac, .ogg (Vorbis) or .mp3\n"
-    "  audio devices                            the capture devices (microphones), one a line: \"in NAME\"\n"
-    "  listen FILE [--instrument 1|2|3] [--lang en|it] [--flats]\n"
-    "                                           the strikes heard in a sound file, one a line: the\n"
-    "                                           onset in seconds, the MIDI notes, the chord name line\n"
-    "                                           of the chord map's best entry or \"-\"\n"
-    "  --help                                   this text\n"
-    "  --debug COMMAND ...                      the command, with the audio engine's diagnostics\n"
-    "BAR is 1..37 (1 = the low F, MIDI 53); indices are 1-based, as in the picker.\n"
-    "Resources are read from $HARMOLIN_RESOURCES or the build's resource folder.\n"
-    "A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT as it was.\n";
 
 constexpr int kMaxLoops = 10000;
 
@@ -76,6 +60,9 @@ struct Parsed {
     bool flats = false, click = false, noDrums = false;
     int kit = 0, pattern = 0, instrument = 1, loops = 1;
     bool instrumentGiven = false;
+    std::string start, title;
+    bool melody = false, loop = false;
+    int sign = 3, bpm = 0;
 };
 Parsed parse(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& allowed) {
     Parsed p;
@@ -113,6 +100,12 @@ Parsed parse(const std::vector<std::string>& args, size_t from, const std::vecto
             p.instrumentGiven = true;
         }
         else if (a == "--loops") p.loops = toInt(value(), "--loops", 1, kMaxLoops);
+        else if (a == "--start") p.start = value();
+        else if (a == "--title") p.title = value();
+        else if (a == "--melody") p.melody = true;
+        else if (a == "--loop") p.loop = true;
+        else if (a == "--sign") p.sign = toInt(value(), "--sign", 1, 11);
+        else if (a == "--bpm") p.bpm = toInt(value(), "--bpm", 30, 200);
     }
     return p;
 }
@@ -295,6 +288,11 @@ int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostrea
     out << ", " << report.instrument << (opts.click ? ", click" : "");
     if (opts.loops > 1) out << ", " << opts.loops << " loops";
     out << "\n";
+    if (report.dropped > 0)
+        err << report.dropped << " of the " << report.notes << " notes of " << printable(base)
+            << (report.dropped == 1 ? " lies" : " lie") << " off the keyboard (MIDI " << kLowestPitch << " to "
+            << kHighestPitch << ") and " << (report.dropped == 1 ? "was" : "were") << " left out: "
+            << pitchesText(report.lowestDropped, report.highestDropped) << "\n";
     return 0;
 }
 
@@ -318,6 +316,112 @@ int cmdListen(const Parsed& p, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+
+// The chart's text: the argument itself, or the file it names when it ends in .txt.
+// The chart commands speak English, as the rest of the command line does.
+std::string englishText(const std::string& key) { return text(key, "en"); }
+
+std::string chartText(const std::string& arg) {
+    if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".txt") == 0) {
+        const auto t = readWholeFile(arg);
+        if (!t) throw BadArgs{"cannot read the chart file " + printable(arg)};
+        return *t;
+    }
+    return arg;
+}
+
+charts::Meter meterOfSign(int sign) {
+    const AppState app;
+    const BarSignature& b = app.bar[static_cast<size_t>(sign - 1)];
+    return charts::meterOf(b.beats, b.subdivisions);
+}
+
+charts::Candidate startVoicing(const std::string& spec) {
+    std::vector<int> v;
+    std::stringstream ss(spec);
+    std::string part;
+    while (std::getline(ss, part, ':')) v.push_back(toInt(part, "--start", -1000, 1000));
+    if (v.size() != 4) throw BadArgs{"--start needs BAR:FAMILY:TYPE:DISP, got \"" + printable(spec) + "\""};
+    auto c = charts::candidateAt(v[0], v[1], v[2], v[3]);
+    if (!c) throw BadArgs{"--start " + printable(spec) + " is not a voicing that fits the keyboard"};
+    return *c;
+}
+
+// Tells the chart's problems on err; true when there were some.
+bool tellProblems(const charts::Arranged& a, std::ostream& err) {
+    const auto lines = charts::problems(a, englishText);
+    for (const std::string& l : lines) err << "harmolin-cli: " << l << '\n';
+    return !lines.empty();
+}
+
+int cmdChartVoice(const Parsed& p, std::ostream& out, std::ostream& err) {
+    expectCount(p, 1, "chart voice", "the CHART");
+    charts::VoiceOptions o;
+    o.melody = p.melody;
+    o.loop = p.loop;
+    if (!p.start.empty()) o.start = startVoicing(p.start);
+    const charts::Chart chart = charts::parseChart(chartText(p.positional[0]), meterOfSign(p.sign));
+    const charts::Arranged a = charts::arrange(chart, o);
+    const ChordMap& m = chordsmap("en");
+    for (size_t i = 0; i < a.chords.size(); ++i) {
+        const auto& v = a.voiced.chords[i];
+        if (!v) continue;
+        const charts::Candidate& c = v->candidate;
+        const bool flats = a.chords[i].symbol.rootName.find('#') == std::string::npos;
+        std::string notes;
+        for (int n : c.notes) notes += (notes.empty() ? "" : " ") + std::to_string(n);
+        out << a.chords[i].text << '\t'
+            << chordNameLine(c.bar, m.type(c.family, c.type)->name,
+                             m.disposition(c.family, c.type, c.disposition)->name, "en", flats)
+            << '\t' << notes << '\t' << charts::travelText(v->travelIn) << '\n';
+    }
+    return tellProblems(a, err) ? 1 : 0;
+}
+
+int cmdChartMusicXml(const Parsed& p, std::ostream& out, std::ostream& err) {
+    expectCount(p, 2, "chart musicxml", "IN.mid or CHART, and OUT.musicxml");
+    const std::string& in = p.positional[0];
+    const std::string& outPath = p.positional[1];
+    charts::Piece piece;
+    bool problems = false;
+    const bool midi = (in.size() > 4 && in.compare(in.size() - 4, 4, ".mid") == 0) ||
+                      (in.size() > 5 && in.compare(in.size() - 5, 5, ".midi") == 0);
+    if (midi) {
+        const auto bytes = readWholeFile(in);
+        if (!bytes) {
+            err << "harmolin-cli: cannot read " << printable(in) << '\n';
+            return 1;
+        }
+        SmfReadResult r = readSmf(*bytes);
+        if (!r.score) {
+            err << "harmolin-cli: " << printable(in) << ": " << r.error << '\n';
+            return 1;
+        }
+        piece.meter = meterOfSign(p.sign);
+        piece.bpm = p.bpm > 0 ? p.bpm : bpmForTempo(r.score->tempo());
+        for (const ScoreEvent& e : r.score->events)
+            if (e.kind == EventKind::Note) piece.notes.push_back({e.tick, e.duration, e.pitch});
+        piece.harmonies = charts::harmoniesOfTake(piece.notes);
+        piece.endTick = r.score->endTick();
+        piece.title = p.title.empty() ? fs::path(in).stem().string() : p.title;
+    } else {
+        const charts::Chart chart = charts::parseChart(chartText(in), meterOfSign(p.sign));
+        const charts::Arranged a = charts::arrange(chart, {});
+        problems = tellProblems(a, err);
+        piece = charts::pieceOf(a, p.bpm > 0 ? p.bpm : 120, p.title);
+    }
+    std::string why;
+    const std::string doc = charts::writeMusicXml(piece, &why);
+    if (doc.empty() || !writeFileAtomically(outPath, doc, &why)) {
+        err << "harmolin-cli: cannot write " << printable(outPath) << ": " << why << '\n';
+        return 1;
+    }
+    out << "wrote " << printable(outPath) << ": " << piece.notes.size() << " notes, " << piece.harmonies.size()
+        << " chord symbols\n";
+    return problems ? 1 : 0;
+}
+
+
 }  // namespace
 
 
@@ -326,7 +430,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (args.empty()) throw BadArgs{"no command"};
         const std::string& cmd = args[0];
         if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-            out << kUsage;
+            out << manual::formatText(manual::cliPage());
+            return 0;
+        }
+        if (cmd == "--version") {
+            expectCount(parse(args, 1, {}), 0, "--version", "nothing more");
+            out << "harmolin-cli " << kVersion << "\n";
             return 0;
         }
         if (cmd == "chords") {
@@ -358,9 +467,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                  env, out, err);
             throw BadArgs{"midi needs dump, render or ports, got \"" + printable(args[1]) + "\""};
         }
+        if (cmd == "chart") {
+            if (args.size() < 2) throw BadArgs{"chart needs voice or musicxml"};
+            if (args[1] == "voice") return cmdChartVoice(parse(args, 2, {"--start", "--melody", "--loop", "--sign"}), out, err);
+            if (args[1] == "musicxml")
+                return cmdChartMusicXml(parse(args, 2, {"--bpm", "--sign", "--title"}), out, err);
+            throw BadArgs{"chart needs voice or musicxml, got \"" + printable(args[1]) + "\""};
+        }
         throw BadArgs{"unknown command \"" + printable(cmd) + "\""};
     } catch (const BadArgs& e) {
-        err << "harmolin-cli: " << e.message << "\n" << kUsage;
+        err << "harmolin-cli: " << e.message << "\n" << manual::formatUsage(manual::cliPage());
         return 2;
     }
 }

@@ -99,7 +99,11 @@ int runBeside(const std::string& name, std::ostream& out, std::ostream& err) {
         err << "harmolin-cli: cannot find " << name << ": " << ec.message() << "\n";
         return 1;
     }
-    return runProgram((self.parent_path() / name).string(), {}, out, err);
+    // In the build tree the helper is beside; installed, it is among the package's helpers.
+    const std::filesystem::path beside = self.parent_path() / name;
+    if (std::filesystem::exists(beside, ec)) return runProgram(beside.string(), {}, out, err);
+    const std::filesystem::path installed = (self.parent_path() / HARMOLIN_INSTALLED_HELPERS / name).lexically_normal();
+    return runProgram(installed.string(), {}, out, err);
 }
 
 }  // namespace hm

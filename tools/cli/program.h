@@ -15,7 +15,8 @@ inline constexpr const char* kAudioDevicesProgram = "harmolin-audio-devices";
 // cannot be run or does not end normally.
 int runProgram(const std::string& path, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// runProgram on `name` in the folder of the running program, with no arguments.
+// runProgram on `name` in the folder of the running program, or else in the installed helpers'
+// folder beside it (../libexec/harmolin), with no arguments.
 int runBeside(const std::string& name, std::ostream& out, std::ostream& err);
 
 }  // namespace hm

@@ -167,17 +167,19 @@ void SoundFileWriter::discard() { file_.reset(); }
 namespace {
 
 // Sounds the score's notes on the offline engine at their ticks' due times.
-class RenderKeyboard : public PlayerKeyboard {
+class RenderKeyboard : public BarSurface {
 public:
     RenderKeyboard(AudioOut& audio, const std::vector<SampleId>& bars) : audio_(audio), bars_(bars) {}
-    void playBar(int pos, double dueMs) override {
-        if (pos < 1 || pos > static_cast<int>(bars_.size())) return;
+    void soundBars(const std::vector<int>& bars, const SoundCue& cue) override {
         PlayOptions o;
-        o.dueMs = dueMs;
-        audio_.play(bars_[static_cast<size_t>(pos - 1)], o);
+        o.dueMs = cue.dueMs;
+        for (int pos : bars)
+            if (pos >= 1 && pos <= static_cast<int>(bars_.size())) audio_.play(bars_[static_cast<size_t>(pos - 1)], o);
     }
-    void light(int, Color) override {}
-    void unlight(int) override {}
+    void lightBar(int, Color) override {}
+    void unlightBar(int) override {}
+    void setChordLine(const std::string&) override {}
+    void setNotesLine(const std::string&) override {}
 
 private:
     AudioOut& audio_;
@@ -185,6 +187,11 @@ private:
 };
 
 }  // namespace
+
+std::string pitchesText(int lowest, int highest) {
+    return lowest == highest ? "pitch " + std::to_string(lowest)
+                             : "pitches " + std::to_string(lowest) + " to " + std::to_string(highest);
+}
 
 double expectedRenderMs(const Score& score, int loops) {
     const double tickMs = fileTempo(score.tempo()).tickMs;
@@ -209,6 +216,25 @@ RenderStatus renderScore(const Score& score, const std::string& fileName, const 
     // With no length the transport would run as it does without a piece, until stopped.
     if (score.endTick() <= 0) {
         error = fileName + " is empty (no notes, no length): nothing to render";
+        return RenderStatus::Failed;
+    }
+    RenderReport counted;
+    for (const ScoreEvent& e : score.events) {
+        if (e.kind != EventKind::Note) continue;
+        ++counted.notes;
+        if (onKeyboard(e.pitch)) continue;
+        counted.lowestDropped = counted.dropped ? std::min(counted.lowestDropped, e.pitch) : e.pitch;
+        counted.highestDropped = counted.dropped ? std::max(counted.highestDropped, e.pitch) : e.pitch;
+        ++counted.dropped;
+    }
+    if (counted.notes > 0 && counted.dropped == counted.notes) {
+        error = "no note of " + fileName + " lies on the keyboard (MIDI " + std::to_string(kLowestPitch) + " to " +
+                std::to_string(kHighestPitch) + "; it has " +
+                pitchesText(counted.lowestDropped, counted.highestDropped) + "): nothing to render";
+        return RenderStatus::Failed;
+    }
+    if (counted.notes == 0 && !opts.drums && !opts.click) {
+        error = fileName + " has no notes, and the drums and the click are off: nothing to render";
         return RenderStatus::Failed;
     }
     const int loops = std::max(opts.loops, 1);
@@ -255,6 +281,10 @@ RenderStatus renderScore(const Score& score, const std::string& fileName, const 
         error = "missing samples (" + std::to_string(missing.size()) + "), first: " + missing.front();
         return RenderStatus::Failed;
     }
+    report.notes = counted.notes;
+    report.dropped = counted.dropped;
+    report.lowestDropped = counted.lowestDropped;
+    report.highestDropped = counted.highestDropped;
     report.bpm = app.bpm;
     report.signature = app.signature().id;
     report.pattern = pattern ? factoryPatternName(pattern) : "4/4 Beat";

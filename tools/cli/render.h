@@ -68,6 +68,9 @@ struct RenderReport {
     int64_t frames = 0;   // frames handed to the sink
     int bpm = 0;
     std::string signature, pattern, kit, instrument;
+    // The file's notes, and those left out because no bar plays their pitch.
+    int notes = 0, dropped = 0;
+    int lowestDropped = 0, highestDropped = 0;
 };
 
 struct RenderHooks {
@@ -84,9 +87,14 @@ inline constexpr double kMaxRenderMs = 24.0 * 3600 * 1000;
 
 enum class RenderStatus { Done, Failed, WriteFailed, Interrupted };
 
+// "pitch 40" or "pitches 40 to 100".
+std::string pitchesText(int lowest, int highest);
+
 // Renders the score as the Sequencer plays it (click, Beat Box pattern, looping) into the sink.
 // fileName picks the demo file's pattern. When not Done, error holds one line; for WriteFailed
-// it is the sink's reason.
+// it is the sink's reason. Notes whose pitch no bar plays are left out and counted in the
+// report; a piece that would sound nothing at all (every note left out, or no notes with
+// neither drums nor click) is refused before anything is written.
 RenderStatus renderScore(const Score& score, const std::string& fileName, const RenderOptions& opts,
                          const Folders& folders, AudioSink& sink, const RenderHooks& hooks, RenderReport& report,
                          std::string& error);

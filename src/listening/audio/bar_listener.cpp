@@ -63,6 +63,9 @@ constexpr float kRestrike = 2.0f;
 constexpr double kAttackRise = 1.5;
 // A struck note's own aftermath (a resonator swelling, a second trigger) is no new strike.
 constexpr int64_t kRecentFrames = 150 * 48;
+// The player's strongest note against the strongest of the app's (or of a note just struck)
+// at the same onset: weaker, it is what their sound left in the fit (-16 dB).
+constexpr float kBesideTaken = 0.16f;
 // The app's own notes count around an onset from this long before to this long after it.
 constexpr double kEngineBeforeMs = 60, kEngineAfterMs = 40;
 // The fit's ridge, against the normal matrix's mean diagonal: close notes' columns are alike.
@@ -430,15 +433,15 @@ void BarListener::Impl::decide(int64_t o, OnsetReport& r, const std::vector<floa
     std::vector<int> order;
     for (int m = kLow; m <= kHigh; ++m) order.push_back(m);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return F[idx(a)] > F[idx(b)]; });
-    // The strongest fundamental that is the player's sets the scale.
-    float first = 0;
-    for (int m : order)
-        if (!taken[idx(m)]) {
-            first = F[idx(m)];
-            break;
-        }
+    // The strongest fundamental that is the player's sets the scale. Far below what the app
+    // (or a note just struck) sounds there, it is what that sound left in the fit, no strike.
+    float first = 0, loudestTaken = 0;
+    for (int m : order) {
+        if (taken[idx(m)]) loudestTaken = std::max(loudestTaken, F[idx(m)]);
+        else if (first == 0) first = F[idx(m)];
+    }
     std::vector<int> notes;
-    if (first < kNoiseAmp) {
+    if (first < kNoiseAmp || first < kBesideTaken * loudestTaken) {
         r.notes = notes;
         return;
     }

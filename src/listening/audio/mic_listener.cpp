@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "harmony/notes.h"
+
 namespace hm {
 
 namespace {
@@ -13,8 +15,9 @@ constexpr double kRelaxMsPerSecond = 0.2;
 constexpr size_t kMaxBlocks = 200;
 }  // namespace
 
-MicListener::MicListener(UiPoster* ui, AudioInput& input, std::string device)
-    : ui_(ui), input_(input), device_(std::move(device)) {}
+MicListener::MicListener(UiPoster* ui, AudioInput& input, std::string device, const Clock& clock,
+                         const AudioOut* audio)
+    : ui_(ui), clock_(clock), audio_(audio), input_(input), device_(std::move(device)) {}
 
 MicListener::~MicListener() {
     alive_->store(false);
@@ -50,6 +53,17 @@ void MicListener::stop() {
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
     level_.store(-120.0f);
+}
+
+void MicListener::noteStarted(const BarNote& note) {
+    if (!open_) return;
+    // Heard when the engine sounds it: at once, or a lookahead after its due time; then the
+    // device's output latency.
+    const double now = clock_.nowMs();
+    const double lookahead = audio_ ? audio_->lookaheadMs() : 0;
+    const double starts = note.dueMs < 0 ? now : std::max(now, note.dueMs + lookahead);
+    const double heard = starts + (audio_ ? audio_->outputLatencyMs() : 0);
+    for (int bar : note.bars) engineSounded(kMidiBase + bar, heard, note.velocity);
 }
 
 void MicListener::engineSounded(int midi, double soundMs, float level) {

@@ -24,6 +24,7 @@ namespace hm {
 namespace {
 
 using Handler = std::function<void(const MidiMessage&)>;
+using GoneHandler = std::function<void(int port, double timeMs)>;
 
 // JACK's library prints to stderr when no server runs; those lines are diagnostics here.
 void jackQuiet(const char* text) { logLine(std::string("jack: ") + (text ? text : "")); }
@@ -176,6 +177,7 @@ struct RtMidiService::Impl {
     bool listenWanted = false;
     std::string wantedOut;
     std::shared_ptr<const Handler> handler;
+    std::shared_ptr<const GoneHandler> goneHandler;
     std::vector<std::string> listeningNames;
     std::string outputName;
     uint64_t scans = 0;
@@ -186,8 +188,11 @@ struct RtMidiService::Impl {
     struct Input {
         std::unique_ptr<RtMidiIn> in;
         Impl* owner;
-        int missed = 0;  // scans in a row that did not list its port
+        int port = 0;          // its number on the messages it sends
+        int missed = 0;        // scans in a row that did not list its port
+        double missedMs = 0;   // when the first of them looked
     };
+    int lastPort = 0;
     // A port missing from this many listings in a row has gone; one missed listing (a busy
     // server) closes nothing.
     static constexpr int kGoneAfter = 3;
@@ -224,6 +229,7 @@ struct RtMidiService::Impl {
         if (!bytes || bytes->empty()) return;
         MidiMessage msg = MidiMessage::fromBytes(bytes->data(), bytes->size(), m.now());
         if (msg.size == 0) return;
+        msg.port = in->port;
         std::shared_ptr<const Handler> h;
         {
             std::lock_guard lock(m.mu);
@@ -233,6 +239,16 @@ struct RtMidiService::Impl {
     }
 
     bool ownPort(const std::string& name) const { return name.rfind(cfg.clientName, 0) == 0; }
+
+    // Tells the UI thread that an input port has gone; posted after every message it sent.
+    void tellGone(int port, double timeMs) {
+        std::shared_ptr<const GoneHandler> g;
+        {
+            std::lock_guard lock(mu);
+            g = goneHandler;
+        }
+        if (g && *g && cfg.poster) cfg.poster->post([g, port, timeMs] { (*g)(port, timeMs); });
+    }
 
     void tellOnce(const std::string& key, const std::string& text) {
         if (toldNames.insert(key).second) tellPlayer(text);
@@ -266,7 +282,11 @@ struct RtMidiService::Impl {
             std::lock_guard out(outMu);  // the sender uses the output's client
             serverGone = sys->gone();
             if (serverGone) {
-                for (auto& [name, in] : inputs) keepForever(in->in.release());
+                const double at = now();
+                for (auto& [name, in] : inputs) {
+                    keepForever(in->in.release());
+                    tellGone(in->port, at);
+                }
                 inputs.clear();
                 sys->abandon();
                 sys.reset();
@@ -319,12 +339,21 @@ struct RtMidiService::Impl {
                 tellOnce("in:" + inName, "The MIDI input \"" + printablePortName(inName) +
                                              "\" is not there; Harmolin listens to it as soon as it appears.");
         }
+        const double scannedAt = now();
         for (auto it = inputs.begin(); it != inputs.end();) {
             Input& in = *it->second;
-            in.missed = want.count(it->first) ? 0 : in.missed + 1;
+            if (want.count(it->first)) {
+                in.missed = 0;
+            } else if (in.missed++ == 0) {
+                in.missedMs = scannedAt;
+            }
             if (in.missed >= kGoneAfter) {
                 logLine("MIDI: no longer listening to " + it->first);
+                const int port = in.port;
+                const double goneAt = in.missedMs;
+                // Closed first: nothing it sends can come after the word that it has gone.
                 it = inputs.erase(it);
+                tellGone(port, goneAt);
             } else {
                 ++it;
             }
@@ -335,6 +364,7 @@ struct RtMidiService::Impl {
             try {
                 auto in = std::make_unique<Input>();
                 in->owner = this;
+                in->port = ++lastPort;
                 in->in = std::make_unique<RtMidiIn>(rtApi(sys->api), cfg.clientName + " In");
                 in->in->setErrorCallback(rtmidiQuiet, nullptr);
                 in->in->ignoreTypes(true, true, true);
@@ -496,11 +526,13 @@ MidiPortList RtMidiService::ports() const {
     return impl_->portList;
 }
 
-void RtMidiService::listen(const std::string& port, std::function<void(const MidiMessage&)> onMessage) {
+void RtMidiService::listen(const std::string& port, std::function<void(const MidiMessage&)> onMessage,
+                           std::function<void(int port, double timeMs)> onGone) {
     std::lock_guard lock(impl_->mu);
     impl_->wantedIn = port;
     impl_->listenWanted = true;
     impl_->handler = onMessage ? std::make_shared<const Handler>(std::move(onMessage)) : nullptr;
+    impl_->goneHandler = onGone ? std::make_shared<const GoneHandler>(std::move(onGone)) : nullptr;
 }
 
 void RtMidiService::setOutput(const std::string& port) {

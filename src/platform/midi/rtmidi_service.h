@@ -41,7 +41,8 @@ public:
 
     std::string systemName() const override;
     MidiPortList ports() const override;
-    void listen(const std::string& port, std::function<void(const MidiMessage&)> onMessage) override;
+    void listen(const std::string& port, std::function<void(const MidiMessage&)> onMessage,
+                std::function<void(int port, double timeMs)> onGone = {}) override;
     void setOutput(const std::string& port) override;
     void send(const MidiMessage& m, double dueMs) override;
 

@@ -1,5 +1,6 @@
 #include "platform/sdl/mpv_video.h"
 
+#include <SDL.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -69,6 +70,7 @@ struct MpvVideo::Core : std::enable_shared_from_this<MpvVideo::Core> {
     std::vector<std::shared_ptr<PixelFrame>> pool;
     bool done = false;  // ended or failed has been posted: nothing more is reported
     bool loaded = false;
+    bool toldSilent = false;
     double timePos = 0;  // the place of the picture shown, as libmpv tells it
 
     void run();
@@ -87,6 +89,20 @@ struct MpvVideo::Core : std::enable_shared_from_this<MpvVideo::Core> {
         ui.post([self = shared_from_this(), fn = std::move(fn)] {
             if (self->listening) fn(*self);
         });
+    }
+    void silent(const std::string& why) {
+        if (toldSilent) return;
+        toldSilent = true;
+        toUi([why](Core& c) {
+            if (c.events.silent) c.events.silent(why);
+        });
+    }
+    // Whether the file has a sound track.
+    bool hasSound() {
+        char* aid = mpv_get_property_string(mpv, "aid");
+        const bool sound = aid && std::strcmp(aid, "no") != 0 && std::strcmp(aid, "auto") != 0;
+        mpv_free(aid);
+        return sound;
     }
     void fail(const std::string& why) {
         if (done) return;
@@ -141,7 +157,7 @@ bool MpvVideo::Core::start(std::string* why) {
     // controller, network helpers or files found next to it.
     const std::pair<const char*, const char*> options[] = {
         {"vo", "libmpv"},
-        {"ao", config.audio ? "" : "null"},
+        {"ao", !config.audio ? "null" : config.audioOutput.c_str()},
         {"audio-fallback-to-null", "yes"},
         {"hwdec", "no"},
         {"terminal", "no"},
@@ -247,6 +263,17 @@ void MpvVideo::Core::drainEvents() {
             toUi([duration](Core& c) {
                 if (c.events.opened) c.events.opened(duration);
             });
+            if (!config.audio && hasSound()) silent(config.noAudioReason);
+            break;
+        }
+        case MPV_EVENT_AUDIO_RECONFIG: {
+            // The output libmpv opened for the sound: "null" when the one asked for failed.
+            if (!config.audio || !loaded || !hasSound()) break;
+            char* ao = mpv_get_property_string(mpv, "current-ao");
+            if (!ao || std::strcmp(ao, "null") == 0)
+                silent("no sound output could be opened for it" +
+                       (config.audioOutput.empty() ? std::string() : " (" + config.audioOutput + ")"));
+            mpv_free(ao);
             break;
         }
         case MPV_EVENT_END_FILE: {
@@ -402,6 +429,21 @@ private:
 };
 
 }  // namespace
+
+std::string mpvAudioOutputFor(const std::string& sdlDriver) {
+    static const std::pair<const char*, const char*> kOutputs[] = {
+        {"pulseaudio", "pulse"}, {"pipewire", "pipewire"}, {"alsa", "alsa"}, {"jack", "jack"},
+        {"sndio", "sndio"},      {"dsp", "oss"},
+    };
+    for (const auto& [driver, output] : kOutputs)
+        if (sdlDriver == driver) return output;
+    return "";
+}
+
+std::string currentSdlAudioDriver() {
+    const char* d = SDL_GetCurrentAudioDriver();
+    return d ? d : "";
+}
 
 MpvVideo::MpvVideo(UiPoster& ui, Config config) : ui_(ui), config_(config) {
     // libmpv refuses to start unless numbers are read and written the C way.

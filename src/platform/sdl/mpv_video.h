@@ -14,14 +14,28 @@
 
 namespace hm {
 
+// libmpv's audio output for the sound system an SDL audio driver plays to ("pulseaudio" ->
+// "pulse", "alsa" -> "alsa", ...), so that a video sounds where the app does; "" for a driver
+// libmpv has no output for ("dummy", "disk"). (libmpv's own SDL output refuses to start in a
+// program that already plays through SDL.)
+std::string mpvAudioOutputFor(const std::string& sdlDriver);
+// The audio driver SDL plays through now ("" when its audio is not started).
+std::string currentSdlAudioDriver();
+
 class MpvVideo : public VideoOut {
 public:
     struct Config {
-        // The sound goes to the system's audio output; off, it is decoded and dropped (at the
-        // pace of the video), as a machine without an audio device needs.
+        // The sound goes out through libmpv's audio output `audioOutput`; off, it is decoded
+        // and dropped (at the pace of the video), as a machine without an audio device needs,
+        // and a file with sound says so (`silent`).
         bool audio = true;
         // Pictures larger than this are scaled down while they are converted.
         int maxWidth = 1920, maxHeight = 1200;
+        // libmpv's audio output ("pulse", "pipewire", "alsa", "jack"): the sound system the app's
+        // own sound goes to (mpvAudioOutputFor); empty, libmpv's own choice.
+        std::string audioOutput;
+        // Told when `audio` is off and a file has sound.
+        std::string noAudioReason = "Harmolin has no sound output";
     };
 
     // Outcomes come back through ui, which must outlive this object.

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/clock.h"
-#include "platform/audio/audio_input.h"
+#include "platform/services/audio_input.h"
 
 namespace hm {
 

@@ -3,9 +3,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "core/atomic_file.h"
 #include "core/log.h"
@@ -67,6 +69,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Folders& folders, int log
     : r_(renderer), folders_(folders), lw_(logicalW), lh_(logicalH) {
     if (!TTF_WasInit() && TTF_Init() != 0) notice(std::string("text drawing unavailable: ") + TTF_GetError());
     SDL_RenderSetLogicalSize(r_, lw_, lh_);
+    fitToOutput();
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     int pw = pixelWidth(), ph = pixelHeight();
     ppu_ = std::min(static_cast<float>(pw) / static_cast<float>(lw_), static_cast<float>(ph) / static_cast<float>(lh_));
@@ -98,6 +101,35 @@ void SdlRenderer::dropTextures() {
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratch_ = nullptr;
     scratchW_ = scratchH_ = 0;
+}
+
+void SdlRenderer::fitToOutput() {
+    const int pw = pixelWidth(), ph = pixelHeight();
+    if (pw <= 0 || ph <= 0) return;
+    // Scales at which the whole area reaches the last pixel exactly: 1423 x (1920 / 1423) in
+    // floats falls a hair short of 1920, and SDL, which cuts the viewport and a software fill
+    // to whole pixels, then leaves the last column out.
+    auto reaching = [](int pixels, int units) {
+        float sc = static_cast<float>(pixels) / static_cast<float>(units);
+        while (static_cast<double>(units) * static_cast<double>(sc) < static_cast<double>(pixels))
+            sc = std::nextafter(sc, std::numeric_limits<float>::infinity());
+        return sc;
+    };
+    const float sx = reaching(pw, lw_), sy = reaching(ph, lh_);
+    const float s = std::min(sx, sy);
+    // SDL letterboxes at a whole number of units and whole pixels: 1423 x 800 units on 1920 x
+    // 1080 pixels left the last pixel rows black. A bar thinner than a unit is no letterbox.
+    if (static_cast<float>(pw) - static_cast<float>(lw_) * s >= s ||
+        static_cast<float>(ph) - static_cast<float>(lh_) * s >= s)
+        return;  // SDL's letterbox stands (a window of another shape)
+    float cx = 0, cy = 0;
+    SDL_Rect vp;
+    SDL_RenderGetScale(r_, &cx, &cy);
+    SDL_RenderGetViewport(r_, &vp);
+    if (cx == sx && cy == sy && vp.x == 0 && vp.y == 0 && vp.w == lw_ && vp.h == lh_) return;
+    SDL_RenderSetScale(r_, sx, sy);
+    SDL_Rect all{0, 0, lw_, lh_};  // in units, at the scale just set
+    SDL_RenderSetViewport(r_, &all);
 }
 
 void SdlRenderer::deviceLost() {
@@ -151,15 +183,8 @@ TTF_Font* SdlRenderer::font(const std::string& name, int px) {
 
 namespace {
 // The display font (the segment font DSEG) draws its space as a sliver; its blank of a
-// character's full width is "!". Words drawn in it keep their gaps.
+// character's full width is "!". Words drawn in it keep their gaps (glyphRunsOf).
 bool isSegmentFont(const std::string& font) { return font == "Digitalism" || font == "Digitalism.ttf"; }
-std::string spacedForFont(const std::string& s, const std::string& font) {
-    if (!isSegmentFont(font) || s.find(' ') == std::string::npos) return s;
-    std::string out = s;
-    for (char& c : out)
-        if (c == ' ') c = '!';
-    return out;
-}
 
 // The letter without its accent, for the Latin letters U+00C0..U+017F; 0 for others.
 char32_t unaccented(char32_t cp) {
@@ -198,7 +223,10 @@ struct GlyphRun {
 
 // The segment font has ASCII without "#": a sharp in a notes line ("C# - F - G#") is drawn
 // from the plain font beside it, a name typed with accents ("Café.mid") shows its letters
-// without them, and what neither font has is a "?", never an empty box.
+// without them, and what neither font has is a "?", never an empty box. Its "!" is the blank
+// a space is drawn with, and its "." a decimal point that takes no room of its own, so with a
+// plain font at hand a "!" and a dot that follows no letter or digit ("...", ". ") are the
+// plain font's: "SAVED!" and "Playing..." read as written.
 std::vector<GlyphRun> glyphRunsOf(TTF_Font* f, TTF_Font* plain, const std::string& s) {
     auto has = [](TTF_Font* font, char32_t cp) {
         return font && TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp)) != 0;
@@ -208,6 +236,7 @@ std::vector<GlyphRun> glyphRunsOf(TTF_Font* f, TTF_Font* plain, const std::strin
         if (runs.empty() || runs.back().plain != inPlain) runs.push_back({inPlain, {}});
         appendUtf8(runs.back().text, cp);
     };
+    std::vector<char32_t> cps;
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
         const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
@@ -227,7 +256,22 @@ std::vector<GlyphRun> glyphRunsOf(TTF_Font* f, TTF_Font* plain, const std::strin
             else cp = 0xFFFD;
         }
         i += len;
-        if (cp == '\n' || has(f, cp)) {
+        cps.push_back(cp);
+    }
+    auto alnum = [](char32_t c) {
+        if (const char32_t base = unaccented(c)) c = base;  // drawn as its letter
+        return c < 0x80 && std::isalnum(static_cast<unsigned char>(c));
+    };
+    for (size_t k = 0; k < cps.size(); ++k) {
+        const char32_t cp = cps[k];
+        // A decimal point sits on the letter or digit before it; a dot of a run ("...") or
+        // after a blank needs a place of its own.
+        const bool ownDot = cp == '.' && (k == 0 || !alnum(cps[k - 1]) || (k + 1 < cps.size() && cps[k + 1] == '.'));
+        if (plain && (cp == '!' || ownDot)) {
+            add(true, cp);
+        } else if (cp == ' ' && has(f, '!')) {
+            add(false, '!');
+        } else if (cp == '\n' || has(f, cp)) {
             add(false, cp);
         } else if (const char32_t base = unaccented(cp); base != 0 && has(f, base)) {
             add(false, base);
@@ -275,10 +319,9 @@ SDL_Surface* renderRuns(const std::vector<GlyphRun>& runs, TTF_Font* f, TTF_Font
 
 SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& style) {
     if (shown.empty()) return nullptr;
-    const std::string s = spacedForFont(shown, style.font);
     int px = std::max(1, static_cast<int>(std::lround(style.size * ppu_)));
     int wrapPx = style.wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(style.wrapWidth * ppu_))) : 0;
-    TextKey key{style.font, px, s, wrapPx, static_cast<int>(style.align)};
+    TextKey key{style.font, px, shown, wrapPx, static_cast<int>(style.align)};
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         it->second.lastUsed = frame_;
@@ -290,15 +333,15 @@ SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& s
     if (TTF_Font* f = font(style.font, px)) {
         SDL_Color white{255, 255, 255, 255};
         SDL_Surface* surf = nullptr;
-        std::string drawn = s;
+        std::string drawn = shown;
         std::vector<GlyphRun> runs;
         TTF_Font* plain = nullptr;
         if (isSegmentFont(style.font)) {
             plain = font("systemBold", px);
-            runs = glyphRunsOf(f, plain, s);
+            runs = glyphRunsOf(f, plain, shown);
             if (runs.size() == 1 && !runs[0].plain) runs.clear();  // all in the display font
             drawn.clear();
-            for (const GlyphRun& r : glyphRunsOf(f, nullptr, s)) drawn += r.text;
+            for (const GlyphRun& r : glyphRunsOf(f, nullptr, shown)) drawn += r.text;
         }
         const bool lines = wrapPx > 0 || drawn.find('\n') != std::string::npos;
         if (!runs.empty() && !lines) {
@@ -868,6 +911,7 @@ void SdlRenderer::drawTree(Display& display) {
     stats_.cachedGroups = 0;
     for (auto& [g, p] : pictures_) p.seen = false;
     // Pixels per unit as drawn now (a resized window changes it): pictures are made for it.
+    fitToOutput();
     SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(r_, nullptr);

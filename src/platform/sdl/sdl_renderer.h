@@ -101,6 +101,9 @@ private:
     void drawSegment(Point a, Point b, const Affine& m, Color c, float width, float alpha);
     bool clearWith(const Affine& m, float w, float h, Color c, float alpha);
     void applyClip();
+    // Scales the drawing area to the output: letterboxed, or over all of it when the bars
+    // would be thinner than a unit (the drawing area follows the screen's shape to a unit).
+    void fitToOutput();
     Tex* image(const std::string& file, Folder folder);
     Tex* text(const std::string& s, const TextStyle& style);
     Tex* memoTexture(const DisplayObject& o);

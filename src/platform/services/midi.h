@@ -17,10 +17,13 @@ struct MidiMessage {
     uint8_t data1 = 0, data2 = 0;
     int size = 0;         // 1..3 bytes in use
     double timeMs = 0;    // when it arrived, on the app's clock
+    // The input port it came from, as the service numbers the ports it listens to (from 1, a
+    // new number each time a port is opened); 0 when not told.
+    int port = 0;
 
     int kind() const { return status & 0xF0; }
     int channel() const { return status & 0x0F; }  // 0..15
-    // The bytes alone: the time is not compared.
+    // The bytes alone: the time and the port are not compared.
     bool operator==(const MidiMessage& o) const {
         return status == o.status && data1 == o.data1 && data2 == o.data2 && size == o.size;
     }
@@ -53,8 +56,11 @@ public:
     // Listens to the input port named `port` (its full name, or a part of it, letter case
     // aside), or, when empty, to every input port there is and every one that appears later.
     // The app's own ports are never listened to. Messages reach onMessage on the UI thread,
-    // in the order they arrived. Calling again replaces both.
-    virtual void listen(const std::string& port, std::function<void(const MidiMessage&)> onMessage) = 0;
+    // in the order they arrived. A port listened to that goes away (unplugged, or the MIDI
+    // system stopped) is told to onGone, after its last message, with its number and the time
+    // it was first missed: what it held down is to be let go. Calling again replaces all.
+    virtual void listen(const std::string& port, std::function<void(const MidiMessage&)> onMessage,
+                        std::function<void(int port, double timeMs)> onGone = {}) = 0;
     // Sends to the output port named `port` (matched as above), connecting it when it
     // appears; "" sends nowhere.
     virtual void setOutput(const std::string& port) = 0;

@@ -5,7 +5,19 @@ namespace hm {
 ServiceResult RecordingServices::openURL(const std::string& url) {
     calls.push_back("openURL " + url);
     urls.push_back(url);
+    const std::string scheme = url.substr(0, url.find(':'));
+    for (const std::string& s : schemesWithoutProgram)
+        if (s == scheme) return ServiceResult::failure("no program opens " + scheme + ": addresses here");
     return urlsOpen ? ServiceResult::success() : ServiceResult::failure("addresses do not open here");
+}
+
+void RecordingServices::openURLThen(const std::string& url, std::function<void(ServiceResult)> onDone) {
+    ServiceResult r = openURL(url);
+    if (!onDone) return;
+    if (poster)
+        poster->post([onDone, r] { onDone(r); });
+    else
+        onDone(r);
 }
 
 void RecordingServices::composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone) {

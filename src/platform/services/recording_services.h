@@ -15,6 +15,8 @@ public:
     // Answers.
     bool mailAvailable = true;
     bool urlsOpen = true;
+    // Schemes no program opens here ("market"): their addresses fail.
+    std::vector<std::string> schemesWithoutProgram;
     std::string device = "PC";
     std::string platform = "Linux";
     std::string language = "en";
@@ -30,6 +32,7 @@ public:
     std::vector<std::string> captures;
 
     ServiceResult openURL(const std::string& url) override;
+    void openURLThen(const std::string& url, std::function<void(ServiceResult)> onDone) override;
     void composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone = {}) override;
     ServiceResult captureJpeg(const std::string& path) override;
     std::string deviceModel() const override { return device; }

@@ -22,6 +22,13 @@ class Services {
 public:
     virtual ~Services() = default;
     virtual ServiceResult openURL(const std::string& url) = 0;
+    // Opens url and tells the outcome later, on the UI thread: a program took the address, or
+    // why none did (no program for its scheme, such as "market:" on a desktop; the opener
+    // failed). By default: openURL's answer, at once.
+    virtual void openURLThen(const std::string& url, std::function<void(ServiceResult)> onDone) {
+        ServiceResult r = openURL(url);
+        if (onDone) onDone(r);
+    }
     // Opens the system's mail composer pre-filled and returns at once. onDone, when given,
     // runs later on the UI thread with the outcome: the composer opened, or why it did not.
     virtual void composeMail(const MailRequest& mail, std::function<void(ServiceResult)> onDone = {}) = 0;

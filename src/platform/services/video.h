@@ -25,6 +25,9 @@ struct VideoEvents {
     std::function<void()> ended;
     // Could not be played (missing, damaged, no picture): why, in plain words.
     std::function<void(const std::string& why)> failed;
+    // The file has sound, but it goes nowhere (no sound output could be opened for it): why,
+    // in plain words. The pictures play on.
+    std::function<void(const std::string& why)> silent;
 };
 
 class VideoSession {

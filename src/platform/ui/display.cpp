@@ -660,7 +660,16 @@ bool Display::textInputWanted() const {
     return f && f->acceptsTextInput() && f->effectivelyVisible();
 }
 
+void Display::guardKey(const std::string& key, double untilMs) {
+    guardedKey_ = key;
+    guardedUntil_ = untilMs;
+}
+
 void Display::dispatchKey(const KeyEvent& e) {
+    if (!guardedKey_.empty()) {
+        if (e.timeMs >= guardedUntil_) guardedKey_.clear();
+        else if (keyIs(e, guardedKey_.c_str())) return;
+    }
     if (auto f = keyFocus_.lock(); live(f) && f->handleKey(e)) return;
     auto snapshot = keyListeners_;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {

@@ -480,6 +480,11 @@ public:
     void dispatchWheel(const WheelEvent& e);
     ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn);
     void removeKeyListener(ListenerId id);
+    // Until untilMs (on the events' clock), presses and releases of the named key reach
+    // nobody: a key that has just answered a popup, pressed twice or held, must not go on to
+    // act on the screen beneath. Guarding another key, or clearing, ends the guard.
+    void guardKey(const std::string& key, double untilMs);
+    void clearKeyGuard() { guardedKey_.clear(); }
 
     // The clipboard text fields copy to and paste from. The application connects the
     // system's; without one the display keeps the text itself.
@@ -525,6 +530,8 @@ private:
     };
     std::vector<KeyListener> keyListeners_;
     std::weak_ptr<DisplayObject> keyFocus_;
+    std::string guardedKey_;
+    double guardedUntil_ = 0;
     Clipboard clipboard_;
     std::string ownClipboard_;
     ListenerId nextListener_ = 1;

@@ -86,7 +86,8 @@ void resetLook(Group& v) {
 SceneManager::SceneManager(Display& display, AppContext& ctx) : display_(display), ctx_(ctx) {
     keyListener_ = display_.addKeyListener([this](const KeyEvent& e) {
         if (!e.down || !(keyIs(e, "Escape") || keyIs(e, "AC Back"))) return false;
-        handleBack();
+        // Held down, Back is pressed once: its repeats would close screen after screen.
+        if (!e.repeat) handleBack();
         return true;
     });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/log.h"
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/widgets.h"
 
@@ -82,14 +83,23 @@ void VideoPlayer::build() {
 
     controls_ = addGroup();
     controls_->setName("video.controls");
-    controls_->addRect(W / 2, kTopBandH / 2, W, kTopBandH, kBand);
+    controls_->addRect(W / 2, kTopBandH / 2, W, kTopBandH, kBand)->setName("video.topBand");
     TextStyle title;
     title.size = 26;
     title.color = kWhite;
     controls_->addText(opts_.title, W / 2, kTopBandH / 2, title)->setName("video.title");
+    TextStyle note;
+    note.size = kTextSize;
+    note.color = kSeekFill;
+    soundNote_ = controls_->addText("No sound output", W - 20, kTopBandH / 2, note);
+    soundNote_->setAnchor(1, 0.5f);
+    soundNote_->setName("video.sound");
+    soundNote_->setVisible(false);
 
     const float y = H - kBandH / 2;
-    controls_->addRect(W / 2, y, W, kBandH, kBand)->setBlocksTouches(true);
+    Rect* band = controls_->addRect(W / 2, y, W, kBandH, kBand);
+    band->setName("video.bottomBand");
+    band->setBlocksTouches(true);
     auto button = [&](const std::string& name, const std::string& label, float x, std::function<void()> act) {
         return controls_->add<Button>(opts_.buttons, name, label, x, y, kButtonW, kButtonH,
                                       [this, act = std::move(act)](Button&) {
@@ -142,6 +152,11 @@ void VideoPlayer::start(VideoOut& video) {
         paused_ = paused;
         refresh();
     };
+    ev.silent = [this](const std::string& why) {
+        logLine("video " + opts_.path + " plays without sound: " + why);
+        soundNote_->setVisible(true);
+        showControls();
+    };
     ev.ended = [this] { finish(""); };
     ev.failed = [this](const std::string& why) { finish(why); };
     std::string why;
@@ -162,9 +177,16 @@ void VideoPlayer::fitPicture() {
     if (!f || f->empty()) return;
     const float W = static_cast<float>(display_.contentWidth());
     const float H = static_cast<float>(display_.contentHeight());
-    float scale = std::min(W / static_cast<float>(f->width), H / static_cast<float>(f->height));
+    // Between the bands while the controls show, over the whole screen once they have gone,
+    // following their fade.
+    const float shown = controls_->visible() ? std::clamp(controls_->opacity(), 0.0f, 1.0f) : 0.0f;
+    fittedFor_ = shown;
+    const float top = kTopBandH * shown, bottom = kBandH * shown;
+    const float boxH = H - top - bottom;
+    float scale = std::min(W / static_cast<float>(f->width), boxH / static_cast<float>(f->height));
     const float w = static_cast<float>(f->width) * scale, h = static_cast<float>(f->height) * scale;
     picture_->setSize(w, h);
+    picture_->setPosition(W / 2, top + boxH / 2);
     // A picture over the whole screen hides the black beneath it, which then costs no drawing.
     back_->setOpacity(w >= W - 0.5f && h >= H - 0.5f ? 0.0f : 1.0f);
 }
@@ -188,6 +210,7 @@ void VideoPlayer::showControls() {
     controls_->cancelFade();
     controls_->setVisible(true);
     controls_->setOpacity(1);
+    fitPicture();
 }
 
 void VideoPlayer::advance(double nowMs) {
@@ -202,8 +225,11 @@ void VideoPlayer::advance(double nowMs) {
             if (!p) return;
             auto& player = static_cast<VideoPlayer&>(*p);
             if (player.hiding_) player.controls_->setVisible(false);
+            player.fitPicture();
         });
     }
+    const float shown = controls_->visible() ? controls_->opacity() : 0.0f;
+    if (shown != fittedFor_) fitPicture();
 }
 
 void VideoPlayer::togglePause() { setPaused(!paused_); }

@@ -1,14 +1,18 @@
 #pragma once
 // The full-screen video player: the picture over the whole screen and a band of controls
 // (play and pause, a seek bar with the time, volume, close) that hides itself after a few
-// seconds of playing untouched and comes back at a touch or a key. Keys: Space plays and
+// seconds of playing untouched and comes back at a touch or a key. While the controls show,
+// the picture draws back between their bands, so that they cover nothing of it (the captions
+// along a lesson's bottom edge stay readable). Keys: Space plays and
 // pauses, Left and Right seek 5 seconds, Up and Down change the volume, Escape closes.
 // It lies on the display's popup layer above every scene and takes the key focus; when the
 // video ends, is closed or cannot be played it removes itself and tells its opener.
 //
-// Names: "video" (the player), "video.picture", "video.controls", "video.title",
+// Names: "video" (the player), "video.picture", "video.controls" (its bands "video.topBand" and
+// "video.bottomBand"), "video.title",
 // "video.play" (labelled "Pause" while playing, "Play" while paused), "video.time",
-// "video.seek", "video.volume", "video.close".
+// "video.seek", "video.volume", "video.close", "video.sound" (shown with the controls when the
+// video's sound goes nowhere).
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +85,7 @@ private:
     Group* controls_ = nullptr;
     Button* play_ = nullptr;
     Text* time_ = nullptr;
+    Text* soundNote_ = nullptr;  // "No sound output", when the video's sound goes nowhere
     Slider* seek_ = nullptr;
     Slider* volumeBar_ = nullptr;
     double duration_ = 0, position_ = 0;
@@ -88,6 +93,7 @@ private:
     int volume_ = 100;
     double lastInput_ = -1;
     bool hiding_ = false;
+    float fittedFor_ = -1;  // the controls' share of the screen the picture was fitted to
 };
 
 // The player showing on a display, or nullptr.

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/toggle_button.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
+#include "instrument/sounded.h"
 #include "rhythm/patterns.h"
 #include "rhythm/beatbox/handover.h"
 #include "sequencer/sequencer_settings.h"
@@ -166,7 +167,8 @@ void BeatBoxScene::buildHeader() {
     slo.onChange = [this](Slider&, const SliderEvent& e) { setTempoFromSlider(e.value); };
     slider_ = view().add<Slider>(slo);
 
-    sound_ = view().add<ToggleButton>("bb.sound", a.defBBPlayOnOff, a.overBBPlayOnOff, L.sound.x, L.stepperY,
+    // On, it wears the icon's lit (pressed) face, as the Sequencer's drum switch does.
+    sound_ = view().add<ToggleButton>("bb.sound", a.overBBPlayOnOff, a.defBBPlayOnOff, L.sound.x, L.stepperY,
                                       kSoundSize, kSoundSize, a.playBB, [this](ToggleButton&, bool on) { applySound(on); });
 
     ButtonStyle ps;
@@ -189,6 +191,7 @@ void BeatBoxScene::show(ScenePhase phase, const SceneParams& params) {
     wasPlaying_ = truthy(params.get(beatbox::kWasPlaying, Value(0)));
     // The screen lights its steps while it shows, however it was reached.
     app().isBBOn = true;
+    entered_ = beatBoxSettings(app());
     showState();
     if (ctx().frames && !frameListener_)
         frameListener_ = ctx().frames->addFrameListener([this](double) { showPlayState(); });
@@ -199,7 +202,7 @@ void BeatBoxScene::hide(ScenePhase phase) {
     if (ctx().frames && frameListener_) ctx().frames->removeFrameListener(frameListener_);
     frameListener_ = 0;
     AppState& a = app();
-    if (ctx().store) storeBeatBoxSettings(*ctx().store, a);
+    if (ctx().store) storeBeatBoxSettings(*ctx().store, a, &entered_);
     a.isBBOn = false;
     releaseLamps();
     // The opener's operations are not called once the screen has gone.
@@ -211,7 +214,7 @@ void BeatBoxScene::destroy() {
     frameListener_ = 0;
     if (isShowing()) {
         // Quitting over the Beat Box keeps the pattern as leaving it does.
-        if (ctx().store) storeBeatBoxSettings(*ctx().store, app());
+        if (ctx().store) storeBeatBoxSettings(*ctx().store, app(), &entered_);
         app().isBBOn = false;
     }
     releaseLamps();
@@ -351,12 +354,8 @@ void BeatBoxScene::tapPad(int step, int drum) {
     value = 1;
     grid_->setOn(step, drum, true);
     // While the transport plays the hit is heard at its step, not at the touch.
-    if (transportPlaying() || !ctx().audio) return;
-    const int kit = a.drumSetIdx;
-    if (kit < 1 || kit > static_cast<int>(a.drumSetSounds.size())) return;
-    const auto& sounds = a.drumSetSounds[static_cast<size_t>(kit - 1)];
-    if (drum <= static_cast<int>(sounds.size()) && sounds[static_cast<size_t>(drum - 1)] != 0)
-        ctx().audio->play(sounds[static_cast<size_t>(drum - 1)]);
+    if (transportPlaying()) return;
+    playDrum(a, ctx().audio, drum, ctx().sounded);
 }
 
 void BeatBoxScene::setKit(int kit) {

@@ -10,6 +10,8 @@
 #include "state/myapp.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
+#include "sequencer/sequencer_settings.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -44,8 +46,8 @@ class ToggleButton;
 
 class BeatBoxScene : public Scene {
 public:
-    static constexpr const char* kId = "drumbox2";
-    static constexpr const char* kFallbackReturn = "vibe_midi";  // when opened from nowhere
+    static constexpr const char* kId = scene::kBeatBox;
+    static constexpr const char* kFallbackReturn = scene::kSequencer;  // when opened from nowhere
     static constexpr double kSlideMs = 400;
 
     BeatBoxScene();
@@ -107,6 +109,7 @@ private:
     StepGrid* grid_ = nullptr;
     float gridTop_ = 0;
     bool wasPlaying_ = false;
+    BeatBoxSettings entered_;  // what the settings were as the screen came
 };
 
 // Registers the rhythm section's scenes ("drumbox2").

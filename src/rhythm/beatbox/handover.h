@@ -7,8 +7,6 @@
 // so the Play/Stop label follows it.
 namespace hm::beatbox {
 
-constexpr const char* kSceneId = "drumbox2";
-
 // Values.
 constexpr const char* kOpener = "opener";        // text; empty from the Sequencer's button
 constexpr const char* kWasPlaying = "isPlaying";  // 1 when the transport played at opening, else 0

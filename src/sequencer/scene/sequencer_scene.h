@@ -16,6 +16,7 @@
 #include "sequencer/midi_files.h"
 #include "sequencer/recorder_notes.h"
 #include "sequencer/transport.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -24,7 +25,9 @@ class Image;
 
 class SequencerScene : public Scene {
 public:
-    static constexpr const char* kId = "vibe_midi";
+    // Scene parameter: the path of a MIDI file from outside the app to open on the first show.
+    static constexpr const char* kOpenFile = "openFile";
+    static constexpr const char* kId = scene::kSequencer;
     // Ids of what closes an open picker besides its own buttons.
     static constexpr int kCauseRec = 30, kCausePlay = 31, kCauseRotator = 32, kCauseBeatBox = 33,
                          kCauseFileList = 34, kCauseSave = 35, kCauseShare = 36, kCauseMetronome = 37;
@@ -54,6 +57,8 @@ public:
     void pressFileList();
     void pressSave();
     void pressShare();
+    // Opens the progression screen (only while stopped); a chart it hands back becomes the score.
+    void pressChart();
     // 1: metroSetBtn, 2: metroSetBtn2, 0: the tempo readout.
     void pressMetronomeSettings(int identity);
     void toggleClick();
@@ -78,25 +83,12 @@ public:
     void syncTransport();
 
 private:
-    // Sounds and lights the score's notes on this keyboard.
-    class BarPlayer : public PlayerKeyboard {
-    public:
-        explicit BarPlayer(SequencerScene& s) : s_(s) {}
-        void playBar(int pos, double dueMs) override;
-        void light(int pos, Color color) override;
-        void unlight(int pos) override;
-
-    private:
-        SequencerScene& s_;
-    };
-    // The keyboard's notes to the recorder; the transport's readouts follow each one.
-    class Notes : public NoteListener {
+    // The keyboard's played notes to the recorder; the transport's readouts follow each one.
+    class Notes : public SoundListener {
     public:
         Notes(SequencerScene& s, Recorder& r) : s_(s), rec_(r) {}
-        void noteBegan(int bar, double timeMs, const ChordNoteSlots& slots) override;
-        void noteMoved(int from, int to, double timeMs, const ChordNoteSlots& slots) override;
-        void noteEnded(int bar, double timeMs) override;
-        void releasedOff(double timeMs) override;
+        void noteStarted(const BarNote& note) override;
+        void noteEnded(const BarNote& note, double timeMs, NoteEnd how) override;
 
     private:
         SequencerScene& s_;
@@ -113,6 +105,9 @@ private:
     void clockChanged(ClockKind kind);
     void updateLatency();
     void loadChosenFile(const std::string& name);
+    // A file from outside: loaded from the documents folder, copied in, or asked about first.
+    void openOutsideFile(const std::string& path);
+    void copyInAndLoad(const std::string& name, const std::string& bytes);
     void applyLoaded(const std::string& name, MidiLoad load);
     void joinLoader();
     bool openOverlay(const std::string& id, SceneParams params);
@@ -121,7 +116,6 @@ private:
 
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<KeyboardPanel> panel_;
-    std::unique_ptr<BarPlayer> barPlayer_;
     std::unique_ptr<Notes> notes_;
     // The MIDI controller and the computer keyboard; Space is PLAY.
     std::unique_ptr<PlaySources> sources_;
@@ -134,6 +128,11 @@ private:
     // Whether the file list wrote the status line since it was opened (a deletion's message
     // stays when it closes).
     bool fileListSpoke_ = false;
+    bool fileListDeleted_ = false;  // the file list closes on a deletion
+    std::optional<FileTempo> fileTempo_;  // the loaded file's tempo, while it is in force
+    bool outsideFileHandled_ = false;
+    // A message for the status line once the screen is in view again (a chart taken as score).
+    std::optional<std::string> pendingStatus_;
 
     // What of the transport's display the screen shows now.
     TransportDisplay shown_;

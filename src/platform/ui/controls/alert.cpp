@@ -6,6 +6,7 @@ namespace hm {
 
 Alert* Alert::show(Display& display, AlertOptions opts) {
     DisplayObject* before = display.keyFocus();
+    display.clearKeyGuard();  // a new alert takes the keys itself
     Alert* a = display.popupLayer().add<Alert>(display, std::move(opts));
     if (before) a->focusBefore_ = before->weak_from_this();
     display.setKeyFocus(a);
@@ -95,8 +96,11 @@ void Alert::close() { press(0); }
 
 bool Alert::handleKey(const KeyEvent& e) {
     if (e.down && !answered_) {
-        if (keyIs(e, "Escape") || keyIs(e, "AC Back")) close();
-        else if ((keyIs(e, "Return") || keyIs(e, "Keypad Enter")) && opts_.buttons.size() == 1) press(1);
+        const bool back = keyIs(e, "Escape") || keyIs(e, "AC Back");
+        const bool enter = keyIs(e, "Return") || keyIs(e, "Keypad Enter");
+        if (back) close();
+        else if (enter) press(1);
+        if (back || enter) display_.guardKey(e.key, e.timeMs + kKeyGuardMs);
     }
     return true;  // modal: no key goes beneath
 }

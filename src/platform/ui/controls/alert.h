@@ -1,8 +1,10 @@
 #pragma once
 // An in-app modal alert in the display's popup layer: a dimmed full-screen blocker, a panel
 // with title, message and one or two buttons, and an asynchronous result. While it shows it
-// holds the key focus: Escape dismisses it, Return presses a lone button, and nothing typed
-// reaches the screen beneath; the focus goes back where it was when it is answered.
+// holds the key focus: Escape dismisses it, Return presses its first button (OK, YES), and
+// nothing typed reaches the screen beneath; the focus goes back where it was when it is
+// answered. The key that answered it reaches nothing else for a moment (kKeyGuardMs), so a
+// double press or a held key answers the alert only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ struct AlertOptions {
 // Alert::show returns it; it removes itself when answered.
 class Alert : public Group {
 public:
+    static constexpr double kKeyGuardMs = 300;
     static Alert* show(Display& display, AlertOptions opts);
     explicit Alert(Display& display, AlertOptions opts);
 
