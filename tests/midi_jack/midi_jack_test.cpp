@@ -214,6 +214,38 @@ TEST(MidiJack, AControllersNotePlaysLightsAndNamesTheVoicingAndItsPedalIsHold) {
     EXPECT_TRUE(k.litBars().empty());
 }
 
+// With Listen on, a controller's voicing is no touch: each note sounds alone, and the notes
+// struck together are named as the chord map names them, lit as its voicing.
+TEST(MidiJack, WithListenOnAControllersVoicingIsNamed) {
+    START_JACK(server);
+    JackWorld w;
+    ASSERT_TRUE(w.h.ok()) << w.h.error();
+    CoachScene& coach = w.openCoach();
+    ASSERT_TRUE(w.h.tapObject("coach.listen"));
+    w.h.step(1);
+    ASSERT_TRUE(coach.listen());
+    VirtualController keys;
+    ASSERT_TRUE(w.listensTo("Test Controller"));
+    const size_t from = w.h.sounded().size();
+    // D, F, A, C over the D above middle C, as a mallet player strikes them.
+    for (unsigned char n : {62, 65, 69, 72}) keys.send({0x90, n, 100});
+    ASSERT_TRUE(waitFor(w.h, [&] { return w.h.textOf("coach.chordLine") == "D  Minor 7  Chord 1"; }))
+        << w.h.textOf("coach.chordLine");
+    EXPECT_EQ(w.h.textOf("coach.notesLine"), "D - F - A - C");
+    const KeyboardController& k = *coach.keyboard();
+    EXPECT_EQ(k.litBars(), (std::vector<int>{10, 13, 17, 20}));
+    w.h.step(3);
+    std::multiset<SampleId> sounded, struck;
+    const auto starts = w.h.sounded();
+    for (size_t i = from; i < starts.size(); ++i) sounded.insert(starts[i].sample);
+    for (int b : {10, 13, 17, 20}) struck.insert(k.sample(b));
+    EXPECT_EQ(sounded, struck) << "the four notes, each once, and no voicing on them";
+    for (unsigned char n : {62, 65, 69, 72}) keys.send({0x80, n, 0});
+    waitStill(50ms);
+    w.h.step(3);
+    EXPECT_EQ(w.h.textOf("coach.chordLine"), "D  Minor 7  Chord 1") << "a strike stays named after its note-offs";
+}
+
 TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
     START_JACK(server);
     JackWorld w({}, test::RecordingScene::registration());
