@@ -6,11 +6,21 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "platform/net/auth_store.h"
@@ -251,6 +261,118 @@ TEST(LoopbackListener, GivesUpAtItsDeadlineAndListensOnTheLoopbackOnly) {
     }
     for (int i = 0; i < 200 && !timedOut; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(timedOut);
+}
+
+// A local program that connects to the listener and sends a request one byte at a time,
+// every `everyMs`, until the listener closes the connection or `bytes` are sent.
+class Dawdler {
+public:
+    Dawdler(int port, int everyMs, size_t bytes = 4096) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        started_ = Clock::now();
+        thread_ = std::thread([this, everyMs, bytes] {
+            const std::string request = "GET /cb?state=" + std::string(bytes, 'x');
+            for (size_t i = 0; i < request.size() && !quit_; ++i) {
+                if (everyMs > 0 && ::send(fd_, &request[i], 1, MSG_NOSIGNAL) != 1) break;
+                // Wait for the next byte's time, or for the listener to close the connection.
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, everyMs > 0 ? everyMs : 100) > 0) {
+                    char c;
+                    if (::recv(fd_, &c, 1, MSG_DONTWAIT) <= 0) break;
+                }
+            }
+            closedAfter_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
+            closed_ = true;
+        });
+    }
+    ~Dawdler() {
+        quit_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+    bool connected() const { return connected_; }
+    bool closed() const { return closed_; }
+    long long closedAfterMs() const { return closedAfter_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    int fd_ = -1;
+    bool connected_ = false;
+    Clock::time_point started_;
+    std::atomic<bool> quit_{false}, closed_{false};
+    std::atomic<long long> closedAfter_{-1};
+    std::thread thread_;
+};
+
+bool waitUntil(const std::function<bool()>& pred, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return pred();
+}
+
+// Two local programs hold connections open, sending a byte every 1.5 s: the browser's real
+// callback is still answered at once, and stop() ends the listener without waiting for them.
+TEST(LoopbackListener, DawdlingLocalClientsHoldUpNeitherTheCallbackNorTheStop) {
+    LoopbackListener l;
+    std::atomic<bool> called{false};
+    std::string why;
+    ASSERT_TRUE(l.start(0, "/cb", [](const Params& q) { return paramValue(q, "state") == "s3cr3t"; }, 60000,
+                        [&](const LoopbackListener::Outcome& o) { called = !o.timedOut; }, &why))
+        << why;
+    Dawdler first(l.port(), 1500), second(l.port(), 1500);
+    ASSERT_TRUE(first.connected() && second.connected());
+    {
+        httplib::Client c("127.0.0.1", l.port());
+        c.set_connection_timeout(2, 0);
+        c.set_read_timeout(3, 0);
+        auto res = c.Get("/cb?state=s3cr3t&code=1");
+        ASSERT_TRUE(res) << "the callback was not answered while other connections dawdled";
+        EXPECT_EQ(res->status, 200);
+    }
+    EXPECT_TRUE(waitUntil([&] { return called.load(); }, 2000));
+
+    LoopbackListener waiting;
+    ASSERT_TRUE(waiting.start(0, "/cb", [](const Params&) { return false; }, 60000, [](const LoopbackListener::Outcome&) {},
+                              &why));
+    Dawdler third(waiting.port(), 1500);
+    ASSERT_TRUE(third.connected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the connection is being read
+    const auto before = std::chrono::steady_clock::now();
+    waiting.stop();
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_LT(tookMs, 1000) << "stop() waited for a dawdling connection";
+    EXPECT_TRUE(waitUntil([&] { return third.closed(); }, 2000)) << "the connection stayed open after stop()";
+}
+
+// A connection that sends nothing ends at the read time-out; one that keeps sending a byte
+// now and then ends at its own deadline.
+TEST(LoopbackListener, AConnectionEndsAtItsReadTimeOutOrAtItsDeadline) {
+    LoopbackListener l(LoopbackListener::Limits{300, 1200, 4});
+    std::string why;
+    ASSERT_TRUE(l.start(0, "/cb", [](const Params&) { return false; }, 60000, [](const LoopbackListener::Outcome&) {},
+                        &why));
+    struct Case {
+        const char* what;
+        int everyMs;
+        long long fromMs, toMs;  // when the listener closes it
+    };
+    const Case cases[] = {{"silent", 0, 250, 1100}, {"a byte every 100 ms", 100, 1100, 2500}};
+    std::vector<std::unique_ptr<Dawdler>> clients;
+    for (const Case& c : cases) clients.push_back(std::make_unique<Dawdler>(l.port(), c.everyMs));
+    for (size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(clients[i]->connected());
+        ASSERT_TRUE(waitUntil([&] { return clients[i]->closed(); }, 5000));
+        EXPECT_GE(clients[i]->closedAfterMs(), cases[i].fromMs);
+        EXPECT_LE(clients[i]->closedAfterMs(), cases[i].toMs);
+    }
 }
 
 TEST(AuthStore, KeepsAuthorisationsInAFileOnlyItsOwnerReads) {
