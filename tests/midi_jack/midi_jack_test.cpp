@@ -7,13 +7,16 @@
 #include <RtMidi.h>
 #include <jack/jack.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -23,6 +26,7 @@
 #include "core/log.h"
 #include "harness/harness.h"
 #include "jack_server.h"
+#include "jack_watch.h"
 #include "keyboard/coach_scene.h"
 #include "platform/midi/rtmidi_service.h"
 #include "recording_scene.h"
@@ -134,6 +138,42 @@ struct JackWorld {
         return *c;
     }
 };
+
+// Gone, or only a zombie waiting for whoever adopted it.
+bool processGone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    stat >> pidText >> name >> state;
+    return state == "Z" || state == "X";
+}
+
+// A test program that dies without its destructors (a crash) takes its JACK server with it.
+TEST(MidiJack, ATestServerEndsWithTheProgramThatStartedIt) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        test::JackServer server;
+        const pid_t jackd = server.ok() ? server.pid() : -1;
+        if (::write(fds[1], &jackd, sizeof jackd) != sizeof jackd) ::_exit(1);
+        ::raise(SIGKILL);
+    }
+    ::close(fds[1]);
+    pid_t jackd = -1;
+    const bool got = ::read(fds[0], &jackd, sizeof jackd) == sizeof jackd;
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(got);
+    if (jackd <= 0) GTEST_SKIP() << "no JACK server could start";
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!processGone(jackd) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    const bool gone = processGone(jackd);
+    if (!gone) ::kill(jackd, SIGKILL);
+    EXPECT_TRUE(gone) << "jackd " << jackd << " outlived its test program";
+}
 
 TEST(MidiJack, ThePortsAreListedAndTheAppsOwnAreLeftOut) {
     START_JACK(server);
@@ -352,6 +392,32 @@ TEST(MidiJack, TheNoteOffsStillQueuedGoOutWhenTheOutputCloses) {
     using M = std::vector<unsigned char>;
     const std::vector<M> expected = {{0x90, 60, 100}, {0x80, 60, 0}, {0x80, 64, 0}};
     EXPECT_EQ(synth.messages(), expected);
+}
+
+// A controller and a synth come and go while the service listens and sends, and the service
+// ends: the app's ports are never unregistered from a running client, which JACK's library
+// does not survive now and then (its notification thread walks the client's ports unlocked).
+TEST(MidiJack, NoPortIsUnregisteredFromARunningClient) {
+    START_JACK(server);
+    const size_t before = test::portsUnregisteredWhileRunning().size();
+    {
+        OwnService own(0, "Harmolin Churn");
+        RtMidiService& midi = own.midi;
+        midi.listen("", [](const MidiMessage&) {});
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            auto keys = std::make_unique<VirtualController>();
+            auto synth = std::make_unique<VirtualSynth>();
+            ASSERT_TRUE(own.until([&] { return midi.listening().size() == 1 && !midi.connectedOutput().empty(); }));
+            keys.reset();
+            synth.reset();
+            ASSERT_TRUE(own.until([&] { return midi.listening().empty() && midi.connectedOutput().empty(); }));
+        }
+        auto keys = std::make_unique<VirtualController>();
+        ASSERT_TRUE(own.until([&] { return midi.listening().size() == 1; }));
+    }
+    const std::vector<std::string> unsafe = test::portsUnregisteredWhileRunning();
+    EXPECT_EQ(unsafe.size(), before) << ::testing::PrintToString(unsafe);
 }
 
 // The JACK server stops while the app runs: the player is told, nothing breaks, and once a
