@@ -370,6 +370,48 @@ TEST(FacebookClient, ARefusedTokenIsForgottenAndTheLoginRunsAgainBeforeTheRetry)
     EXPECT_EQ(ev.phases(), "login,request-ok,request-failed");
 }
 
+// Only the service's JSON of a created post is a success: a page that answers 200 in its
+// place (a captive portal, a proxy's notice) or JSON without the post's id is a failure.
+TEST(FacebookClient, ASuccessIsTheJsonOfTheCreatedPost) {
+    struct Case {
+        const char* what;
+        int status;
+        const char* body;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"an HTML page", 200, "<html><body>Welcome to the hotel network</body></html>", "text/html"},
+        {"nothing", 200, "", "text/plain"},
+        {"an empty object", 200, "{}", "application/json"},
+        {"no id", 200, R"({"success":true})", "application/json"},
+        {"an empty id", 200, R"({"id":""})", "application/json"},
+        {"a list", 200, R"([{"id":"1"}])", "application/json"},
+        {"an error with 200", 200, R"({"id":"1","error":{"message":"x","code":1}})", "application/json"},
+        {"HTML as JSON", 200, "<html></html>", "application/json"},
+    };
+    World w;
+    Events ev;
+    w.fb->login(ev.listener());
+    ASSERT_TRUE(w.waitFor([&] { return w.prompt.isOpen(); }));
+    FakeSocialService::playBrowser(w.page());
+    ASSERT_TRUE(w.waitFor([&] { return ev.all.size() == 1; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.fake.answerPhotosWith(c.status, c.body, c.type);
+        const size_t before = ev.all.size();
+        w.fb->request(photo(w, "caption"));
+        ASSERT_TRUE(w.waitFor([&] { return ev.all.size() == before + 1; }));
+        EXPECT_EQ(ev.all.back().type, "request");
+        EXPECT_TRUE(ev.all.back().isError);
+    }
+    w.fake.answerPhotosWith(0, "", "");
+    const size_t before = ev.all.size();
+    w.fb->request(photo(w, "caption"));
+    ASSERT_TRUE(w.waitFor([&] { return ev.all.size() == before + 1; }));
+    EXPECT_FALSE(ev.all.back().isError) << "the real answer is still a success";
+    EXPECT_EQ(w.fake.photos().size(), 1u);
+}
+
 TEST(SocialClients, NoTokenOrSecretReachesTheLog) {
     setDebugOutput(true);
     testing::internal::CaptureStderr();

@@ -51,6 +51,12 @@ public:
     std::atomic<int> postStatus{0};          // non-zero: the post answers with this status
     std::atomic<int> postDelayMs{0};         // the post waits this long before answering
 
+    // The Facebook photo post answers with this instead of creating a post (status 0: not).
+    void answerPhotosWith(int status, const std::string& body, const std::string& type) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        photoAnswer_ = {status, body, type};
+    }
+
     FakeSocialService() {
         routes();
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -299,6 +305,14 @@ private:
                 res.set_content(R"({"error":{"message":"Try later","code":2}})", "application/json");
                 return;
             }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (photoAnswer_.status) {
+                    res.status = photoAnswer_.status;
+                    res.set_content(photoAnswer_.body, photoAnswer_.type.c_str());
+                    return;
+                }
+            }
             Post p;
             if (req.has_file("message")) p.text = req.get_file_value("message").content;
             if (req.has_file("source")) {
@@ -332,6 +346,10 @@ private:
     std::atomic<bool> inFlight_{false};
     std::map<std::string, int> hits_;
     std::string callback_, challenge_, redirect_;
+    struct Answer {
+        int status = 0;
+        std::string body, type;
+    } photoAnswer_;
     std::map<std::string, std::pair<std::string, std::string>> media_;
     std::vector<Post> tweets_, photos_;
     std::vector<std::string> badSignatures_;

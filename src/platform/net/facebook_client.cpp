@@ -27,6 +27,18 @@ std::string describe(const HttpResponse& r) {
 bool refusedToken(const HttpResponse& r) {
     return r.status == 401 || jsonNumber(r.body, {"error", "code"}) == 190;
 }
+
+// Graph carried the request out when it answers a JSON object without an error, and a post
+// with the id of what it created. Something else in its place (a captive portal, a proxy's
+// notice) may answer 200 with a page of its own: that posted nothing.
+bool carriedOut(const std::string& method, const HttpResponse& r) {
+    if (!r.ok()) return false;
+    const nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || j.contains("error")) return false;
+    if (method != "POST") return true;
+    const auto id = j.find("id");
+    return id != j.end() && ((id->is_string() && !id->get<std::string>().empty()) || id->is_number_integer());
+}
 }  // namespace
 
 DesktopFacebookClient::DesktopFacebookClient(SocialEnv env) : core_(std::move(env)) {}
@@ -224,7 +236,7 @@ void DesktopFacebookClient::send(const FacebookRequest& req, bool retried) {
         [this, r, store] {
             HttpResponse res = core_.http(r);
             Answer a;
-            a.ok = res.ok() && jsonNumber(res.body, {"error", "code"}) < 0;
+            a.ok = carriedOut(r.method, res);
             a.refused = refusedToken(res);
             // A token the service refuses is forgotten; the login then runs again.
             if (a.refused && store) store->forget(kService);
@@ -237,7 +249,7 @@ void DesktopFacebookClient::send(const FacebookRequest& req, bool retried) {
                 emitRequest(false, a.value);
                 return;
             }
-            logLine("facebook: request failed (" + a.describe + ")");
+            logLine("facebook: request failed (" + a.describe + (a.describe == "HTTP 200" ? ", not the service's answer)" : ")"));
             if (a.refused && !retried) {
                 authorise([this, req] { send(req, true); }, [this](const std::string&) { emitRequest(true, ""); });
                 return;
