@@ -453,42 +453,53 @@ TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
 }
 
 // The real app, started with no MIDI system: no ALSA sequencer is asked for and no JACK
-// server answers to the name.
+// server answers to the name. The player is told once; with logging off nothing at all
+// reaches stderr, with --debug the notice is there once.
 TEST(MidiJack, WithNoMidiSystemTheAppStartsAndSaysSoOnce) {
-    char docs[] = "/tmp/harmolin-nomidi-XXXXXX";
-    ASSERT_NE(::mkdtemp(docs), nullptr);
-    const std::string errFile = std::string(docs) + "/stderr.txt";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("HARMOLIN_MIDI_API", "jack", 1);
-        ::setenv("JACK_DEFAULT_SERVER", ("no-such-server-" + std::to_string(::getpid())).c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(90);
-        if (!std::freopen("/dev/null", "w", stdout)) ::_exit(91);
-        // Long enough for the service to look for a system more than once.
-        ::execl(HARMOLIN_APP, HARMOLIN_APP, "--windowed", "--documents", docs, "--resources", HARMOLIN_RESOURCES,
-                "--scene", "vibe", "--frames", "270", static_cast<char*>(nullptr));
-        ::_exit(92);
+    struct Case {
+        bool debug;
+        size_t notices;
+    };
+    for (Case c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.debug ? "--debug" : "logging off");
+        char docs[] = "/tmp/harmolin-nomidi-XXXXXX";
+        ASSERT_NE(::mkdtemp(docs), nullptr);
+        const std::string errFile = std::string(docs) + "/stderr.txt";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("HARMOLIN_MIDI_API", "jack", 1);
+            ::setenv("JACK_DEFAULT_SERVER", ("no-such-server-" + std::to_string(::getpid())).c_str(), 1);
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(90);
+            if (!std::freopen("/dev/null", "w", stdout)) ::_exit(91);
+            // Long enough for the service to look for a system more than once.
+            ::execl(HARMOLIN_APP, HARMOLIN_APP, "--windowed", "--documents", docs, "--resources", HARMOLIN_RESOURCES,
+                    "--scene", "vibe", "--frames", "270", c.debug ? "--debug" : "--windowed",
+                    static_cast<char*>(nullptr));
+            ::_exit(92);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        std::string err;
+        if (FILE* f = std::fopen(errFile.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
+            std::fclose(f);
+        }
+        std::filesystem::remove_all(docs);
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        const std::string told = "Harmolin: No MIDI system was found";
+        size_t count = 0;
+        for (size_t at = err.find(told); at != std::string::npos; at = err.find(told, at + 1)) ++count;
+        EXPECT_EQ(count, c.notices) << err;
+        if (!c.debug) {
+            EXPECT_EQ(err, "") << "logging is off: neither notices nor JACK's own complaints";
+        }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    std::string err;
-    if (FILE* f = std::fopen(errFile.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
-        std::fclose(f);
-    }
-    std::filesystem::remove_all(docs);
-    ASSERT_TRUE(WIFEXITED(status)) << err;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    const std::string told = "No MIDI system was found";
-    size_t count = 0;
-    for (size_t at = err.find(told); at != std::string::npos; at = err.find(told, at + 1)) ++count;
-    EXPECT_EQ(count, 1u) << err;
-    EXPECT_EQ(err.find("jack"), std::string::npos) << "JACK's own complaints stay off the console: " << err;
 }
 
 }  // namespace
