@@ -157,6 +157,55 @@ TEST(TwitterClient, FirstLoginRunsThePageThenTheStoredAuthorisationPostsWithoutI
     EXPECT_FALSE(w.tweet("again").id.empty());
 }
 
+// The access token's answer names the account in bytes that are not UTF-8: the login works,
+// what is stored is well formed, and the store keeps writing afterwards.
+TEST(TwitterClient, AnAccountNameThatIsNotUtf8IsStoredWellFormed) {
+    struct Case {
+        const char* wire;     // screen_name as the service sends it
+        const char* stored;   // what the store keeps
+    };
+    const Case cases[] = {
+        {"%FF", "\xEF\xBF\xBD"},
+        {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // an overlong "/"
+        {"ab%E2%82", "ab\xEF\xBF\xBD"},                // cut short
+        {"%ED%A0%80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // a surrogate
+        {"Zo%C3%AB", "Zo\xC3\xAB"},                    // well formed: kept as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wire);
+        World w;
+        w.fake.setScreenName(c.wire);
+        takePlayerMessages();
+        ASSERT_TRUE(w.loginTwitter());
+        const std::string owner = AuthStore::ownerOf(FakeSocialService::kConsumerKey, w.fake.url());
+        ASSERT_TRUE(w.store->get("twitter", owner));
+        EXPECT_EQ(w.store->get("twitter", owner)->account, c.stored);
+        EXPECT_FALSE(w.tweet("after").id.empty());
+        // The next run reads the file, and later writes still reach it.
+        AuthStore again(w.dir + "/config");
+        ASSERT_TRUE(again.get("twitter", owner));
+        EXPECT_EQ(again.get("twitter", owner)->account, c.stored);
+        EXPECT_EQ(again.get("twitter", owner)->token, FakeSocialService::kAccessToken);
+        std::string why;
+        EXPECT_TRUE(w.store->put("facebook", "o", {"t", "", ""}, &why)) << why;
+        EXPECT_TRUE(AuthStore(w.dir + "/config").get("facebook", "o"));
+        EXPECT_TRUE(takePlayerMessages().empty());
+    }
+}
+
+// The authorisation cannot be written: the login works for the run and the player is told.
+TEST(TwitterClient, AnAuthorisationThatCannotBeSavedIsToldAndKeptForTheRun) {
+    World w;
+    fs::remove_all(w.dir + "/config");
+    ASSERT_TRUE(writeFileAtomically(w.dir + "/config", "a file where the folder should be"));
+    takePlayerMessages();
+    ASSERT_TRUE(w.loginTwitter());
+    EXPECT_FALSE(w.tweet("for the run").id.empty());
+    const std::vector<std::string> told = takePlayerMessages();
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("could not save your Twitter login"), std::string::npos) << told[0];
+}
+
 TEST(TwitterClient, ACodeTypedInIsTheFallback) {
     // "oob" by setting, or a callback port that something else already holds.
     FakeSocialService other;

@@ -51,6 +51,12 @@ public:
     std::atomic<int> postStatus{0};          // non-zero: the post answers with this status
     std::atomic<int> postDelayMs{0};         // the post waits this long before answering
 
+    // The account name the access token answer gives, as it goes on the wire (form-encoded).
+    void setScreenName(const std::string& encoded) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        screenName_ = encoded;
+    }
+
     // The Facebook photo post answers with this instead of creating a post (status 0: not).
     void answerPhotosWith(int status, const std::string& body, const std::string& type) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -208,8 +214,13 @@ private:
                 return;
             }
             refuseTokens = false;  // a fresh authorisation is good again
+            std::string name;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                name = screenName_;
+            }
             res.set_content(std::string("oauth_token=") + kAccessToken + "&oauth_token_secret=" + kAccessSecret +
-                                "&user_id=42&screen_name=player",
+                                "&user_id=42&screen_name=" + name,
                             "application/x-www-form-urlencoded");
         });
         server_.Post("/1.1/media/upload.json", [this](const httplib::Request& req, httplib::Response& res) {
@@ -346,6 +357,7 @@ private:
     std::atomic<bool> inFlight_{false};
     std::map<std::string, int> hits_;
     std::string callback_, challenge_, redirect_;
+    std::string screenName_ = "player";
     struct Answer {
         int status = 0;
         std::string body, type;

@@ -27,18 +27,6 @@ std::string describe(const HttpResponse& r) {
 bool refusedToken(const HttpResponse& r) {
     return r.status == 401 || jsonNumber(r.body, {"error", "code"}) == 190;
 }
-
-// Graph carried the request out when it answers a JSON object without an error, and a post
-// with the id of what it created. Something else in its place (a captive portal, a proxy's
-// notice) may answer 200 with a page of its own: that posted nothing.
-bool carriedOut(const std::string& method, const HttpResponse& r) {
-    if (!r.ok()) return false;
-    const nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || j.contains("error")) return false;
-    if (method != "POST") return true;
-    const auto id = j.find("id");
-    return id != j.end() && ((id->is_string() && !id->get<std::string>().empty()) || id->is_number_integer());
-}
 }  // namespace
 
 DesktopFacebookClient::DesktopFacebookClient(SocialEnv env) : core_(std::move(env)) {}
@@ -163,8 +151,11 @@ void DesktopFacebookClient::authorise(std::function<void()> ok, std::function<vo
                 a.describe = describe(res);
                 std::string why;
                 // Kept for the run even when the file cannot be written.
-                if (a.ok && store && !store->put(kService, owner, {a.value, "", ""}, &why))
+                if (a.ok && store && !store->put(kService, owner, {a.value, "", ""}, &why)) {
                     logLine("facebook: the authorisation could not be stored: " + why);
+                    tellPlayer("Harmolin could not save your Facebook login (" + why +
+                               "); it works until Harmolin quits, and you are asked again after that.");
+                }
                 a.value.clear();
                 return a;
             },
@@ -236,7 +227,9 @@ void DesktopFacebookClient::send(const FacebookRequest& req, bool retried) {
         [this, r, store] {
             HttpResponse res = core_.http(r);
             Answer a;
-            a.ok = carriedOut(r.method, res);
+            // Something in the service's place (a captive portal, a proxy's notice) may answer
+            // 200 with a page of its own: that posted nothing.
+            a.ok = res.answered() && graphCarriedOut(r.method, res.status, res.body);
             a.refused = refusedToken(res);
             // A token the service refuses is forgotten; the login then runs again.
             if (a.refused && store) store->forget(kService);
