@@ -34,6 +34,15 @@ void tellPlayer(const std::string& text) {
     notice(text);
 }
 
+void tellPlayerAgain(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> lock(g_toldMutex);
+        g_told.insert(text);
+        g_pending.push_back(text);
+    }
+    notice(text);
+}
+
 std::vector<std::string> takePlayerMessages() {
     std::lock_guard<std::mutex> lock(g_toldMutex);
     std::vector<std::string> out;

@@ -17,6 +17,8 @@ void commandLineError(const std::string& line);
 // A problem the player must be told about in plain words: shown on the screen (each text once
 // per run) and printed as a notice. Safe from any thread.
 void tellPlayer(const std::string& text);
+// As tellPlayer, also when the same text was told before (a trouble that is back).
+void tellPlayerAgain(const std::string& text);
 // The texts told since the last call, oldest first (the app shows them).
 std::vector<std::string> takePlayerMessages();
 }  // namespace hm
