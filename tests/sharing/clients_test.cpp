@@ -398,6 +398,37 @@ TEST(FacebookClient, CancelRefusalAndTimeOutAreLoginOutcomes) {
     }
 }
 
+// The login's callback carries the state the app put in the page's address: a callback with
+// another state, or none, is refused, exchanges no code, and the real one still logs in.
+TEST(FacebookClient, ACallbackWithoutTheLoginsStateIsRefused) {
+    World w;
+    Events ev;
+    w.fb->login(ev.listener());
+    ASSERT_TRUE(w.waitFor([&] { return w.prompt.isOpen(); }));
+    const Params page = parseForm(w.page().substr(w.page().find('?') + 1));
+    const std::string redirect = paramValue(page, "redirect_uri"), state = paramValue(page, "state");
+    ASSERT_EQ(redirect.rfind("http://127.0.0.1:", 0), 0u) << redirect;
+    ASSERT_GE(state.size(), 16u);
+    const std::string rest = redirect.substr(7);
+    httplib::Client c("http://" + rest.substr(0, rest.find('/')));
+    const std::string path = rest.substr(rest.find('/'));
+    for (const std::string& query : {std::string("code=") + FakeSocialService::kFbCode,
+                                     std::string("code=") + FakeSocialService::kFbCode + "&state=x" + state,
+                                     std::string("code=") + FakeSocialService::kFbCode + "&state=" + state.substr(1),
+                                     std::string("error=access_denied&state=guess")}) {
+        SCOPED_TRACE(query);
+        auto res = c.Get((path + "?" + query).c_str());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+    }
+    w.waitFor([] { return false; }, 20);
+    EXPECT_TRUE(ev.all.empty()) << ev.phases();
+    EXPECT_EQ(w.fake.requestsTo("/fb/oauth/access_token"), 0);
+    EXPECT_EQ(FakeSocialService::playBrowser(w.page()), 200);
+    ASSERT_TRUE(w.waitFor([&] { return !ev.all.empty(); }));
+    EXPECT_EQ(ev.phases(), "login");
+}
+
 TEST(FacebookClient, ARefusedTokenIsForgottenAndTheLoginRunsAgainBeforeTheRetry) {
     World w;
     Events ev;
