@@ -15,11 +15,16 @@ constexpr int kC = 8, kE = 12;
 
 constexpr double kDeviceLatencyMs = 45;
 
-struct LatencyWorld : SequencerWorld {
-    test::LatentAudio device{*h.ctx().audio, kDeviceLatencyMs};
+// First, so that it outlives the application and its scenes.
+struct LateDevice {
+    test::LatentAudio device{kDeviceLatencyMs};
+};
+
+struct LatencyWorld : LateDevice, SequencerWorld {
     double latency = 0;  // from a sound's due time to the moment it is heard
 
     LatencyWorld() {
+        device.forwardTo(*h.ctx().audio);
         h.ctx().audio = &device;
         store.values["quantizeIdx"] = Value(1);  // Off
         store.values["pickIndexSeq"] = Value(1);  // single notes
@@ -28,7 +33,6 @@ struct LatencyWorld : SequencerWorld {
         frames(2);
         latency = h.audio().lookaheadMs() + kDeviceLatencyMs;
     }
-    ~LatencyWorld() { h.ctx().audio = &device.inner(); }
     // The clock's due time of master tick n, and when its sound is heard.
     double dueOf(int64_t n) { return transport().nextDue() + static_cast<double>(n - transport().mTick()) * app.tempoMS; }
     double heardOf(int64_t n) { return dueOf(n) + latency; }
