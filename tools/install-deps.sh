@@ -14,6 +14,9 @@ PACKAGES=(
   librtmidi-dev libjack-jackd2-dev jackd2
   ffmpeg libmpv-dev
   python3 python3-mido
+  # the Debian package (cpack with dpkg-shlibdeps) and the checks of what it holds
+  desktop-file-utils appstream lintian man-db dpkg-dev file
+  libpugixml-dev musescore3 lilypond
 )
 # Only for the benchmarks: the mixer's side-by-side comparison, and a virtual X display for
 # the frame benchmark in a window.

@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "common/bench_util.h"
 #include "keyboard/keyboard_controller.h"
-#include "platform/audio/resampler.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/samples/resampler.h"
+#include "platform/audio/audio_engine.h"
 #include "core/folders.h"
 
 namespace hm {

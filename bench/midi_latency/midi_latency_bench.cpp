@@ -33,7 +33,8 @@
 #include "app/application.h"
 #include "core/clock.h"
 #include "jack_server.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/sdl/sdl_device.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ int main(int argc, char** argv) {
     jack_set_process_callback(ctl.client, &Controller::process, &ctl);
     jack_activate(ctl.client);
 
+    audio::SdlDevice device;
     AudioEngine::Config ec;
     ec.bufferFrames = 256;
+    ec.device = &device;
     AudioEngine engine(ec);
     TimedAudio timed(engine);
     char docs[] = "/tmp/harmolin-bench-midi-XXXXXX";

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/folders.h"
 #include "sequencer/midi_files.h"
 #include "sequencer/score.h"

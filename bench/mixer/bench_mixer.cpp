@@ -35,7 +35,7 @@
 
 #include "common/bench_util.h"
 #include "core/log.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/sdl/sdl_device.h"
 
 namespace {

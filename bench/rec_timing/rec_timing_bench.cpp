@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
-#include "platform/sdl/audio_engine.h"
+#include "state/myapp.h"
+#include "platform/audio/audio_engine.h"
 #include "core/clock.h"
 #include "core/folders.h"
 #include "sequencer/transport.h"

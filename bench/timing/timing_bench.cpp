@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "common/bench_util.h"
 #include "core/clock.h"
 #include "core/folders.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "rhythm/patterns.h"
 #include "sequencer/transport.h"
 #include "timing/sim_device.h"

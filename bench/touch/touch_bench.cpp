@@ -21,7 +21,7 @@
 #include "core/log.h"
 #include "common/bench_util.h"
 #include "platform/sdl/sdl_device.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include <sndfile.h>
 
 namespace {

@@ -5,22 +5,24 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/config.h"
+#include "platform/ui/drawing_area.h"
 #include "app/midi_setup.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "app/startup.h"
 #include "core/atomic_file.h"
 #include "core/build_settings.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "manual/help_page.h"
 #include "platform/net/auth_store.h"
 #include "platform/net/facebook_client.h"
 #include "platform/net/twitter_client.h"
 #include "midi/midi_echo.h"
 #include "midi/midi_hub.h"
 #include "platform/midi/rtmidi_service.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/sdl/desktop_services.h"
+#include "platform/sdl/sdl_device.h"
 #include "platform/sdl/mpv_video.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/store/build_settings_file.h"
@@ -31,37 +33,17 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/scene.h"
 #include "screens/sharing/auth_panel.h"
+#include "sequencer/scene/sequencer_scene.h"
+#include "core/version.h"
 
 namespace hm {
 
 namespace fs = std::filesystem;
 
-std::string versionText() { return "Harmolin 1.2.0"; }
+std::string versionText() { return std::string("Harmolin ") + kVersion; }
 
-std::string usageText() {
-    return "usage: harmolin [options]\n"
-           "  --windowed          a window that fits the screen instead of full screen\n"
-           "  --headless          no window on screen (offscreen video, offline audio)\n"
-           "  --documents DIR     the documents folder (also $HARMOLIN_DOCUMENTS)\n"
-           "  --resources DIR     the resource folder (also $HARMOLIN_RESOURCES)\n"
-           "  --scene ID          open this scene after start-up instead of \"splash\"\n"
-           "  --frames N          run N frames, then exit\n"
-           "  --screenshot FILE   write a PNG of the last frame on exit\n"
-           "  --script FILE       run a script of input (headless: on a virtual clock)\n"
-           "  --audio-out FILE    with --headless --script: write what was played as WAV\n"
-           "  --draw-only-shots   with --headless --script: draw only for screenshots (faster)\n"
-           "  --video-out FILE    with --headless --script: record the run as an MP4 video\n"
-           "  --size WxH          the window's size in pixels (default 1280x800)\n"
-           "  --language CODE     speak this language (\"en\", \"it\") instead of the locale's\n"
-           "  --midi-in NAME      listen to this MIDI input port only (\"all\": every port, the default)\n"
-           "  --midi-out NAME     send what sounds to this MIDI output port (\"none\": nowhere)\n"
-           "  --midi-drums        send the click and the drums too, on channel 10 (--no-midi-drums: not)\n"
-           "  --no-midi           no MIDI at all\n"
-           "                      (the MIDI choices are remembered for the next runs)\n"
-           "  --debug             print diagnostic output on the console\n"
-           "  --version           print the version\n"
-           "  --help              print this text\n";
-}
+std::string usageText() { return manual::formatText(manual::harmolinPage()); }
+std::string shortUsage() { return manual::formatUsage(manual::harmolinPage()); }
 
 namespace {
 constexpr int kMinSize = 64, kMaxSize = 8192;
@@ -107,8 +89,20 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         {"--script", &AppOptions::script, "a file name"},       {"--audio-out", &AppOptions::audioOut, "a file name"},
         {"--video-out", &AppOptions::videoOut, "a file name"},
         {"--language", &AppOptions::language, "a language code"}};
+    bool sceneGiven = false, optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] ? argv[i] : "";
+        // Anything else is the MIDI file to open; after "--", even a name that starts with "-".
+        if (optionsEnded || (!a.empty() && a[0] != '-')) {
+            if (!o.openFile.empty()) return fail("one MIDI file at a time, not \"" + o.openFile + "\" and \"" + a + "\"");
+            o.openFile = a;
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == "--scene") sceneGiven = true;
         auto value = [&](std::string& out) {
             if (i + 1 >= argc || !argv[i + 1] || !*argv[i + 1]) return false;
             out = argv[++i];
@@ -168,6 +162,11 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
         if (ext != ".mp4") return fail("--video-out needs a file name ending in .mp4, not \"" + o.videoOut + "\"");
     }
     if (!o.script.empty() && o.frames >= 0) return fail("--frames and --script do not go together");
+    if (!o.openFile.empty()) {
+        if (sceneGiven && o.firstScene != SequencerScene::kId)
+            return fail("a MIDI file opens in the Sequencer: --scene " + o.firstScene + " does not go with it");
+        o.firstScene = SequencerScene::kId;
+    }
     return o;
 }
 
@@ -179,6 +178,7 @@ struct Application::Impl : InputHandler {
     Folders folders;
     SteadyClock steady;
     Clock* clock = nullptr;
+    std::unique_ptr<audio::SdlDevice> ownDevice;  // outlives the engine that pulls from it
     std::unique_ptr<AudioEngine> ownAudio;
     AudioOut* audio = nullptr;
     std::unique_ptr<SqliteStore> ownStore;
@@ -237,6 +237,7 @@ Application::~Application() {
     m.display.reset();
     m.echo.reset();
     m.ownAudio.reset();
+    m.ownDevice.reset();
     m.ownStore.reset();
     m.host.reset();
 }
@@ -292,6 +293,10 @@ bool Application::start(std::string* error) {
         cfg.offline = o.headless;
         cfg.keepOutput = false;
         cfg.clock = m.clock;
+        if (!o.headless) {
+            m.ownDevice = std::make_unique<audio::SdlDevice>();
+            cfg.device = m.ownDevice.get();
+        }
         m.ownAudio = std::make_unique<AudioEngine>(cfg);
         m.audio = m.ownAudio.get();
     }
@@ -423,7 +428,9 @@ bool Application::start(std::string* error) {
     m.started = true;
     if (o.openFirstScene) {
         if (!m.scenes->isRegistered(o.firstScene)) return fail("unknown scene \"" + o.firstScene + "\"");
-        m.scenes->gotoScene(o.firstScene, Transition::Fade, 400);
+        SceneParams params;
+        if (!o.openFile.empty()) params.set(SequencerScene::kOpenFile, Value(o.openFile));
+        m.scenes->gotoScene(o.firstScene, Transition::Fade, 400, std::move(params));
     }
     return true;
 }

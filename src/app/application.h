@@ -9,10 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "core/input.h"
 #include "core/result.h"
 #include "platform/services/social.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -36,7 +37,10 @@ struct AppOptions {
     std::string documentsDir;  // empty = defaultDocumentsDir()
     std::string resourceDir;   // empty = defaultResourceDir()
     std::string configDir;     // stored authorisations; empty = defaultConfigDir()
-    std::string firstScene = "splash";
+    // A MIDI file to open in the Sequencer ("harmolin FILE.mid"): the first scene is then the
+    // Sequencer, which loads it (copying it into the documents folder first when it is elsewhere).
+    std::string openFile;
+    std::string firstScene = scene::kSplash;
     int64_t frames = -1;       // run this many frames then exit (< 0 = until quit)
     std::string screenshot;    // PNG of the last frame, written on exit
     int windowWidth = 1280, windowHeight = 800;  // pixel size when windowed or headless
@@ -73,8 +77,9 @@ struct AppOptions {
 
 // Parses argv. nullopt on a bad argument, with error set to a one-line reason.
 std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, std::string* error);
-std::string usageText();
-std::string versionText();  // "Harmolin 1.2.0"
+std::string usageText();  // the whole manual, as --help prints it
+std::string shortUsage();  // the synopsis, for a refused command line
+std::string versionText();  // "Harmolin " and the project version
 
 // Every module's scenes, by id (src/app/scenes_registry.cpp; each module adds its own line).
 void registerAllScenes(SceneManager& scenes);

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto opts = hm::parseCommandLine(argc, argv, &error);
     if (!opts) {
-        std::fprintf(stderr, "harmolin: %s\n%s", error.c_str(), hm::usageText().c_str());
+        std::fprintf(stderr, "harmolin: %s\n%s", error.c_str(), hm::shortUsage().c_str());
         return 2;
     }
     if (opts->showHelp) {

@@ -1,9 +1,9 @@
 #include "app/midi_setup.h"
 
-#include "app/myapp.h"
-#include "app/settings.h"
+#include "state/myapp.h"
+#include "state/settings.h"
 #include "harmony/notes.h"
-#include "keyboard/instruments.h"
+#include "instrument/instruments.h"
 #include "midi/midi_echo.h"
 #include "sequencer/transport.h"
 

@@ -1,11 +1,12 @@
 // Every scene id the app knows. Each module adds its registration call here.
+#include "charts/scene/progression_scene.h"
 #include "keyboard/coach_scene.h"
 #include "library/library_scenes.h"
 #include "rhythm/metronome/metronome_scene.h"
 #include "sequencer/scene/sequencer_scene.h"
 #include "app/application.h"
 #include "platform/ui/scene.h"
-#include "rhythm/beatbox_scene.h"
+#include "rhythm/beatbox/beatbox_scene.h"
 #include "rotator/rotator_overlay.h"
 #include "screens/screens.h"
 
@@ -20,6 +21,7 @@ void registerAllScenes(SceneManager& scenes) {
     registerLibraryScenes(scenes);
     registerRhythmScenes(scenes);
     registerRotatorScenes(scenes);
+    registerProgressionScene(scenes);
 }
 
 }  // namespace hm

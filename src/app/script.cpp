@@ -15,7 +15,7 @@
 
 #include "core/atomic_file.h"
 #include "core/folders.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/sdl/key_names.h"
 #include "platform/services/recording_services.h"
 #include "app/script_video.h"

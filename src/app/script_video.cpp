@@ -5,7 +5,7 @@
 #include "app/application.h"
 #include "core/log.h"
 #include "core/pixel_frame.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/sdl/video_encoder.h"
 #include "platform/ui/display.h"
 #include "platform/ui/renderer.h"

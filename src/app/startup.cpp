@@ -5,12 +5,13 @@
 #include <random>
 
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/build_settings.h"
-#include "app/utils.h"
+#include "core/file_copy.h"
 #include "platform/audio/audio.h"
 #include "platform/services/social.h"
 #include "core/folders.h"
+#include "core/version.h"
 
 namespace hm {
 
@@ -33,7 +34,7 @@ void startUp(AppContext& ctx, const StartupInfo& info) {
     } else {
         app.fontName = "Digitalism";
         app.fontSymb = "LL_Record";
-        app.version = 1.2;
+        app.version = kVersionNumber;
     }
 
     // Demo files: never overwrite what the player has; a missing one is skipped.

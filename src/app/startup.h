@@ -2,7 +2,7 @@
 // The start-up sequence, run once before the first scene opens.
 #include <string>
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace hm {
 

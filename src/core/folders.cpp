@@ -26,9 +26,45 @@ std::string defaultConfigDir() {
     return "./harmolin-config";
 }
 
+namespace {
+
+// Whether path lies inside folder (or is it); both absolute.
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path f = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) f = folder.lexically_normal();
+    const std::filesystem::path rel = path.lexically_normal().lexically_relative(f);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+}  // namespace
+
+std::string findResourceDir(const ResourceLookup& where) {
+    namespace fs = std::filesystem;
+    if (!where.environment.empty()) return where.environment;
+    if (where.executable.empty()) return where.buildResources;
+    const fs::path exe(where.executable);
+    const std::string installed = (exe.parent_path() / where.installedRelative).lexically_normal().string();
+    std::error_code ec;
+    if (fs::is_directory(installed, ec)) return installed;
+    if (!where.buildTree.empty() && isInside(exe, where.buildTree)) return where.buildResources;
+    return installed;
+}
+
+std::string executablePath() {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
 std::string defaultResourceDir() {
-    if (const char* r = std::getenv("HARMOLIN_RESOURCES"); r && *r) return r;
-    return HARMOLIN_BUILD_RESOURCES;
+    ResourceLookup where;
+    if (const char* r = std::getenv("HARMOLIN_RESOURCES")) where.environment = r;
+    where.executable = executablePath();
+    where.installedRelative = HARMOLIN_INSTALLED_RESOURCES;
+    where.buildTree = HARMOLIN_BUILD_TREE;
+    where.buildResources = HARMOLIN_BUILD_RESOURCES;
+    return findResourceDir(where);
 }
 
 std::string makeTemporaryFolder(const std::string& prefix) {

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "harmony/notes.h"
 
 namespace hm {

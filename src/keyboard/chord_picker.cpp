@@ -1,7 +1,7 @@
 #include "keyboard/chord_picker.h"
 
-#include "app/settings.h"
-#include "app/translations.h"
+#include "state/settings.h"
+#include "text/translations.h"
 #include "rotator/presets.h"
 
 namespace hm {

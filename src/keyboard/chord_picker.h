@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/state/look.h"
-#include "app/state/rotator.h"
-#include "app/state/selection.h"
+#include "state/look.h"
+#include "state/rotator.h"
+#include "state/selection.h"
 #include "core/store.h"
 #include "harmony/chordsmap.h"
 

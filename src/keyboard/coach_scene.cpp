@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/display.h"
 #include "core/store.h"
-#include "app/settings.h"
+#include "state/settings.h"
 #include "keyboard/coach_settings.h"
 #include "rotator/presets.h"
 #include "screens/sharing/sharing.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -103,8 +104,8 @@ void CoachScene::show(ScenePhase phase, const SceneParams&) {
         panel_->startListening();
         return;
     }
-    scenes().removeScene("menu");
-    scenes().removeScene("rotator");
+    scenes().removeScene(scene::kMenu);
+    scenes().removeScene(scene::kRotator);
     loadSettings();
     // The keys and the controller play the stored chord from their first note, as the bars do
     // once the fade-in is over.
@@ -120,7 +121,7 @@ void CoachScene::hide(ScenePhase phase) {
 
 void CoachScene::destroy() {
     // Quitting over the Rotator settings keeps the chosen preset as closing them does.
-    if (ctx().store && ctx().myapp && scenes().overlayId() == "rotator") storePresetsOnClose(*ctx().myapp, *ctx().store);
+    if (ctx().store && ctx().myapp && scenes().overlayId() == scene::kRotator) storePresetsOnClose(*ctx().myapp, *ctx().store);
     sources_.reset();
     if (panel_) panel_->dispose();
 }
@@ -208,7 +209,7 @@ void CoachScene::pressFlats() {
 void CoachScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
     panel_->keyboard().unlightAll();
-    scenes().showOverlay("rotator", Transition::Fade, kFadeMs);
+    scenes().showOverlay(scene::kRotator, Transition::Fade, kFadeMs);
 }
 
 void CoachScene::pressShare(int network) {
@@ -241,11 +242,11 @@ bool CoachScene::onBack() {
 void CoachScene::pressBack() {
     if (ctx().audio) ctx().audio->stopAll();
     panel_->removePicker();
-    scenes().gotoScene("menu", Transition::CrossFade, kFadeMs);
+    scenes().gotoScene(scene::kMenu, Transition::CrossFade, kFadeMs);
 }
 
 void CoachScene::overlayEnded(const std::string& overlayId) {
-    if (overlayId != "rotator") return;
+    if (overlayId != scene::kRotator) return;
     AppState& app = *ctx().myapp;
     if (panel_->picker().family() == kFamilyRotator) panel_->setBottomLine(selectedPresetText(app));
     if (ctx().store) storePresetsOnClose(app, *ctx().store);

@@ -4,17 +4,18 @@
 #include <memory>
 #include <string>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "keyboard/keyboard_panel.h"
 #include "keyboard/play_sources.h"
 #include "platform/ui/scene.h"
 #include "platform/ui/widgets.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
 class CoachScene : public Scene {
 public:
-    static constexpr const char* kId = "vibe";
+    static constexpr const char* kId = scene::kCoach;
     // Ids of the causes of a picker close other than its own buttons.
     static constexpr int kCauseRotator = 20, kCauseTwitter = 21, kCauseFacebook = 22;
 

@@ -1,6 +1,6 @@
 #include "keyboard/coach_settings.h"
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "harmony/chordsmap.h"
 #include "rotator/presets.h"
 

@@ -4,7 +4,7 @@
 // A plain function, so a test drives it without the scene.
 #include <string>
 
-#include "app/state/rotator.h"
+#include "state/rotator.h"
 #include "core/store.h"
 
 namespace hm {

@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "harmony/geometry.h"
 #include "harmony/mallets.h"
-#include "app/translations.h"
+#include "text/translations.h"
 
 namespace hm {
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "app/state/look.h"
-#include "app/state/rotator.h"
-#include "app/state/selection.h"
+#include "state/look.h"
+#include "state/rotator.h"
+#include "state/selection.h"
 #include "core/folders.h"
 #include "core/input.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
-#include "keyboard/instruments.h"
-#include "keyboard/note_surface.h"
+#include "instrument/instruments.h"
+#include "instrument/note_surface.h"
 #include "platform/audio/audio.h"
 #include "rotator/generator.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/colors.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/colors.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/clock.h"
 
 namespace hm {

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "app/state/look.h"
+#include "state/look.h"
 #include "keyboard/chord_picker.h"
 #include "keyboard/keyboard_controller.h"
 #include "keyboard/keyboard_view.h"
-#include "keyboard/note_surface.h"
+#include "instrument/note_surface.h"
 #include "keyboard/picker_popup.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"

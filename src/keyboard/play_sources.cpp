@@ -1,6 +1,6 @@
 #include "keyboard/play_sources.h"
 
-#include "app/context.h"
+#include "state/context.h"
 #include "core/clock.h"
 #include "midi/midi_echo.h"
 #include "midi/midi_hub.h"

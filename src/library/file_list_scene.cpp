@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/context.h"
-#include "app/myapp.h"
+#include "state/context.h"
+#include "state/myapp.h"
 #include "core/folders.h"
 #include "library/midi_library.h"
 #include "platform/ui/controls/alert.h"

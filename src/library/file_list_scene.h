@@ -9,6 +9,7 @@
 #include "library/handover.h"
 #include "platform/ui/controls/table_view.h"
 #include "platform/ui/scene.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -16,7 +17,7 @@ class Image;
 
 class FileListScene : public Scene {
 public:
-    static constexpr const char* kId = library::kFileList;
+    static constexpr const char* kId = scene::kFileList;
     static constexpr float kPanelW = 450, kPanelH = 600, kTableW = 380, kTableH = 480, kRowH = 50;
 
     void create(const SceneParams& params) override;

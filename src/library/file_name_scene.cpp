@@ -1,6 +1,6 @@
 #include "library/file_name_scene.h"
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "platform/ui/display.h"
 
 namespace hm {

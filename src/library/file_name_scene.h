@@ -9,6 +9,7 @@
 #include "library/handover.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/scene.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -16,7 +17,7 @@ class Image;
 
 class FileNameScene : public Scene {
 public:
-    static constexpr const char* kId = library::kFileNameEdit;
+    static constexpr const char* kId = scene::kFileNameEdit;
     static constexpr size_t kMaxNameBytes = 23;
     static constexpr float kLift = 100;  // how far the panel rises while the field has the focus
     static constexpr float kPanelW = 600, kPanelH = 200;

@@ -12,7 +12,6 @@
 namespace hm::library {
 
 // ---- the file list ----
-constexpr const char* kFileList = "filelist";
 constexpr const char* kMode = "mode";  // 1: share mode; anything else: play mode
 constexpr int kShareMode = 1;
 constexpr int kPlayMode = 2;
@@ -20,7 +19,6 @@ constexpr int kPlayMode = 2;
 constexpr const char* kStatusLine = "pageText";
 
 // ---- the file name editor ----
-constexpr const char* kFileNameEdit = "filenamedit";
 constexpr const char* kLanguage = "language";  // "en" or "it"
 // Operation: (name text, or nil when no name was ever accepted) -> true.
 constexpr const char* kSave = "saveMidiFile";

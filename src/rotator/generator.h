@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/colors.h"
-#include "app/state/look.h"
-#include "app/state/rotator.h"
+#include "state/colors.h"
+#include "state/look.h"
+#include "state/rotator.h"
 #include "core/input.h"
 
 namespace hm {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/rotator.h"
+#include "state/rotator.h"
 #include "core/store.h"
 
 namespace hm {

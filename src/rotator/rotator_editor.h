@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/state/rotator.h"
+#include "state/rotator.h"
 #include "core/input.h"
 #include "rotator/presets.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/button_styles.h"
-#include "app/colors.h"
-#include "app/context.h"
-#include "app/myapp.h"
+#include "looks/button_styles.h"
+#include "state/colors.h"
+#include "state/context.h"
+#include "state/myapp.h"
 #include "platform/ui/controls/alert.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/check_box.h"

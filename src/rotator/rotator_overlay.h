@@ -22,6 +22,7 @@
 
 #include "platform/ui/scene.h"
 #include "rotator/rotator_editor.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -33,7 +34,7 @@ struct ButtonEvent;
 
 class RotatorOverlay : public Scene {
 public:
-    static constexpr const char* kId = "rotator";
+    static constexpr const char* kId = scene::kRotator;
     static constexpr double kFadeMs = 400;
     static constexpr float kMutedOpacity = 0.3f;
 

@@ -1,6 +1,6 @@
 #include "screens/credits_content.h"
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "core/build_settings.h"
 
 namespace hm {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/build_settings.h"
 #include "core/log.h"
 #include "platform/services/services.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/widgets.h"
 #include "screens/credits_content.h"
 #include "screens/info_screen.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -148,7 +149,7 @@ void CreditsScene::create(const SceneParams&) {
     float y = about->y() + about->height() + 40;
     page.add<Button>(styles.blackRed, "crediti.more1", text("More1", lang), w - kMoreFromRight, y, kMoreWidth,
                      kMoreHeight, [this](Button&) {
-                         scenes().gotoScene("crediti_more", Transition::CrossFade, kTransitionMs);
+                         scenes().gotoScene(scene::kCreditsMore, Transition::CrossFade, kTransitionMs);
                      });
 
     const float more1Bottom = y + kMoreHeight / 2, more1Left = w - kMoreFromRight - kMoreWidth / 2;
@@ -182,7 +183,7 @@ void CreditsScene::create(const SceneParams&) {
     thanks->setName("crediti.thanks");
 
     addInfoBackButton(*this, "crediti.back",
-                      [this] { scenes().gotoScene("menu", Transition::CrossFade, kTransitionMs); });
+                      [this] { scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs); });
 }
 
 void CreditsScene::show(ScenePhase phase, const SceneParams&) {
@@ -190,14 +191,14 @@ void CreditsScene::show(ScenePhase phase, const SceneParams&) {
         if (logo_) logo_->setTouchHandler(linkTouch([this] { openMakerSite(); }));
         return;
     }
-    scenes().removeScene("crediti_more");
+    scenes().removeScene(scene::kCreditsMore);
 }
 
 void CreditsScene::hide(ScenePhase phase) {
     if (phase == ScenePhase::Will && logo_) logo_->setTouchHandler({});
 }
 
-bool CreditsScene::onBack() { return scenes().gotoScene("menu", Transition::CrossFade, kTransitionMs); }
+bool CreditsScene::onBack() { return scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs); }
 
 void CreditsScene::openMakerStorePage() {
     if (!ctx().settings) return;
@@ -236,7 +237,7 @@ void CreditsMoreScene::create(const SceneParams&) {
     }
 
     addInfoBackButton(*this, "crediti_more.back",
-                      [this] { scenes().gotoScene("crediti", Transition::CrossFade, kTransitionMs); });
+                      [this] { scenes().gotoScene(scene::kCredits, Transition::CrossFade, kTransitionMs); });
 }
 
 void CreditsMoreScene::show(ScenePhase phase, const SceneParams&) {
@@ -253,7 +254,7 @@ void CreditsMoreScene::hide(ScenePhase phase) {
 }
 
 bool CreditsMoreScene::onBack() {
-    return scenes().gotoScene("crediti", Transition::CrossFade, kTransitionMs);
+    return scenes().gotoScene(scene::kCredits, Transition::CrossFade, kTransitionMs);
 }
 
 }  // namespace hm

@@ -2,15 +2,17 @@
 
 #include <filesystem>
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/folders.h"
 #include "platform/services/video.h"
 #include "platform/ui/display.h"
 #include "platform/ui/video_player.h"
 #include "platform/ui/widgets.h"
+#include "state/scene_ids.h"
+#include "core/version.h"
 
 namespace hm {
 
@@ -38,7 +40,7 @@ void ExerciseScene::create(const SceneParams&) {
 
     TextStyle title;
     title.size = 28;
-    view().addText("Harmolin 1.2 Video Tutorials", W / 2, 50, title)->setName("exercise.title");
+    view().addText(std::string("Harmolin ") + kVersionShort + " Video Tutorials", W / 2, 50, title)->setName("exercise.title");
 
     const ButtonStyles st = buttonStyles(app);
     for (const Tutorial& t : tutorials()) {
@@ -101,7 +103,7 @@ void ExerciseScene::closePlayer() {
 
 void ExerciseScene::pressBack() {
     closePlayer();
-    scenes().gotoScene("menu", Transition::CrossFade, kTransitionMs);
+    scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs);
 }
 
 bool ExerciseScene::onBack() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/scene.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -22,7 +23,7 @@ const std::array<Tutorial, 4>& tutorials();
 
 class ExerciseScene : public Scene {
 public:
-    static constexpr const char* kId = "exercise";
+    static constexpr const char* kId = scene::kTutorials;
     static constexpr double kTransitionMs = 400;
 
     void create(const SceneParams& params) override;

@@ -1,6 +1,6 @@
 #include "screens/help_content.h"
 
-#include "app/translations.h"
+#include "text/translations.h"
 
 namespace hm {
 

@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/log.h"
 #include "platform/ui/controls/scroll_view.h"
 #include "platform/ui/display.h"
 #include "platform/ui/widgets.h"
 #include "screens/help_content.h"
 #include "screens/info_screen.h"
+#include "state/scene_ids.h"
+#include "core/version.h"
 
 namespace hm {
 
@@ -46,10 +48,10 @@ void HelpMenuScene::create(const SceneParams&) {
 
     TextStyle ts;
     ts.size = 28;
-    view().addText("Harmolin 1.2 " + text("HelpMenu", app.language), w / 2, 50, ts)->setName("help_menu.title");
+    view().addText(std::string("Harmolin ") + kVersionShort + " " + text("HelpMenu", app.language), w / 2, 50, ts)->setName("help_menu.title");
 
     addInfoBackButton(*this, "help_menu.back",
-                      [this] { scenes().gotoScene("menu", Transition::CrossFade, kTransitionMs); });
+                      [this] { scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs); });
 
     const ButtonStyle style = buttonStyles(app).redTopic;
     for (const HelpTopicButton& t : helpTopicButtons(app.language)) {
@@ -62,17 +64,17 @@ void HelpMenuScene::create(const SceneParams&) {
 
 void HelpMenuScene::show(ScenePhase phase, const SceneParams&) {
     // Each topic builds its page afresh.
-    if (phase == ScenePhase::Did) scenes().removeScene("help");
+    if (phase == ScenePhase::Did) scenes().removeScene(scene::kHelp);
 }
 
 bool HelpMenuScene::onBack() {
-    return scenes().gotoScene("menu", Transition::CrossFade, kTransitionMs);
+    return scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs);
 }
 
 void HelpMenuScene::openTopic(int id) {
     SceneParams p;
     p.set(HelpScene::kTopicParam, id);
-    scenes().gotoScene("help", Transition::CrossFade, kTransitionMs, std::move(p));
+    scenes().gotoScene(scene::kHelp, Transition::CrossFade, kTransitionMs, std::move(p));
 }
 
 // ---- a page ----
@@ -132,12 +134,12 @@ void HelpScene::create(const SceneParams& params) {
     hint->setName("help.scrollHint");
 
     addInfoBackButton(*this, "help.back",
-                      [this] { scenes().gotoScene("help_menu", Transition::CrossFade, kTransitionMs); });
+                      [this] { scenes().gotoScene(scene::kHelpMenu, Transition::CrossFade, kTransitionMs); });
     loadNearbyPictures();
 }
 
 bool HelpScene::onBack() {
-    return scenes().gotoScene("help_menu", Transition::CrossFade, kTransitionMs);
+    return scenes().gotoScene(scene::kHelpMenu, Transition::CrossFade, kTransitionMs);
 }
 
 void HelpScene::loadNearbyPictures() {

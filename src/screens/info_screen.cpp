@@ -1,9 +1,9 @@
 #include "screens/info_screen.h"
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
 #include "platform/ui/widgets.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/build_settings.h"
 #include "platform/ui/display.h"
 #include "core/folders.h"

@@ -3,7 +3,7 @@
 // pre-filled mails. Addresses and ids come from the build settings.
 #include <string>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "platform/services/services.h"
 
 namespace hm {

@@ -2,14 +2,15 @@
 
 #include <sstream>
 
-#include "app/button_styles.h"
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "platform/ui/display.h"
 #include "platform/ui/widgets.h"
 #include "screens/menu_actions.h"
 #include "screens/sharing/sharing.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -34,8 +35,8 @@ std::string versionText(double v) {
 }  // namespace
 
 const std::vector<std::string>& MenuScene::discardedScenes() {
-    static const std::vector<std::string> ids{"vibe",     "vibe_midi", "drumbox2", "splash",
-                                              "exercise", "crediti",   "help_menu"};
+    static const std::vector<std::string> ids{scene::kCoach,     scene::kSequencer, scene::kBeatBox, scene::kSplash,
+                                              scene::kTutorials, scene::kCredits,   scene::kHelpMenu};
     return ids;
 }
 
@@ -109,15 +110,15 @@ void MenuScene::buildGrid(float w) {
         b->tag = in.id;
     }
 
-    addButton("menu.help", text("Help", lang), mid, kRowY[0], kMiddleWidth, [this](Button&) { go("help_menu"); });
+    addButton("menu.help", text("Help", lang), mid, kRowY[0], kMiddleWidth, [this](Button&) { go(scene::kHelpMenu); });
     addButton("menu.credits", text("Credits", lang), mid, kRowY[1], kMiddleWidth,
-              [this](Button&) { go("crediti"); });
+              [this](Button&) { go(scene::kCredits); });
     Button* support = addButton("menu.support", text("Support", lang), mid, kRowY[2], kMiddleWidth,
                                 [this](Button&) { sendSupportMail(ctx(), display()); });
     addButton("menu.friend", text("Friend", lang), left, kRowY[3], kSideWidth,
               [this](Button&) { sendTellAFriendMail(ctx(), display()); });
     addButton("menu.practice", text("Practice", lang), right, kRowY[3], kSideWidth,
-              [this](Button&) { go("exercise"); });
+              [this](Button&) { go(scene::kTutorials); });
 
     TextStyle ts;
     ts.size = 28;
@@ -189,7 +190,7 @@ void MenuScene::tweetApp() {
 void MenuScene::onInstrument(int id, bool sequencer) {
     // Unknown ids keep the instrument as it is rather than picking an invalid one.
     if (id >= 2 && id <= 4) ctx().myapp->kbdType = id - 1;
-    go(sequencer ? "vibe_midi" : "vibe");
+    go(sequencer ? scene::kSequencer : scene::kCoach);
 }
 
 void MenuScene::go(const std::string& id) { scenes().gotoScene(id, Transition::CrossFade, kTransitionMs); }

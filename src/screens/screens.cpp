@@ -8,17 +8,18 @@
 #include "screens/help_scene.h"
 #include "screens/menu_scene.h"
 #include "screens/splash_scene.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
 void registerScreenScenes(SceneManager& scenes) {
-    scenes.registerScene("splash", [] { return std::make_unique<SplashScene>(); });
-    scenes.registerScene("menu", [] { return std::make_unique<MenuScene>(); });
+    scenes.registerScene(scene::kSplash, [] { return std::make_unique<SplashScene>(); });
+    scenes.registerScene(scene::kMenu, [] { return std::make_unique<MenuScene>(); });
     scenes.registerScene(ExerciseScene::kId, [] { return std::make_unique<ExerciseScene>(); });
-    scenes.registerScene("help_menu", [] { return std::make_unique<HelpMenuScene>(); });
-    scenes.registerScene("help", [] { return std::make_unique<HelpScene>(); });
-    scenes.registerScene("crediti", [] { return std::make_unique<CreditsScene>(); });
-    scenes.registerScene("crediti_more", [] { return std::make_unique<CreditsMoreScene>(); });
+    scenes.registerScene(scene::kHelpMenu, [] { return std::make_unique<HelpMenuScene>(); });
+    scenes.registerScene(scene::kHelp, [] { return std::make_unique<HelpScene>(); });
+    scenes.registerScene(scene::kCredits, [] { return std::make_unique<CreditsScene>(); });
+    scenes.registerScene(scene::kCreditsMore, [] { return std::make_unique<CreditsMoreScene>(); });
 }
 
 }  // namespace hm

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "app/context.h"
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/context.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "platform/ui/display.h"
 #include "core/folders.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -89,7 +90,7 @@ void SplashScene::introEnded() {
 
 void SplashScene::goToMenu() {
     leaving_ = true;
-    scenes().gotoScene("menu", Transition::CrossFade, kToMenuMs);
+    scenes().gotoScene(scene::kMenu, Transition::CrossFade, kToMenuMs);
 }
 
 void SplashScene::releaseIntro() {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/utils.h"
+#include "core/file_copy.h"
 #include "core/atomic_file.h"
 #include "rhythm/patterns.h"
 #include "sequencer/smf.h"

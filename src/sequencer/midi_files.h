@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/folders.h"
 #include "sequencer/score.h"
 

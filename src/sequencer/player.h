@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "sequencer/score.h"
 
 namespace hm {

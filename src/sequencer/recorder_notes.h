@@ -2,7 +2,7 @@
 // The recorder on the keyboard's note surface: every note the Sequencer's keyboard sounds,
 // from a touch, a MIDI controller or the computer keyboard, reaches the recorder with its
 // chord notes and the event's own time.
-#include "keyboard/note_surface.h"
+#include "instrument/note_surface.h"
 #include "sequencer/recorder.h"
 
 namespace hm {

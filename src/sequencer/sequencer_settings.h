@@ -2,7 +2,7 @@
 // The Sequencer's stored settings, read each time its screen is shown, in their documented
 // order, and the stores of the metronome overlay and the Beat Box. Plain functions, so tests
 // drive them without the screens.
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/store.h"
 
 namespace hm {

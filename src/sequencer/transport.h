@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "rhythm/patterns.h"
 #include "sequencer/clock.h"
 #include "sequencer/midi_files.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "app/script.h"
 #include "core/folders.h"
 #include "platform/ui/frame_loop.h"

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "fakes/temp_folder.h"
-#include "app/context.h"
+#include "state/context.h"
 #include "core/log.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/build_settings.h"
 #include "app/startup.h"
 #include "platform/store/build_settings_file.h"
@@ -78,7 +78,7 @@ TEST_F(StartupTest, FillsPlatformFieldsAndTurnsDebugOutputOff) {
     startUp(ctx, {"en", "PC", "Linux"});
     EXPECT_EQ(app.fontName, "Digitalism");
     EXPECT_EQ(app.fontSymb, "LL_Record");
-    EXPECT_DOUBLE_EQ(app.version, 1.2);
+    EXPECT_DOUBLE_EQ(app.version, std::stod(HARMOLIN_PROJECT_VERSION_SHORT));
     EXPECT_EQ(app.bar_slots, 16);
     EXPECT_DOUBLE_EQ(app.tempoMS, 31.25);
     EXPECT_EQ(app.beat_len_ms, 500000);

@@ -31,7 +31,7 @@ TEST(BeatBoxScene, EntersSlidingUpAndShowsTheSharedState) {
     EXPECT_EQ(w.current(), "drumbox2");
     EXPECT_FLOAT_EQ(w.box()->view().y(), 0.0f);
 
-    EXPECT_EQ(w.text("bb.title"), "Beat Box 1.2");
+    EXPECT_EQ(w.text("bb.title"), "Beat Box " HARMOLIN_PROJECT_VERSION_SHORT);
     EXPECT_EQ(w.text("bb.kitName"), "Roland_TR707");
     EXPECT_EQ(w.text("bb.kitLabel"), "Drum Kit");
     EXPECT_EQ(w.text("bb.pattName"), "4/4 Beat");

@@ -12,7 +12,7 @@
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/step_grid.h"
 #include "platform/ui/controls/stepper.h"
-#include "rhythm/beatbox_scene.h"
+#include "rhythm/beatbox/beatbox_scene.h"
 
 namespace hm::test {
 

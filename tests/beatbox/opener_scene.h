@@ -2,19 +2,20 @@
 // A small stand-in for the Sequencer screen, as the Beat Box sees it: it owns a real
 // Transport driven by a per-frame listener that outlives the screen's visibility, reads the
 // Sequencer's settings each time it is shown, and opens the Beat Box with the Sequencer's
-// hand-over (sequencer/beatbox_handover.h).
+// hand-over (rhythm/beatbox/handover.h).
 #include <memory>
 #include <string>
 
-#include "app/context.h"
-#include "app/myapp.h"
+#include "state/context.h"
+#include "state/myapp.h"
 #include "core/clock.h"
 #include "core/folders.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/scene.h"
 #include "rhythm/patterns.h"
-#include "sequencer/beatbox_handover.h"
+#include "rhythm/beatbox/handover.h"
+#include "state/scene_ids.h"
 #include "sequencer/sequencer_settings.h"
 #include "sequencer/transport.h"
 
@@ -60,7 +61,7 @@ public:
             return Value(transport->onStartPlay(v.isText() ? v.asText() : std::string()));
         });
         p.setOperation(beatbox::kIsPlaying, [this](const Value&) { return Value(transport->isPlay() ? 1 : 0); });
-        return scenes().gotoScene(beatbox::kSceneId, Transition::SlideFromBottom, 400, std::move(p));
+        return scenes().gotoScene(scene::kBeatBox, Transition::SlideFromBottom, 400, std::move(p));
     }
 
 private:

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "platform/ui/renderer.h"
 #include "core/store.h"
 
@@ -31,7 +31,7 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     else
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    documents_ = makeTempDir();
+    documents_ = opts_.documentsDir.empty() ? makeTempDir() : opts_.documentsDir;
     config_ = makeTempDir();
     if (documents_.empty() || config_.empty()) {
         error_ = "no temporary documents or config folder";
@@ -64,6 +64,7 @@ Harness::Harness(HarnessOptions opts) : opts_(std::move(opts)) {
     ao.runStartUp = opts_.runStartUp;
     ao.openFirstScene = !opts_.firstScene.empty();
     ao.firstScene = opts_.firstScene;
+    ao.openFile = opts_.openFile;
     bool appScenes = opts_.registerAppScenes;
     auto extra = opts_.registerScenes;
     ao.registerScenes = [appScenes, extra](SceneManager& s) {
@@ -82,7 +83,7 @@ Harness::~Harness() {
     app_.reset();
     audio_.reset();
     for (const std::string& dir : {documents_, config_}) {
-        if (dir.empty()) continue;
+        if (dir.empty() || dir == opts_.documentsDir) continue;
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

@@ -17,7 +17,7 @@
 #include "core/value.h"
 #include "platform/services/recording_services.h"
 #include "app/application.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
 #include "platform/ui/scene.h"
@@ -33,6 +33,11 @@ struct HarnessOptions {
     std::string device = "PC";
     int windowWidth = 1280, windowHeight = 800;  // pixels
     std::string resourceDir;            // empty: the build's resource folder
+    // A MIDI file the app is started with, as "harmolin FILE.mid" (with the Sequencer as the
+    // first scene, it opens the file).
+    std::string openFile;
+    // The documents folder, the test's own (kept at the end); empty: a fresh temporary one.
+    std::string documentsDir;
     // MIDI through the app's own setup: off, or on with these ports (the real ones unless a
     // service is given).
     bool midi = false;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "harness/harness.h"
 #include "core/store.h"
 #include "platform/ui/widgets.h"

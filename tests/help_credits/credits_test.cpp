@@ -5,8 +5,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/build_settings.h"
 #include "core/folders.h"
 #include "harness/harness.h"

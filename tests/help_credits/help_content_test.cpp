@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "screens/help_content.h"
 
 namespace hm {

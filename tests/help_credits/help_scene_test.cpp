@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/folders.h"
 #include "harness/harness.h"
 #include "info_world.h"
@@ -75,7 +75,7 @@ TEST(HelpIndex, TitleBackAndTheSixTopicButtons) {
 
     auto* title = dynamic_cast<Text*>(h->find("help_menu.title"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "Harmolin 1.2 " + text("HelpMenu", "it"));
+    EXPECT_EQ(title->text(), "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT " " + text("HelpMenu", "it"));
     EXPECT_FLOAT_EQ(title->style().size, 28);
     EXPECT_FLOAT_EQ(title->x(), w / 2);
     EXPECT_FLOAT_EQ(title->y(), 50);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "fakes/memory_store.h"
 
 namespace hm {

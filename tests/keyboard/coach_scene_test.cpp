@@ -2,7 +2,7 @@
 // keyboard, through real touches.
 #include <gtest/gtest.h>
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "coach_world.h"
 
 namespace hm {

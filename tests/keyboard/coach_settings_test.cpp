@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state/rotator.h"
+#include "state/rotator.h"
 #include "fakes/memory_store.h"
 #include "harmony/chordsmap.h"
 

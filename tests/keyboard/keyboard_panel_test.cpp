@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "coach_world.h"
 #include "keyboard/keyboard_panel.h"
 #include "keyboard_rig.h"

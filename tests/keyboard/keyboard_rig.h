@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "fakes/recording_audio.h"
 #include "keyboard/keyboard_controller.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "keyboard/keyboard_panel.h"
 #include "keyboard/play_sources.h"
 #include "platform/ui/frame_loop.h"

@@ -22,7 +22,7 @@
 #include <sstream>
 #include <thread>
 
-#include "cli.h"
+#include "program.h"
 #include "core/log.h"
 #include "harness/harness.h"
 #include "jack_server.h"
@@ -193,7 +193,7 @@ TEST(MidiJack, ThePortsAreListedAndTheAppsOwnAreLeftOut) {
 
     // harmolin-cli midi ports lists the same.
     std::ostringstream out, err;
-    EXPECT_EQ(runCli({"midi", "ports"}, out, err), 0) << err.str();
+    EXPECT_EQ(runProgram(HARMOLIN_CLI, {"midi", "ports"}, out, err), 0) << err.str();
     const std::string listed = out.str();
     EXPECT_EQ(listed.rfind("system JACK\n", 0), 0u) << listed;
     EXPECT_NE(listed.find("\nin Test Controller:keys\n"), std::string::npos) << listed;
@@ -205,11 +205,15 @@ TEST(MidiJack, WithoutAServerTheCommandLineSaysSo) {
     ::setenv("HARMOLIN_MIDI_API", "jack", 1);
     ::setenv("JACK_DEFAULT_SERVER", ("no-such-server-" + std::to_string(::getpid())).c_str(), 1);
     std::ostringstream out, err;
-    EXPECT_EQ(runCli({"midi", "ports"}, out, err), 1);
+    EXPECT_EQ(runProgram(HARMOLIN_CLI, {"midi", "ports"}, out, err), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "harmolin-cli: no MIDI system was found (no JACK server; HARMOLIN_MIDI_API is jack)\n")
-        << "only JACK was looked for";
-    EXPECT_EQ(runCli({"midi", "ports", "extra"}, out, err), 2);
+    // What libjack itself prints comes first.
+    const std::string said = err.str();
+    const std::string expected = "harmolin-cli: no MIDI system was found (no JACK server; HARMOLIN_MIDI_API is jack)\n";
+    ASSERT_GE(said.size(), expected.size()) << said;
+    EXPECT_EQ(said.substr(said.size() - expected.size()), expected) << "only JACK was looked for";
+    EXPECT_EQ(said.find("harmolin-cli:"), said.size() - expected.size()) << "said once: " << said;
+    EXPECT_EQ(runProgram(HARMOLIN_CLI, {"midi", "ports", "extra"}, out, err), 2);
 }
 
 TEST(MidiJack, AControllersNotePlaysLightsAndNamesTheVoicingAndItsPedalIsHold) {

@@ -1,9 +1,8 @@
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +47,6 @@ protected:
     AudioEngine& silentEngine() {
         AudioEngine::Config cfg;
         cfg.clock = &clock;
-        cfg.deviceName = "no such audio device";
         eng = std::make_unique<AudioEngine>(cfg);
         return *eng;
     }
@@ -550,32 +548,6 @@ TEST_F(EngineTest, NoDeviceRunsSilentlyAndStillCompletes) {
     clock.advance(400);
     eng->pump();
     EXPECT_EQ(done, 2);
-}
-
-TEST_F(EngineTest, DeviceEnginePlaysThroughTheCallback) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    struct Steady : Clock {
-        double nowMs() const override {
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        }
-    } clock;
-    AudioEngine::Config cfg;
-    cfg.clock = &clock;
-    eng = std::make_unique<AudioEngine>(cfg);
-    ASSERT_TRUE(eng->hasDevice());
-    SampleId s = dc(0.5f, 2400);  // 50 ms
-    bool done = false;
-    VoiceId v = eng->play(s, Opt().onComplete([&] { done = true; }));
-    ASSERT_NE(v, 0);
-    for (int i = 0; i < 300 && !done; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        eng->pump();
-    }
-    EXPECT_TRUE(done);
-    EXPECT_FALSE(eng->isPlaying(v));
-    // The callback has published its clock mapping: now maps to about the frames mixed so far.
-    int64_t f = eng->frameForDueMs(clock.nowMs());
-    EXPECT_GT(f, 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "audio_test_util.h"
 #include "platform/audio/device.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "audio_test_util.h"
 #include "platform/audio/spsc_queue.h"
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 
 // The replacement pair below is malloc/free on purpose.
 #if defined(__GNUC__) && !defined(__clang__)

@@ -1,7 +1,7 @@
 // Buttons built from a style, toggle buttons (switch pairs), the enabled flag, and the
 // styles the application builds from myapp's look.
-#include "app/button_styles.h"
-#include "app/myapp.h"
+#include "looks/button_styles.h"
+#include "state/myapp.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/scroll_view.h"
 #include "platform/ui/controls/toggle_button.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/config.h"
-#include "app/myapp.h"
+#include "platform/ui/drawing_area.h"
+#include "state/myapp.h"
 
 namespace hm {
 namespace {

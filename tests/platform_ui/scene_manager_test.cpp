@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
 

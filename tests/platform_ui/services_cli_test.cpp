@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include "app/application.h"
+#include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
 #include "platform/sdl/desktop_services.h"
 #include "platform/sdl/media_paths.h"
 #include "platform/sdl/sdl_host.h"
@@ -44,19 +47,60 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_TRUE(parse({"--help"})->showHelp);
     EXPECT_FALSE(d->debug);
     EXPECT_TRUE(parse({"--debug"})->debug);
-    EXPECT_EQ(versionText(), "Harmolin 1.2.0");
+    EXPECT_EQ(versionText(), "Harmolin " HARMOLIN_PROJECT_VERSION);
+}
+
+// The ids scripts, the help pictures and --scene name: each is registered under its name.
+TEST(CommandLine, EveryDocumentedSceneIdIsRegistered) {
+    Display display;
+    AppContext ctx;
+    SceneManager scenes{display, ctx};
+    registerAllScenes(scenes);
+    std::vector<std::string> ids = scenes.registeredIds();
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::string> documented = {"splash",  "menu",         "vibe",     "vibe_midi", "drumbox2",
+                                           "help_menu", "help",       "crediti",  "crediti_more", "exercise",
+                                           "rotator", "metronome",    "filelist", "filenamedit", "progression"};
+    std::sort(documented.begin(), documented.end());
+    EXPECT_EQ(ids, documented);
 }
 
 TEST(CommandLine, RefusesBadArguments) {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"},
-        {"--documents"}, {"--screenshot", ""}, {"--bogus"}, {"menu"},
+        {"--documents"}, {"--screenshot", ""}, {"--bogus"}, {"a.mid", "b.mid"}, {"--scene", "vibe", "a.mid"},
     };
     for (const auto& args : bad) {
         std::string err;
         EXPECT_FALSE(parse(args, &err)) << args[0];
         EXPECT_FALSE(err.empty());
     }
+}
+
+TEST(CommandLine, AFileNamedOpensTheSequencerWithIt) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"Song.mid"}, "Song.mid"},
+        {{"--windowed", "/home/me/Blues.mid"}, "/home/me/Blues.mid"},
+        {{"menu"}, "menu"},  // a word that is no option is a file's name
+        {{"--scene", "vibe_midi", "x.mid"}, "x.mid"},
+        {{"x.mid", "--scene", "vibe_midi"}, "x.mid"},
+        {{"--", "-odd name.mid"}, "-odd name.mid"},  // after "--", a name may start with "-"
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto o = parse(c.args, &err);
+        ASSERT_TRUE(o) << c.file << ": " << err;
+        EXPECT_EQ(o->openFile, c.file);
+        EXPECT_EQ(o->firstScene, "vibe_midi") << c.file;
+    }
+    auto none = parse({"--windowed"});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->openFile.empty());
+    EXPECT_EQ(none->firstScene, "splash");
 }
 
 TEST(Locale, LanguageFromLocaleString) {

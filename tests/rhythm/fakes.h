@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "fakes/recording_audio.h"
 
 namespace hm::testing {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/build_settings.h"
-#include "app/translations.h"
+#include "text/translations.h"
 #include "harness/harness.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
@@ -405,7 +405,7 @@ TEST(Menu, GridButtonsTitleAndBackground) {
         EXPECT_EQ(b->options().defaultFile, "widget_ios/button/redLarge/default.png");
         EXPECT_FLOAT_EQ(b->options().fontSize, 24);
     }
-    EXPECT_EQ(h->textOf("menu.title"), "Harmolin 1.2");
+    EXPECT_EQ(h->textOf("menu.title"), "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT);
     EXPECT_NEAR(boundsOf(*h, "menu.title").yMin, 410 + 26 + 10, 0.5) << "10 below the Support button";
     EXPECT_FLOAT_EQ(h->find("menu.background")->opacity(), 0.6f);
 }

@@ -3,7 +3,7 @@
 // saves.
 #include <gtest/gtest.h>
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "core/atomic_file.h"
 #include "library/file_name_scene.h"
 #include "sequencer_world.h"

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <set>
 
-#include "app/translations.h"
+#include "text/translations.h"
 #include "platform/ui/frame_loop.h"
 #include "rhythm/metronome/metronome_scene.h"
-#include "sequencer/beatbox_handover.h"
+#include "rhythm/beatbox/handover.h"
+#include "state/scene_ids.h"
 #include "sequencer_world.h"
 
 namespace hm {
@@ -585,7 +586,7 @@ TEST(SequencerScene, TheBeatBoxIsHandedTheFiveValuesAndTheClockRunsOnWhileItShow
     };
     SequencerWorld::Options o;
     o.registerScenes = [](SceneManager& s) {
-        s.registerScene(beatbox::kSceneId, [] { return std::make_unique<FakeBeatBox>(); });
+        s.registerScene(scene::kBeatBox, [] { return std::make_unique<FakeBeatBox>(); });
     };
     SequencerWorld w(o);
     w.open();
@@ -593,7 +594,7 @@ TEST(SequencerScene, TheBeatBoxIsHandedTheFiveValuesAndTheClockRunsOnWhileItShow
     w.frames(2);
     w.tap("drumBtn");
     w.ms(500);
-    ASSERT_EQ(w.h.scenes().currentId(), beatbox::kSceneId);
+    ASSERT_EQ(w.h.scenes().currentId(), scene::kBeatBox);
     EXPECT_TRUE(w.app.isBBOn);
     const SceneParams p = StandIn::lastParams;
     EXPECT_EQ(p.get(beatbox::kOpener), Value(""));
@@ -634,7 +635,7 @@ TEST(SequencerScene, TheBeatBoxButtonClosesThePickerAndItsPlayStopDrivesTheTrans
     w.tap("drumBtn");
     w.ms(500);
     EXPECT_FALSE(w.seq()->panel()->picker().isOpen());
-    ASSERT_EQ(w.h.scenes().currentId(), beatbox::kSceneId);
+    ASSERT_EQ(w.h.scenes().currentId(), scene::kBeatBox);
     EXPECT_TRUE(w.app.isBBOn);
     EXPECT_EQ(w.buttonLabel("bb.play"), "Play");
     w.tap("bb.play");
@@ -658,7 +659,7 @@ TEST(SequencerScene, BackFromTheBeatBoxTheStatusLineStillTellsWhatTheTransportDo
     auto visitBeatBox = [&] {
         w.tap("drumBtn");
         w.ms(500);
-        ASSERT_EQ(w.h.scenes().currentId(), beatbox::kSceneId);
+        ASSERT_EQ(w.h.scenes().currentId(), scene::kBeatBox);
         w.tap("bb.close");
         w.ms(500);
         ASSERT_EQ(w.h.scenes().currentId(), "vibe_midi");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "fakes/memory_store.h"
 #include "harness/keyboard_world.h"
 #include "platform/ui/controls/button.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "harmony/chordsmap.h"
 #include "rotator/generator.h"
 #include "sequencer/recorder.h"

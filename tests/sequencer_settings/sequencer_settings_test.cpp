@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "fakes/memory_store.h"
 #include "rhythm/patterns.h"
 

@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "../platform_audio/audio_test_util.h"
-#include "app/utils.h"
+#include "core/file_copy.h"
 #include "cli.h"
 #include "render.h"
 #include "sequencer/smf.h"

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "app/utils.h"
+#include "core/file_copy.h"
 #include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
+#include "program.h"
 #include "terminal.h"
 
 namespace hm {
@@ -156,14 +159,61 @@ TEST(Cli, AMidiFileThatCannotBeReadSaysWhy) {
     fs::remove_all(dir);
 }
 
-// With MIDI turned off the command says so, not that no MIDI system could be found.
+// Both programs print the project's version and exit 0.
+TEST(Cli, BothProgramsPrintTheProjectVersion) {
+    const struct {
+        const char* program;
+        std::string expected;
+    } cases[] = {
+        {HARMOLIN_CLI, "harmolin-cli " HARMOLIN_PROJECT_VERSION "\n"},
+        {HARMOLIN_APP, "Harmolin " HARMOLIN_PROJECT_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        std::ostringstream out, err;
+        EXPECT_EQ(runProgram(c.program, {"--version"}, out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), c.expected);
+        EXPECT_EQ(err.str(), "");
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(runProgram(HARMOLIN_CLI, {"--version", "extra"}, out, err), 2);
+}
+
+// With MIDI turned off the command says so, not that no MIDI system could be found. The real
+// program hands the listing to its helper and passes on what the helper says.
 TEST(Cli, MidiPortsWithMidiTurnedOffSaysSo) {
     ASSERT_EQ(::setenv("HARMOLIN_MIDI_API", "none", 1), 0);
-    auto r = cli({"midi", "ports"});
+    std::ostringstream out, err;
+    const int code = runProgram(HARMOLIN_CLI, {"midi", "ports"}, out, err);
     ::unsetenv("HARMOLIN_MIDI_API");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "harmolin-cli: MIDI is turned off (HARMOLIN_MIDI_API is none)\n");
+}
+
+// A program without its helper next to it (this test's own) says which file is missing.
+TEST(Cli, MidiPortsWithoutItsHelperSaysWhatIsMissing) {
+    auto r = cli({"midi", "ports"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "harmolin-cli: MIDI is turned off (HARMOLIN_MIDI_API is none)\n");
+    EXPECT_NE(r.err.find(std::string("harmolin-cli: cannot run ")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("/") + kMidiPortsProgram + ": No such file or directory\n"), std::string::npos)
+        << r.err;
+}
+
+// The command line runs where no window system or sound server is installed: the program links
+// neither SDL nor JACK, not even through another library.
+TEST(Cli, TheProgramLinksNeitherSdlNorJack) {
+    std::ostringstream out, err;
+    ASSERT_EQ(runProgram("/usr/bin/ldd", {HARMOLIN_CLI}, out, err), 0) << err.str();
+    bool libc = false;
+    for (const std::string& line : lines(out.str())) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        libc = libc || lower.find("libc.so") != std::string::npos;
+        for (const char* banned : {"sdl", "jack"}) EXPECT_EQ(lower.find(banned), std::string::npos) << line;
+    }
+    EXPECT_TRUE(libc) << "ldd listed the libraries:\n" << out.str();
 }
 
 TEST(Cli, BadArgumentsGiveAMessageAndExitTwo) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
-#include "app/utils.h"
+#include "state/myapp.h"
+#include "core/file_copy.h"
 #include "demo_pieces.h"
 #include "rhythm/patterns.h"
 #include "../rhythm/fakes.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "platform/sdl/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "core/clock.h"
 #include "core/folders.h"
 #include "sequencer/transport.h"

@@ -341,7 +341,7 @@ TEST(Posting, TheTextsEndWithTheProductPageOfEachStore) {
         ASSERT_TRUE(s.h().tapObject("menu.twitter"));
         ASSERT_TRUE(s.waitFor([&] { return s.fake.tweets().size() == static_cast<size_t>(4 + i) && s.alert(); }));
         EXPECT_EQ(s.alertText(), "Twitter | Thanks for the tweet!");
-        EXPECT_EQ(s.fake.tweets().back().text, std::string("Harmolin 1.2 is out and fully renewed! Download NOW ") + kProduct[i]);
+        EXPECT_EQ(s.fake.tweets().back().text, std::string("Harmolin " HARMOLIN_PROJECT_VERSION_SHORT " is out and fully renewed! Download NOW ") + kProduct[i]);
         EXPECT_EQ(s.fake.tweets().back().picture, icon);
         s.answer(1);
     }

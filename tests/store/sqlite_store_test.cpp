@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "core/log.h"
+#include "state/settings.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
@@ -170,7 +171,7 @@ TEST_F(StoreTest, GarbageFileIsMovedAsideAndStoreWorks) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
 
     EXPECT_FALSE(store.read("bpm"));
-    EXPECT_EQ(readInt(store, "bpm", 120, 30, 200), 120);
+    EXPECT_EQ(readWhole(store, "bpm"), 120);
     SqliteStore again(path);
     EXPECT_EQ(again.read("bpm"), Value(120));
     EXPECT_EQ(movedAsideFiles().size(), 1u);
@@ -408,6 +409,7 @@ TEST_F(StoreTest, DamagedValuesReadAsAbsent) {
     };
     for (auto& [key, text] : damaged) putRaw(key, text);
     putRaw("good", "[1, {\"r\": 2.0}]");
+    putRaw("pickIndex", "[1, 2");
     SqliteStore store(path);
     for (auto& [key, text] : damaged) {
         SCOPED_TRACE(key);
@@ -415,48 +417,26 @@ TEST_F(StoreTest, DamagedValuesReadAsAbsent) {
     }
     ASSERT_TRUE(store.read("good"));
     EXPECT_EQ(*store.read("good"), Value::list({1, 2.0}));
-    // The readers then take and store their default.
-    EXPECT_EQ(readInt(store, "truncated", 3, 1, 11), 3);
-    EXPECT_EQ(store.read("truncated"), Value(3));
+    // The settings' readers then take and store their default.
+    EXPECT_EQ(readWhole(store, "pickIndex"), 2);
+    EXPECT_EQ(store.read("pickIndex"), Value(2));
 }
 
-TEST_F(StoreTest, ReadWithDefaultWritesTheDefaultAtOnce) {
+// A setting read for the first time is stored at once, so it is there after a restart; a stored
+// value wins over the default.
+TEST_F(StoreTest, AFirstReadStoresTheDefaultAtOnce) {
     {
         SqliteStore store(path);
-        Value presets = Value::list({Value::list({"User_1", Value::list({4, Value::list({2, 7, -7, 7}),
-                                                                         Value::list({-9, 7, 5, 7})})})});
-        EXPECT_EQ(readWithDefault(store, "userPresets", presets), presets);
-        EXPECT_TRUE(readFlag(store, "isFactory", true));
+        EXPECT_EQ(readPresets(store, "userPresets"), defaultUserPresets());
+        EXPECT_TRUE(readFlagSetting(store, "isFactory"));
         store.save("hasMallet", Value(0));
-        EXPECT_EQ(readWithDefault(store, "hasMallet", Value(1)), Value(0));  // stored value wins
+        EXPECT_FALSE(readSwitch(store, "hasMallet"));
     }
     SqliteStore again(path);
     ASSERT_TRUE(again.read("userPresets"));
-    EXPECT_EQ(again.read("userPresets")->size(), 1u);
+    EXPECT_EQ(again.read("userPresets")->size(), defaultUserPresets().size());
     EXPECT_EQ(again.read("isFactory"), Value(true));
     EXPECT_EQ(again.read("hasMallet"), Value(0));
-}
-
-TEST_F(StoreTest, ReadIntFallsBackOnRangeAndKind) {
-    SqliteStore store(path);
-    struct Case {
-        Value stored;
-        int64_t expected;
-    };
-    const std::vector<Case> cases = {
-        {Value(99), 2},     // pickIndex past the eight families
-        {Value(0), 2},      {Value(8), 8},       {Value(1), 1},
-        {Value(3.0), 3},    // a whole real is still the number
-        {Value(2.5), 2},    {Value("5"), 2},     {Value(true), 2},
-        {Value::list({3}), 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored.debugString());
-        store.save("pickIndex", c.stored);
-        EXPECT_EQ(readInt(store, "pickIndex", 2, 1, 8), c.expected);
-        ASSERT_TRUE(store.read("pickIndex"));
-        EXPECT_EQ(store.read("pickIndex")->asInt(), c.expected);  // the fallback is stored
-    }
 }
 
 TEST_F(StoreTest, CyclicListIsRefusedAndEarlierValueKept) {

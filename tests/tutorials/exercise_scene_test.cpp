@@ -9,8 +9,8 @@
 #include <map>
 #include <thread>
 
-#include "app/myapp.h"
-#include "app/translations.h"
+#include "state/myapp.h"
+#include "text/translations.h"
 #include "core/folders.h"
 #include "harness/harness.h"
 #include "platform/ui/renderer.h"
@@ -172,7 +172,7 @@ TEST(Tutorials, TheScreenHasItsBackgroundTitleFourRedButtonsAndBack) {
 
         auto* title = dynamic_cast<Text*>(h->find("exercise.title"));
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), "Harmolin 1.2 Video Tutorials");
+        EXPECT_EQ(title->text(), "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT " Video Tutorials");
         EXPECT_EQ(title->style().size, 28);
         EXPECT_NEAR(centre(*h, "exercise.title").x, W / 2, 0.5);
         EXPECT_NEAR(centre(*h, "exercise.title").y, 50, 0.5);

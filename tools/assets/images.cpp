@@ -1,9 +1,11 @@
 // The pictures. Each is painted at its base size in units and again at double resolution for
 // the "@2x" variant (the JPEG splash has one size only).
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "core/atomic_file.h"
 #include "jobs.h"
 #include "paint.h"
 
@@ -38,7 +40,9 @@ Palette paletteOf(Material m) {
 
 // The face of one bar at (u, v) in [0, 1] across its width and along its length; w and h are
 // its size in units, which sets the scale of the grain.
-Col barFace(Material m, double u, double v, double w, double h, uint32_t seed) {
+// The tone of a bar at (u, v) without its grain: the sheen across, the light along, and gold's
+// warmer tint.
+Col barTone(Material m, double u, double v) {
     const Palette p = paletteOf(m);
     const bool wood = m == Material::Wood;
     // Across the bar: a broad sheen left of centre, falling off to the right.
@@ -47,6 +51,13 @@ Col barFace(Material m, double u, double v, double w, double h, uint32_t seed) {
     // Along the bar: a little lighter towards the top end.
     shade *= 1.04 - 0.10 * v;
     Col c = shade < 1 ? mix(p.dark, p.base, clamp01((shade - 0.35) / 0.65)) : mix(p.base, p.light, clamp01(shade - 1));
+    if (m == Material::Gold) c = mix(c, rgb(c.r * 1.03, c.g * 0.97, c.b * 0.85), 0.5);
+    return c;
+}
+
+Col barFace(Material m, double u, double v, double w, double h, uint32_t seed) {
+    const bool wood = m == Material::Wood;
+    Col c = barTone(m, u, v);
     if (wood) {
         // Rosewood grain: long wavy dark lines and fine pores.
         double warp = 7.0 * fbm(u * w * 0.06, v * h * 0.012, seed);
@@ -62,7 +73,6 @@ Col barFace(Material m, double u, double v, double w, double h, uint32_t seed) {
         double streak = fbm(u * w * 2.2, v * h * 0.02, seed, 3) - 0.5;
         double micro = noise2(u * w * 6.0, v * h * 0.5, seed + 9) - 0.5;
         c = mul(c, 1.0 + 0.16 * streak + 0.05 * micro);
-        if (m == Material::Gold) c = mix(c, rgb(c.r * 1.03, c.g * 0.97, c.b * 0.85), 0.5);
     }
     // Bevelled edges: light from the top left.
     double e = 3.4 / w, ev = 3.4 / h;
@@ -569,31 +579,116 @@ void drawSplash(Canvas& c, const Settings& s) {
 
 // ---------------------------------------------------------------- app icon, letters, badges
 
+// The app icon on a 128-unit grid, one description for every painted size and the SVG: a
+// dark rounded square, five gold bars falling in length to the right, a mallet across them.
+namespace icon {
+constexpr double kGrid = 128, kInset = 1, kCorner = 26;
+const Col kTop = rgb(0.13, 0.10, 0.22), kBottom = rgb(0.03, 0.02, 0.06);
+constexpr double kGlowX = 0.35, kGlowY = 0.2, kGlowRadius = 0.5, kGlow = 0.12;  // of the size
+struct Bar {
+    double x, top, len;
+};
+constexpr int kBars = 5;
+constexpr double kBarWidth = 15, kBarCorner = 3;
+Bar bar(int i) { return {26.0 + i * 19, 28 + i * 4.5, 86.0 - i * 9}; }
+constexpr double kShaftX0 = 30, kShaftY0 = 112, kShaftX1 = 96, kShaftY1 = 24, kShaftHalf = 2.4;
+const Col kShaft = rgb(0.85, 0.70, 0.45);
+constexpr double kHeadX = 99, kHeadY = 20, kHeadRadius = 11;
+constexpr double kHeadLightX = 95, kHeadLightY = 16, kHeadLightRadius = 15;
+const Col kHeadLit = rgb(0.45, 0.58, 1.0), kHeadDark = rgb(0.08, 0.12, 0.40);
+}  // namespace icon
+
 void drawAppIcon(Canvas& c) {
-    const double u = c.W / 128.0;  // drawn on a 128 grid
-    c.fill([&](double x, double y) { return sdBox(x, y, c.W / 2, c.H / 2, c.W / 2 - u, c.H / 2 - u, 26 * u); },
+    using namespace icon;
+    const double u = c.W / kGrid;
+    c.fill([&](double x, double y) {
+        return sdBox(x, y, c.W / 2, c.H / 2, c.W / 2 - kInset * u, c.H / 2 - kInset * u, kCorner * u);
+    },
            [&](double x, double y) {
-               Col col = mix(rgb(0.13, 0.10, 0.22), rgb(0.03, 0.02, 0.06), y / c.H);
-               double l = std::exp(-std::pow((x - c.W * 0.35) / (c.W * 0.5), 2) - std::pow((y - c.H * 0.2) / (c.H * 0.5), 2));
-               return lighten(col, 0.12 * l);
+               Col col = mix(kTop, kBottom, y / c.H);
+               double l = std::exp(-std::pow((x - c.W * kGlowX) / (c.W * kGlowRadius), 2) -
+                                   std::pow((y - c.H * kGlowY) / (c.H * kGlowRadius), 2));
+               return lighten(col, kGlow * l);
            },
            0, 0, c.W, c.H);
-    for (int i = 0; i < 5; ++i) {
-        double bx = (26 + i * 19) * u, len = (86 - i * 9) * u, top = (28 + i * 4.5) * u;
-        double bw = 15 * u;
-        c.fill([&](double x, double y) { return sdBox(x, y, bx, top + len / 2, bw / 2, len / 2, 3 * u); },
+    for (int i = 0; i < kBars; ++i) {
+        const Bar b = bar(i);
+        double bx = b.x * u, len = b.len * u, top = b.top * u, bw = kBarWidth * u;
+        c.fill([&](double x, double y) { return sdBox(x, y, bx, top + len / 2, bw / 2, len / 2, kBarCorner * u); },
                [&](double x, double y) { return barFace(Material::Gold, (x - bx + bw / 2) / bw, (y - top) / len, 30, 160, 2); },
                0, 0, c.W, c.H);
     }
-    // A mallet across the bars.
-    c.fill([&](double x, double y) { return sdSegment(x, y, 30 * u, 112 * u, 96 * u, 24 * u, 2.4 * u); },
-           rgb(0.85, 0.70, 0.45), 0, 0, c.W, c.H);
-    c.fill([&](double x, double y) { return sdCircle(x, y, 99 * u, 20 * u, 11 * u); },
+    c.fill([&](double x, double y) {
+        return sdSegment(x, y, kShaftX0 * u, kShaftY0 * u, kShaftX1 * u, kShaftY1 * u, kShaftHalf * u);
+    },
+           kShaft, 0, 0, c.W, c.H);
+    c.fill([&](double x, double y) { return sdCircle(x, y, kHeadX * u, kHeadY * u, kHeadRadius * u); },
            [&](double x, double y) {
-               double d = std::hypot(x - 95 * u, y - 16 * u) / (15 * u);
-               return mix(rgb(0.45, 0.58, 1.0), rgb(0.08, 0.12, 0.40), clamp01(d));
+               double d = std::hypot(x - kHeadLightX * u, y - kHeadLightY * u) / (kHeadLightRadius * u);
+               return mix(kHeadLit, kHeadDark, clamp01(d));
            },
            0, 0, c.W, c.H);
+}
+
+std::string svgColour(Col c) {
+    auto byte = [](double v) { return static_cast<int>(std::lround(clamp01(v) * 255)); };
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+    return buf;
+}
+
+// The same icon as an SVG drawing: the gradients are sampled from the painter's own shading
+// (the bars' brushed grain is too fine to matter at any size an icon is shown).
+std::string appIconSvg() {
+    using namespace icon;
+    std::string o;
+    auto add = [&o](const char* fmt, auto... args) {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, fmt, args...);
+        o += buf;
+    };
+    add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%g\" height=\"%g\" viewBox=\"0 0 %g %g\">\n", kGrid, kGrid,
+        kGrid, kGrid);
+    add("<title>Harmolin</title>\n<defs>\n");
+    add("<linearGradient id=\"body\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"%g\" gradientUnits=\"userSpaceOnUse\">"
+        "<stop offset=\"0\" stop-color=\"%s\"/><stop offset=\"1\" stop-color=\"%s\"/></linearGradient>\n",
+        kGrid, svgColour(kTop).c_str(), svgColour(kBottom).c_str());
+    // The glow lightens towards white by kGlow * exp(-(d / r)^2): white at that opacity.
+    const double glowReach = 2.5;  // in radii; beyond it the glow is under 1 / 500 of itself
+    add("<radialGradient id=\"glow\" cx=\"%g\" cy=\"%g\" r=\"%g\" gradientUnits=\"userSpaceOnUse\">", kGrid * kGlowX,
+        kGrid * kGlowY, kGrid * kGlowRadius * glowReach);
+    for (int k = 0; k <= 10; ++k) {
+        const double t = k / 10.0, d = t * glowReach;
+        add("<stop offset=\"%.2f\" stop-color=\"#ffffff\" stop-opacity=\"%.4f\"/>", t, kGlow * std::exp(-d * d));
+    }
+    add("</radialGradient>\n");
+    add("<linearGradient id=\"bar\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\">");
+    for (int k = 0; k <= 20; ++k) {
+        const double t = k / 20.0;
+        add("<stop offset=\"%.2f\" stop-color=\"%s\"/>", t, svgColour(barTone(Material::Gold, t, 0.5)).c_str());
+    }
+    add("</linearGradient>\n");
+    add("<radialGradient id=\"head\" cx=\"%g\" cy=\"%g\" r=\"%g\" gradientUnits=\"userSpaceOnUse\">"
+        "<stop offset=\"0\" stop-color=\"%s\"/><stop offset=\"1\" stop-color=\"%s\"/></radialGradient>\n",
+        kHeadLightX, kHeadLightY, kHeadLightRadius, svgColour(kHeadLit).c_str(), svgColour(kHeadDark).c_str());
+    add("</defs>\n");
+    const double side = kGrid - 2 * kInset;
+    for (const char* fill : {"url(#body)", "url(#glow)"})
+        add("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>\n", kInset, kInset, side, side,
+            kCorner, fill);
+    const std::string hairline = svgColour(mul(paletteOf(Material::Gold).base, 0.45));
+    for (int i = 0; i < kBars; ++i) {
+        const Bar b = bar(i);
+        add("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"url(#bar)\" stroke=\"%s\" "
+            "stroke-width=\"0.5\"/>\n",
+            b.x - kBarWidth / 2, b.top, kBarWidth, b.len, kBarCorner, hairline.c_str());
+    }
+    add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"%g\" stroke-linecap=\"round\"/>\n",
+        kShaftX0, kShaftY0, kShaftX1, kShaftY1, svgColour(kShaft).c_str(), 2 * kShaftHalf);
+    add("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"url(#head)\"/>\n", kHeadX, kHeadY, kHeadRadius);
+    add("</svg>\n");
+    return o;
 }
 
 void drawLetterIcon(Canvas& c, const Settings& s, const std::string& letter, bool pressed) {
@@ -715,6 +810,22 @@ void addImageJobs(std::vector<Job>& jobs, const Settings& s) {
             addPicture(jobs, s, std::string(b.prefix) + lang + ".png", 180, b.h,
                        [small, store](Canvas& c, const Settings& st) { drawBadge(c, st, small, store); }, 0.05);
         }
+}
+
+void addIconJobs(std::vector<Job>& jobs, const Settings& s, const std::string& name, const std::vector<int>& sizes) {
+    // Each size is painted at its own size, not scaled from another.
+    for (int size : sizes) {
+        const std::string rel = std::to_string(size) + "x" + std::to_string(size) + "/apps/" + name + ".png";
+        jobs.push_back({rel, size * size / 16384.0, [=, &s](std::string& err) {
+                            Canvas c(size, size, 1);
+                            drawAppIcon(c);
+                            return c.savePng(prepare(s, rel), false, err);
+                        }});
+    }
+    const std::string svg = "scalable/apps/" + name + ".svg";
+    jobs.push_back({svg, 0.01, [=, &s](std::string& err) {
+                        return writeFileAtomically(prepare(s, svg), appIconSvg(), &err);
+                    }});
 }
 
 }  // namespace hm::gen

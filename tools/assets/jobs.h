@@ -20,6 +20,9 @@ struct Settings {
 
 void addSoundJobs(std::vector<Job>& jobs, const Settings& s);
 void addImageJobs(std::vector<Job>& jobs, const Settings& s);
+// The app's icon for a desktop's icon theme, named name: SIZExSIZE/apps/NAME.png at each size
+// and scalable/apps/NAME.svg, under outDir.
+void addIconJobs(std::vector<Job>& jobs, const Settings& s, const std::string& name, const std::vector<int>& sizes);
 
 // Creates the parent folders of root/relative and returns the full path.
 std::string prepare(const Settings& s, const std::string& relative);

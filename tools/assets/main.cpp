@@ -1,11 +1,13 @@
 // harmolin_assetgen: writes every generated sound and picture into the resource folder.
 //   harmolin_assetgen --out DIR --font-sans FILE --font-bold FILE [--only PREFIX]
+//   harmolin_assetgen --out DIR --icon NAME --sizes 16,32,...   (the icon theme's files of the app icon)
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -35,26 +37,48 @@ unsigned usableCores() {
 int main(int argc, char** argv) {
     using namespace hm::gen;
     Settings s;
-    std::string only;
+    std::string only, icon;
+    std::vector<int> sizes;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i], v = argv[i + 1];
         if (k == "--out") s.outDir = v;
         else if (k == "--font-sans") s.fontSans = v;
         else if (k == "--font-bold") s.fontBold = v;
         else if (k == "--only") only = v;
+        else if (k == "--icon") icon = v;
+        else if (k == "--sizes") {
+            for (size_t at = 0; at < v.size();) {
+                size_t comma = v.find(',', at);
+                if (comma == std::string::npos) comma = v.size();
+                const int n = std::atoi(v.substr(at, comma - at).c_str());
+                if (n < 8 || n > 1024) {
+                    std::fprintf(stderr, "harmolin_assetgen: --sizes needs sizes from 8 to 1024, not %s\n", v.c_str());
+                    return 2;
+                }
+                sizes.push_back(n);
+                at = comma + 1;
+            }
+        }
         else {
             std::fprintf(stderr, "harmolin_assetgen: unknown option %s\n", k.c_str());
             return 2;
         }
     }
-    if (s.outDir.empty() || s.fontSans.empty() || s.fontBold.empty()) {
-        std::fprintf(stderr, "usage: harmolin_assetgen --out DIR --font-sans FILE --font-bold FILE [--only PREFIX]\n");
+    if (s.outDir.empty() || (icon.empty() && (s.fontSans.empty() || s.fontBold.empty())) ||
+        (!icon.empty() && sizes.empty())) {
+        std::fprintf(stderr,
+                     "usage: harmolin_assetgen --out DIR --font-sans FILE --font-bold FILE [--only PREFIX]\n"
+                     "       harmolin_assetgen --out DIR --icon NAME --sizes 16,32,...\n");
         return 2;
     }
     auto t0 = std::chrono::steady_clock::now();
     std::vector<Job> jobs;
-    addSoundJobs(jobs, s);
-    addImageJobs(jobs, s);
+    if (!icon.empty()) {
+        addIconJobs(jobs, s, icon, sizes);
+    } else {
+        addSoundJobs(jobs, s);
+        addImageJobs(jobs, s);
+    }
     if (!only.empty())
         jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.name.rfind(only, 0) != 0; }),
                    jobs.end());

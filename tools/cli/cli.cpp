@@ -8,12 +8,18 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/myapp.h"
-#include "app/utils.h"
+#include "state/myapp.h"
+#include "text/translations.h"
+#include "core/file_copy.h"
+#include "charts/arrangement.h"
+#include "charts/musicxml.h"
+#include "core/atomic_file.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
-#include "platform/midi/rtmidi_service.h"
+#include "manual/help_page.h"
 #include "core/folders.h"
+#include "core/version.h"
+#include "program.h"
 #include "render.h"
 #include "rhythm/patterns.h"
 #include "rotator/generator.h"
@@ -26,24 +32,6 @@ namespace hm {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kUsage =
-    "usage: harmolin-cli COMMAND ...\n"
-    "  chords                                   every family, type, disposition and intervals\n"
-    "  voicing BAR FAMILY TYPE DISP [--lang en|it] [--flats]\n"
-    "                                           chord name line, notes line, sounded MIDI notes\n"
-    "  rotator BAR PRESET TOUCHES [--lang en|it]\n"
-    "                                           one line per touch: the step, then the notes line\n"
-    "  midi dump FILE                           the score as read: position, kind, tick, fields\n"
-    "  midi ports                               the MIDI system and its ports: \"in NAME\", \"out NAME\"\n"
-    "  midi render FILE OUT [--kit N] [--pattern N] [--click] [--no-drums] [--loops N]\n"
-    "                   [--instrument 1|2|3]    renders the file offline with our samples to\n"
-    "                                           OUT.wav, .flac, .ogg (Vorbis) or .mp3\n"
-    "  --help                                   this text\n"
-    "  --debug COMMAND ...                      the command, with the audio engine's diagnostics\n"
-    "BAR is 1..37 (1 = the low F, MIDI 53); indices are 1-based, as in the picker.\n"
-    "Resources are read from $HARMOLIN_RESOURCES or the build's resource folder.\n"
-    "A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT as it was.\n";
 
 constexpr int kMaxLoops = 10000;
 
@@ -67,6 +55,9 @@ struct Parsed {
     std::string lang = "en";
     bool flats = false, click = false, noDrums = false;
     int kit = 0, pattern = 0, instrument = 1, loops = 1;
+    std::string start, title;
+    bool melody = false, loop = false;
+    int sign = 3, bpm = 0;
 };
 Parsed parse(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& allowed) {
     Parsed p;
@@ -101,6 +92,12 @@ Parsed parse(const std::vector<std::string>& args, size_t from, const std::vecto
         else if (a == "--pattern") p.pattern = toInt(value(), "--pattern", 1, factoryPatternCount());
         else if (a == "--instrument") p.instrument = toInt(value(), "--instrument", 1, 3);
         else if (a == "--loops") p.loops = toInt(value(), "--loops", 1, kMaxLoops);
+        else if (a == "--start") p.start = value();
+        else if (a == "--title") p.title = value();
+        else if (a == "--melody") p.melody = true;
+        else if (a == "--loop") p.loop = true;
+        else if (a == "--sign") p.sign = toInt(value(), "--sign", 1, 11);
+        else if (a == "--bpm") p.bpm = toInt(value(), "--bpm", 30, 200);
     }
     return p;
 }
@@ -286,28 +283,111 @@ int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostrea
     return 0;
 }
 
-// The MIDI system ($HARMOLIN_MIDI_API picks one) and its ports, one a line, names made safe.
-int cmdPorts(std::ostream& out, std::ostream& err) {
-    const MidiApi api = midiApiFromEnvironment();
-    if (api == MidiApi::None) {
-        err << "harmolin-cli: MIDI is turned off (HARMOLIN_MIDI_API is none)\n";
-        return 1;
+
+// The chart's text: the argument itself, or the file it names when it ends in .txt.
+// The chart commands speak English, as the rest of the command line does.
+std::string englishText(const std::string& key) { return text(key, "en"); }
+
+std::string chartText(const std::string& arg) {
+    if (arg.size() > 4 && arg.compare(arg.size() - 4, 4, ".txt") == 0) {
+        const auto t = readWholeFile(arg);
+        if (!t) throw BadArgs{"cannot read the chart file " + printable(arg)};
+        return *t;
     }
-    const MidiSystemReport r = probeMidiSystem(api);
-    if (r.system.empty()) {
-        // Only what was looked for.
-        err << "harmolin-cli: no MIDI system was found ("
-            << (api == MidiApi::Alsa   ? "no ALSA sequencer; HARMOLIN_MIDI_API is alsa"
-                : api == MidiApi::Jack ? "no JACK server; HARMOLIN_MIDI_API is jack"
-                                       : "no ALSA sequencer, no JACK server")
-            << ")\n";
-        return 1;
-    }
-    out << "system " << r.system << '\n';
-    for (const std::string& n : r.ports.inputs) out << "in " << printablePortName(n) << '\n';
-    for (const std::string& n : r.ports.outputs) out << "out " << printablePortName(n) << '\n';
-    return 0;
+    return arg;
 }
+
+charts::Meter meterOfSign(int sign) {
+    const AppState app;
+    const BarSignature& b = app.bar[static_cast<size_t>(sign - 1)];
+    return charts::meterOf(b.beats, b.subdivisions);
+}
+
+charts::Candidate startVoicing(const std::string& spec) {
+    std::vector<int> v;
+    std::stringstream ss(spec);
+    std::string part;
+    while (std::getline(ss, part, ':')) v.push_back(toInt(part, "--start", -1000, 1000));
+    if (v.size() != 4) throw BadArgs{"--start needs BAR:FAMILY:TYPE:DISP, got \"" + printable(spec) + "\""};
+    auto c = charts::candidateAt(v[0], v[1], v[2], v[3]);
+    if (!c) throw BadArgs{"--start " + printable(spec) + " is not a voicing that fits the keyboard"};
+    return *c;
+}
+
+// Tells the chart's problems on err; true when there were some.
+bool tellProblems(const charts::Arranged& a, std::ostream& err) {
+    const auto lines = charts::problems(a, englishText);
+    for (const std::string& l : lines) err << "harmolin-cli: " << l << '\n';
+    return !lines.empty();
+}
+
+int cmdChartVoice(const Parsed& p, std::ostream& out, std::ostream& err) {
+    expectCount(p, 1, "chart voice", "the CHART");
+    charts::VoiceOptions o;
+    o.melody = p.melody;
+    o.loop = p.loop;
+    if (!p.start.empty()) o.start = startVoicing(p.start);
+    const charts::Chart chart = charts::parseChart(chartText(p.positional[0]), meterOfSign(p.sign));
+    const charts::Arranged a = charts::arrange(chart, o);
+    const ChordMap& m = chordsmap("en");
+    for (size_t i = 0; i < a.chords.size(); ++i) {
+        const auto& v = a.voiced.chords[i];
+        if (!v) continue;
+        const charts::Candidate& c = v->candidate;
+        const bool flats = a.chords[i].symbol.rootName.find('#') == std::string::npos;
+        std::string notes;
+        for (int n : c.notes) notes += (notes.empty() ? "" : " ") + std::to_string(n);
+        out << a.chords[i].text << '\t'
+            << chordNameLine(c.bar, m.type(c.family, c.type)->name,
+                             m.disposition(c.family, c.type, c.disposition)->name, "en", flats)
+            << '\t' << notes << '\t' << charts::travelText(v->travelIn) << '\n';
+    }
+    return tellProblems(a, err) ? 1 : 0;
+}
+
+int cmdChartMusicXml(const Parsed& p, std::ostream& out, std::ostream& err) {
+    expectCount(p, 2, "chart musicxml", "IN.mid or CHART, and OUT.musicxml");
+    const std::string& in = p.positional[0];
+    const std::string& outPath = p.positional[1];
+    charts::Piece piece;
+    bool problems = false;
+    const bool midi = (in.size() > 4 && in.compare(in.size() - 4, 4, ".mid") == 0) ||
+                      (in.size() > 5 && in.compare(in.size() - 5, 5, ".midi") == 0);
+    if (midi) {
+        const auto bytes = readWholeFile(in);
+        if (!bytes) {
+            err << "harmolin-cli: cannot read " << printable(in) << '\n';
+            return 1;
+        }
+        SmfReadResult r = readSmf(*bytes);
+        if (!r.score) {
+            err << "harmolin-cli: " << printable(in) << ": " << r.error << '\n';
+            return 1;
+        }
+        piece.meter = meterOfSign(p.sign);
+        piece.bpm = p.bpm > 0 ? p.bpm : bpmForTempo(r.score->tempo());
+        for (const ScoreEvent& e : r.score->events)
+            if (e.kind == EventKind::Note) piece.notes.push_back({e.tick, e.duration, e.pitch});
+        piece.harmonies = charts::harmoniesOfTake(piece.notes);
+        piece.endTick = r.score->endTick();
+        piece.title = p.title.empty() ? fs::path(in).stem().string() : p.title;
+    } else {
+        const charts::Chart chart = charts::parseChart(chartText(in), meterOfSign(p.sign));
+        const charts::Arranged a = charts::arrange(chart, {});
+        problems = tellProblems(a, err);
+        piece = charts::pieceOf(a, p.bpm > 0 ? p.bpm : 120, p.title);
+    }
+    std::string why;
+    const std::string doc = charts::writeMusicXml(piece, &why);
+    if (doc.empty() || !writeFileAtomically(outPath, doc, &why)) {
+        err << "harmolin-cli: cannot write " << printable(outPath) << ": " << why << '\n';
+        return 1;
+    }
+    out << "wrote " << printable(outPath) << ": " << piece.notes.size() << " notes, " << piece.harmonies.size()
+        << " chord symbols\n";
+    return problems ? 1 : 0;
+}
+
 
 }  // namespace
 
@@ -317,7 +397,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (args.empty()) throw BadArgs{"no command"};
         const std::string& cmd = args[0];
         if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-            out << kUsage;
+            out << manual::formatText(manual::cliPage());
+            return 0;
+        }
+        if (cmd == "--version") {
+            expectCount(parse(args, 1, {}), 0, "--version", "nothing more");
+            out << "harmolin-cli " << kVersion << "\n";
             return 0;
         }
         if (cmd == "chords") {
@@ -331,7 +416,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (args[1] == "dump") return cmdDump(parse(args, 2, {}), out, err);
             if (args[1] == "ports") {
                 expectCount(parse(args, 2, {}), 0, "midi ports", "nothing more");
-                return cmdPorts(out, err);
+                // Listing needs the MIDI libraries (and with them JACK), which this program does
+                // not link: a helper installed next to it does the listing.
+                return runBeside(kMidiPortsProgram, out, err);
             }
             if (args[1] == "render")
                 return cmdRender(parse(args, 2,
@@ -339,9 +426,16 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                  env, out, err);
             throw BadArgs{"midi needs dump, render or ports, got \"" + printable(args[1]) + "\""};
         }
+        if (cmd == "chart") {
+            if (args.size() < 2) throw BadArgs{"chart needs voice or musicxml"};
+            if (args[1] == "voice") return cmdChartVoice(parse(args, 2, {"--start", "--melody", "--loop", "--sign"}), out, err);
+            if (args[1] == "musicxml")
+                return cmdChartMusicXml(parse(args, 2, {"--bpm", "--sign", "--title"}), out, err);
+            throw BadArgs{"chart needs voice or musicxml, got \"" + printable(args[1]) + "\""};
+        }
         throw BadArgs{"unknown command \"" + printable(cmd) + "\""};
     } catch (const BadArgs& e) {
-        err << "harmolin-cli: " << e.message << "\n" << kUsage;
+        err << "harmolin-cli: " << e.message << "\n" << manual::formatUsage(manual::cliPage());
         return 2;
     }
 }

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "harmony/notes.h"
-#include "keyboard/instruments.h"
-#include "platform/sdl/audio_engine.h"
+#include "instrument/instruments.h"
+#include "platform/audio/audio_engine.h"
 #include "core/atomic_file.h"
 #include "core/clock.h"
 #include "rhythm/patterns.h"

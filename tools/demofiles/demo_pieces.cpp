@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/myapp.h"
-#include "app/utils.h"
+#include "state/myapp.h"
+#include "core/file_copy.h"
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
 #include "rhythm/patterns.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "keyboard/coach_scene.h"
 #include "app/application.h"
 #include "platform/ui/display.h"

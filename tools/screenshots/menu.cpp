@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "app/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"

@@ -9,7 +9,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/limiter.h"
-#include "platform/audio/pcm.h"
+#include "platform/audio/sample_data.h"
 #include "platform/audio/spsc_queue.h"
 
 namespace hm::audio {

@@ -1,4 +1,5 @@
 #include "platform/net/http.h"
+#include "core/version.h"
 
 #include <curl/curl.h>
 
@@ -149,7 +150,8 @@ HttpResponse performHttp(const HttpRequest& req, const std::atomic<bool>* abort)
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Harmolin/1.2");
+    static const std::string agent = std::string("Harmolin/") + kVersionShort;
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
 
     for (const std::string& h : req.headers) headers = curl_slist_append(headers, h.c_str());
     // No "Expect: 100-continue" round trip before uploads.

@@ -4,7 +4,6 @@
 // readout it rewrites on every tempo or signature change, and the status line (not used).
 namespace hm::metronome {
 
-constexpr const char* kSceneId = "metronome";
 constexpr const char* kOpener = "opener";     // 1 (the settings button), 2 (its pressed face) or absent
 constexpr const char* kBpmText = "bpmText";   // operation: (text) -> nil
 constexpr const char* kStatusLine = "pageText";  // operation: (status value) -> nil

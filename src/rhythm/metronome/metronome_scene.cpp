@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/colors.h"
-#include "app/context.h"
-#include "app/myapp.h"
+#include "state/colors.h"
+#include "state/context.h"
+#include "state/myapp.h"
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/stepper.h"
 #include "platform/ui/display.h"

@@ -4,6 +4,7 @@
 // myapp at once, so a running clock follows it; the Sequencer stores the values as the
 // overlay closes.
 #include "platform/ui/scene.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -13,7 +14,7 @@ class Text;
 
 class MetronomeScene : public Scene {
 public:
-    static constexpr const char* kId = "metronome";
+    static constexpr const char* kId = scene::kMetronome;
     static constexpr float kPanelW = 680, kPanelH = 470;
 
     void create(const SceneParams& params) override;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "core/atomic_file.h"
 #include "core/build_settings.h"
 #include "core/folders.h"
@@ -11,6 +11,7 @@
 #include "platform/services/social.h"
 #include "platform/ui/display.h"
 #include "platform/ui/widgets.h"
+#include "core/version.h"
 
 namespace hm {
 
@@ -113,7 +114,7 @@ std::string chordFacebookMessage(const std::string& chordName, const std::string
 }
 
 std::string appTweetText(const std::string& productUrl) {
-    return "Harmolin 1.2 is out and fully renewed! Download NOW " + productUrl;
+    return std::string("Harmolin ") + kVersionShort + " is out and fully renewed! Download NOW " + productUrl;
 }
 
 void postChord(AppContext& ctx, Display& display, Network network, std::function<std::string()> chordName) {

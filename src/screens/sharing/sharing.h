@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace hm {
 

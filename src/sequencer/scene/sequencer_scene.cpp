@@ -3,26 +3,30 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/button_styles.h"
-#include "app/colors.h"
-#include "app/context.h"
-#include "app/settings.h"
-#include "app/translations.h"
+#include "looks/button_styles.h"
+#include "state/colors.h"
+#include "state/context.h"
+#include "state/settings.h"
+#include "text/translations.h"
+#include "charts/scene/handover.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/store.h"
 #include "library/handover.h"
+#include "library/open_file.h"
 #include "platform/audio/audio.h"
 #include "platform/services/services.h"
+#include "platform/ui/controls/alert.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
 #include "rhythm/metronome/handover.h"
 #include "rhythm/patterns.h"
 #include "rotator/presets.h"
-#include "sequencer/beatbox_handover.h"
+#include "rhythm/beatbox/handover.h"
 #include "sequencer/scene/glyph_button.h"
 #include "sequencer/scene/share_mail.h"
 #include "sequencer/sequencer_settings.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -33,7 +37,6 @@ constexpr float kColumnW = 80, kColumnH = 48, kColumnGap = 4, kIconSize = 48;
 const Color kWhite{1, 1, 1, 1};
 const Color kBlack{0, 0, 0, 1};
 const Color kSharing{0.8f, 1, 0, 1};
-constexpr const char* kRotator = "rotator";
 
 TextStyle readoutStyle(const std::string& font, float size, Color c) {
     TextStyle s;
@@ -142,7 +145,7 @@ void SequencerScene::create(const SceneParams&) {
         // The file list and the file name editor open only while the transport is stopped, and
         // what they do (load, save) needs it stopped: Space beneath them does nothing.
         const std::string over = scenes().overlayId();
-        if (over == library::kFileList || over == library::kFileNameEdit) return;
+        if (over == scene::kFileList || over == scene::kFileNameEdit) return;
         onStartPlay(kSourcePlay);
     };
     sources_ = std::make_unique<PlaySources>(*panel_, display(), ctx(), std::move(hooks));
@@ -270,11 +273,13 @@ void SequencerScene::buildButtons(float W, float H) {
     const float loopY = row();
     loopBtn2_ = addSwitch("loopBtn2", app.overRepeatBtnIcon, app.defRepeatBtnIcon, columnX, loopY, [this] { toggleLoop(); });
     loopBtn_ = addSwitch("loopBtn", app.defRepeatBtnIcon, app.overRepeatBtnIcon, columnX, loopY, [this] { toggleLoop(); });
+    view().add<Button>(small, "chartBtn", text("ChartBtn", lang), columnX, row(), kColumnW, kColumnH,
+                       [this](Button&) { pressChart(); });
 }
 
 // ---- lifecycle ----
 
-void SequencerScene::show(ScenePhase phase, const SceneParams&) {
+void SequencerScene::show(ScenePhase phase, const SceneParams& params) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
         sources_->start();
@@ -283,9 +288,15 @@ void SequencerScene::show(ScenePhase phase, const SceneParams&) {
         loadSettings();
         return;
     }
-    for (const char* id : {"menu", library::kFileList, metronome::kSceneId, library::kFileNameEdit, kRotator})
+    for (const char* id : {scene::kMenu, scene::kFileList, scene::kMetronome, scene::kFileNameEdit, scene::kRotator})
         scenes().removeScene(id);
     loadSettings();
+    if (!outsideFileHandled_ && params.has(kOpenFile) && params.get(kOpenFile).isText()) {
+        outsideFileHandled_ = true;
+        openOutsideFile(params.get(kOpenFile).asText());
+    }
+    if (pendingStatus_) setStatus(*pendingStatus_, kStatusGreen);
+    pendingStatus_.reset();
 }
 
 void SequencerScene::hide(ScenePhase phase) {
@@ -297,10 +308,10 @@ void SequencerScene::hide(ScenePhase phase) {
 
 void SequencerScene::destroy() {
     // Quitting over the metronome settings: they are kept as closing them keeps them.
-    if (ctx().store && ctx().myapp && scenes().overlayId() == metronome::kSceneId)
+    if (ctx().store && ctx().myapp && scenes().overlayId() == scene::kMetronome)
         storeMetronomeSettings(*ctx().store, *ctx().myapp);
     // And over the Rotator settings: the chosen preset is kept.
-    if (ctx().store && ctx().myapp && scenes().overlayId() == kRotator) storePresetsOnClose(*ctx().myapp, *ctx().store);
+    if (ctx().store && ctx().myapp && scenes().overlayId() == scene::kRotator) storePresetsOnClose(*ctx().myapp, *ctx().store);
     joinLoader();
     alive_.reset();
     if (clockListener_ != 0 && ctx().frames) ctx().frames->removeFrameListener(clockListener_);
@@ -422,7 +433,7 @@ void SequencerScene::pressBack() {
     if (!stopped()) return;
     if (ctx().audio) ctx().audio->stopAll();
     panel_->removePicker();
-    scenes().gotoScene("menu", Transition::CrossFade, kFadeMs);
+    scenes().gotoScene(scene::kMenu, Transition::CrossFade, kFadeMs);
 }
 
 bool SequencerScene::onBack() {
@@ -437,7 +448,7 @@ void SequencerScene::pressRotator() {
     panel_->closePicker(kCauseRotator);
     panel_->keyboard().unlightAll();
     // The settings overlay comes with its own scene; until it is registered nothing opens.
-    if (scenes().isRegistered(kRotator)) openOverlay(kRotator, {});
+    if (scenes().isRegistered(scene::kRotator)) openOverlay(scene::kRotator, {});
 }
 
 bool SequencerScene::openOverlay(const std::string& id, SceneParams params) {
@@ -473,9 +484,9 @@ SceneParams SequencerScene::beatBoxParams() {
 void SequencerScene::pressBeatBox() {
     AppState& app = *ctx().myapp;
     panel_->closePicker(kCauseBeatBox);
-    if (!scenes().isRegistered(beatbox::kSceneId)) return;
+    if (!scenes().isRegistered(scene::kBeatBox)) return;
     app.isBBOn = true;
-    if (!scenes().gotoScene(beatbox::kSceneId, Transition::SlideFromBottom, kFadeMs, beatBoxParams()))
+    if (!scenes().gotoScene(scene::kBeatBox, Transition::SlideFromBottom, kFadeMs, beatBoxParams()))
         app.isBBOn = false;
 }
 
@@ -500,7 +511,7 @@ void SequencerScene::pressFileList() {
     fileListSpoke_ = false;
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kPlayMode));
-    openOverlay(library::kFileList, std::move(p));
+    openOverlay(scene::kFileList, std::move(p));
 }
 
 void SequencerScene::pressShare() {
@@ -509,7 +520,32 @@ void SequencerScene::pressShare() {
     fileListSpoke_ = false;
     SceneParams p = statusParams();
     p.set(library::kMode, Value(library::kShareMode));
-    openOverlay(library::kFileList, std::move(p));
+    openOverlay(scene::kFileList, std::move(p));
+}
+
+void SequencerScene::pressChart() {
+    if (!stopped() || !scenes().isRegistered(progression::kSceneId)) return;
+    panel_->removePicker();
+    std::weak_ptr<SequencerScene*> alive = alive_;
+    SceneParams p;
+    p.setOperation(progression::kToSequencer, [alive](const Value& v) {
+        auto s = alive.lock();
+        const auto chart = progression::chartScoreFrom(v);
+        if (!s || !chart || !(*s)->stopped()) return Value(false);
+        SequencerScene& seq = **s;
+        AppState& app = *seq.ctx().myapp;
+        Score score = Score::newRecording(app.beat_len_ms);
+        for (const auto& n : chart->notes) score.events.push_back(ScoreEvent::note(n.start, n.duration, n.pitch));
+        score.close(chart->endTick, app.beat_len_ms);
+        seq.transport_->score() = std::move(score);
+        seq.transport_->player().rewind(*seq.transport_->score());
+        app.midiFile2Play = "";
+        seq.pendingStatus_ = chart->status;
+        return Value(true);
+    });
+    // Built afresh at every opening, for the instrument and the signature of now.
+    scenes().removeScene(progression::kSceneId);
+    scenes().gotoScene(progression::kSceneId, Transition::CrossFade, kFadeMs, std::move(p));
 }
 
 void SequencerScene::pressSave() {
@@ -524,7 +560,7 @@ void SequencerScene::pressSave() {
         if (auto s = alive.lock()) (*s)->saveMidiFile(v.isText() ? std::optional<std::string>(v.asText()) : std::nullopt);
         return Value(true);
     });
-    openOverlay(library::kFileNameEdit, std::move(p));
+    openOverlay(scene::kFileNameEdit, std::move(p));
 }
 
 void SequencerScene::pressMetronomeSettings(int identity) {
@@ -541,7 +577,7 @@ void SequencerScene::pressMetronomeSettings(int identity) {
         if (auto st = library::statusFromValue(v); s && st) (*s)->setStatus(st->text, st->color);
         return Value();
     });
-    if (!openOverlay(metronome::kSceneId, std::move(p))) return;
+    if (!openOverlay(scene::kMetronome, std::move(p))) return;
     if (identity == 1) {
         metroSetBtn_->setVisible(false);
         metroSetBtn2_->setVisible(true);
@@ -619,6 +655,62 @@ void SequencerScene::loadChosenFile(const std::string& name) {
     });
 }
 
+void SequencerScene::openOutsideFile(const std::string& path) {
+    if (!ctx().folders) return;
+    const std::string& lang = ctx().myapp->language;
+    OpenPlan plan = planOpen(ctx().folders->documentsDir, path);
+    switch (plan.kind) {
+    case OpenPlan::Kind::Refuse: {
+        std::string why = plan.reason;
+        switch (plan.problem) {
+        case OpenPlan::Problem::Missing: why = plan.shownName + ": " + text("OpenMissing", lang); break;
+        case OpenPlan::Problem::Folder: why = plan.shownName + ": " + text("OpenFolder", lang); break;
+        case OpenPlan::Problem::NotAFile: why = plan.shownName + ": " + text("OpenNotAFile", lang); break;
+        case OpenPlan::Problem::NoAccess: why = plan.shownName + ": " + text("OpenNoAccess", lang); break;
+        case OpenPlan::Problem::None:
+        case OpenPlan::Problem::Other: break;
+        }
+        setStatus(text("OpenFailed", lang) + " " + why, kStatusRed);
+        return;
+    }
+    case OpenPlan::Kind::Load:
+        ctx().myapp->midiFile2Play = plan.name;
+        loadChosenFile(plan.name);
+        return;
+    case OpenPlan::Kind::Copy:
+        copyInAndLoad(plan.name, plan.bytes);
+        return;
+    case OpenPlan::Kind::Ask:
+        break;
+    }
+    AlertOptions ao;
+    ao.title = text("OpenNameTaken", lang) + " " + plan.name;
+    ao.message = text("OpenKeepBothAs", lang) + " " + plan.freeName + ". " + text("OpenOrReplace", lang);
+    ao.buttons = {text("OpenKeepBoth", lang), text("OpenReplace", lang)};
+    std::weak_ptr<SequencerScene*> alive = alive_;
+    ao.onResult = [alive, plan = std::move(plan), lang](int button) {
+        auto s = alive.lock();
+        if (!s) return;
+        if (button == 1)
+            (*s)->copyInAndLoad(plan.freeName, plan.bytes);
+        else if (button == 2)
+            (*s)->copyInAndLoad(plan.name, plan.bytes);
+        else
+            (*s)->setStatus(plan.name + " " + text("OpenNotOpened", lang), kWhite);
+    };
+    Alert::show(display(), std::move(ao));
+}
+
+void SequencerScene::copyInAndLoad(const std::string& name, const std::string& bytes) {
+    std::string why;
+    if (!copyIntoDocuments(ctx().folders->documentsDir, name, bytes, &why)) {
+        setStatus(name + " " + text("OpenNotCopied", ctx().myapp->language) + ": " + why, kStatusRed);
+        return;
+    }
+    ctx().myapp->midiFile2Play = name;
+    loadChosenFile(name);
+}
+
 void SequencerScene::applyLoaded(const std::string& name, MidiLoad load) {
     loading_ = false;
     AppState& app = *ctx().myapp;
@@ -631,15 +723,15 @@ void SequencerScene::applyLoaded(const std::string& name, MidiLoad load) {
 void SequencerScene::overlayEnded(const std::string& overlayId) {
     AppState& app = *ctx().myapp;
     PreferenceStore* store = ctx().store;
-    if (overlayId == metronome::kSceneId) {
+    if (overlayId == scene::kMetronome) {
         metroSetBtn_->setVisible(true);
         metroSetBtn2_->setVisible(false);
         if (store) storeMetronomeSettings(*store, app);
-    } else if (overlayId == kRotator) {
+    } else if (overlayId == scene::kRotator) {
         if (panel_->picker().family() == kFamilyRotator) setStatus(selectedPresetText(app), kWhite);
         if (store) storePresetsOnClose(app, *store);
         app.rotorCnt = 0;
-    } else if (overlayId == library::kFileList) {
+    } else if (overlayId == scene::kFileList) {
         if (app.isShared && !app.midiFile2Share.empty()) {
             setStatus("Sharing file: " + app.midiFile2Share, kSharing);
             sendMidiByMail();

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "keyboard/keyboard_panel.h"
 #include "keyboard/play_sources.h"
 #include "platform/ui/scene.h"
@@ -16,6 +16,7 @@
 #include "sequencer/midi_files.h"
 #include "sequencer/recorder_notes.h"
 #include "sequencer/transport.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -24,7 +25,9 @@ class Image;
 
 class SequencerScene : public Scene {
 public:
-    static constexpr const char* kId = "vibe_midi";
+    // Scene parameter: the path of a MIDI file from outside the app to open on the first show.
+    static constexpr const char* kOpenFile = "openFile";
+    static constexpr const char* kId = scene::kSequencer;
     // Ids of what closes an open picker besides its own buttons.
     static constexpr int kCauseRec = 30, kCausePlay = 31, kCauseRotator = 32, kCauseBeatBox = 33,
                          kCauseFileList = 34, kCauseSave = 35, kCauseShare = 36, kCauseMetronome = 37;
@@ -54,6 +57,8 @@ public:
     void pressFileList();
     void pressSave();
     void pressShare();
+    // Opens the progression screen (only while stopped); a chart it hands back becomes the score.
+    void pressChart();
     // 1: metroSetBtn, 2: metroSetBtn2, 0: the tempo readout.
     void pressMetronomeSettings(int identity);
     void toggleClick();
@@ -113,6 +118,9 @@ private:
     void clockChanged(ClockKind kind);
     void updateLatency();
     void loadChosenFile(const std::string& name);
+    // A file from outside: loaded from the documents folder, copied in, or asked about first.
+    void openOutsideFile(const std::string& path);
+    void copyInAndLoad(const std::string& name, const std::string& bytes);
     void applyLoaded(const std::string& name, MidiLoad load);
     void joinLoader();
     bool openOverlay(const std::string& id, SceneParams params);
@@ -134,6 +142,9 @@ private:
     // Whether the file list wrote the status line since it was opened (a deletion's message
     // stays when it closes).
     bool fileListSpoke_ = false;
+    bool outsideFileHandled_ = false;
+    // A message for the status line once the screen is in view again (a chart taken as score).
+    std::optional<std::string> pendingStatus_;
 
     // What of the transport's display the screen shows now.
     TransportDisplay shown_;

@@ -1,0 +1,5 @@
+// Layer rule: only the backend (src/platform/sdl, store, net and midi) includes RtMidi. The
+// target that reached this file is fenced off from it: the rest of the app uses RtMidi through
+// the interfaces of that library, so a phone port replaces the backend only. This folder comes
+// first on the fenced targets' include path (cmake/Helpers.cmake, harmolin_fence).
+#error "layer rule: <RtMidi.h> is fenced off here; only the backend (src/platform/sdl, store, net and midi) includes RtMidi"
