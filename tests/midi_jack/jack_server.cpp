@@ -51,7 +51,9 @@ JackServer::JackServer(int periodFrames, int rate) {
     if (pid_ == 0) {
         // The server ends with the test program, however that ends (a crash included). The
         // signal follows the thread that forked, so servers are started on the test's own thread.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(126);
+        // SIGTERM, not SIGKILL: a killed server keeps its place in JACK's registry of servers
+        // (eight places a machine), and after eight no server starts any more.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(126);
         ::setpgid(0, 0);
         const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {

@@ -148,7 +148,19 @@ bool processGone(pid_t pid) {
     return state == "Z" || state == "X";
 }
 
-// A test program that dies without its destructors (a crash) takes its JACK server with it.
+// What of a JACK server is in shared memory (its registry place, segments, semaphores).
+std::vector<std::string> sharedMemoryOf(const std::string& server) {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
+        if (e.path().filename().string().find("_" + server + "_") != std::string::npos)
+            left.push_back(e.path().filename().string());
+    return left;
+}
+
+// A test program that dies without its destructors (a crash) takes its JACK server with it,
+// and the server goes the way it goes at the end of a test, leaving nothing in shared memory
+// that would keep later servers from starting.
 TEST(MidiJack, ATestServerEndsWithTheProgramThatStartedIt) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -171,8 +183,10 @@ TEST(MidiJack, ATestServerEndsWithTheProgramThatStartedIt) {
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!processGone(jackd) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
     const bool gone = processGone(jackd);
-    if (!gone) ::kill(jackd, SIGKILL);
+    if (!gone) ::kill(jackd, SIGTERM);
     EXPECT_TRUE(gone) << "jackd " << jackd << " outlived its test program";
+    const std::string name = "harmolin-test-" + std::to_string(child) + "-0";
+    EXPECT_TRUE(sharedMemoryOf(name).empty()) << ::testing::PrintToString(sharedMemoryOf(name));
 }
 
 TEST(MidiJack, ThePortsAreListedAndTheAppsOwnAreLeftOut) {
