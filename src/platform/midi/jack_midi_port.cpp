@@ -123,6 +123,4 @@ bool JackMidiPort::send(const unsigned char* bytes, size_t size) {
     return true;
 }
 
-std::string JackMidiPort::name() const { return port_ ? jack_port_name(port_) : ""; }
-
 }  // namespace hm

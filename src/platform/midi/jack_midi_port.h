@@ -40,10 +40,6 @@ public:
     bool disconnect(const std::string& other);
     // An output's message, sent in JACK's next cycle. False when it cannot be queued.
     bool send(const unsigned char* bytes, size_t size);
-    // "client:port".
-    std::string name() const;
-    // True once the server has stopped: nothing of this client may be closed then.
-    bool serverGone() const { return gone_; }
 
 private:
     JackMidiPort() = default;

@@ -124,7 +124,10 @@ struct System {
     }
 
     // The ports the output can send to.
-    std::vector<std::string> outputs() { return jackOut ? jackOut->peers() : out ? portNames(*out) : std::vector<std::string>{}; }
+    std::vector<std::string> outputs() {
+        if (jackOut) return jackOut->peers();
+        return out ? portNames(*out) : std::vector<std::string>{};
+    }
     bool outputOpen() const { return jackOut ? !jackTarget.empty() : out && out->isPortOpen(); }
     void closeOutput() {
         if (jackOut && !jackTarget.empty()) jackOut->disconnect(jackTarget);
