@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -88,7 +89,37 @@ bool waitFor(Harness& h, const std::function<bool()>& pred) {
 // Real time passes with the app's clock standing still (messages arrive and are stamped).
 void waitStill(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
 
+// A client of the test's own that runs in every cycle of the server: its cycles say when the
+// server has run a new graph, or passed on what was sent before them.
+struct CycleProbe {
+    jack_client_t* client = nullptr;
+    std::atomic<int> cycles{0};
+    CycleProbe() {
+        jack_status_t st{};
+        client = jack_client_open("hm-test-look", JackNoStartServer, &st);
+        if (!client) return;
+        jack_set_process_callback(
+            client, [](jack_nframes_t, void* self) { return ++static_cast<CycleProbe*>(self)->cycles, 0; }, this);
+        if (jack_activate(client) != 0) {
+            jack_client_close(client);
+            client = nullptr;
+        }
+    }
+    ~CycleProbe() {
+        if (client) jack_client_close(client);
+    }
+    bool ok() const { return client != nullptr; }
+    // True once n whole cycles began after this call (at most 5 s).
+    bool waitCycles(int n) {
+        const int from = cycles;
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (cycles < from + n + 1 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+        return cycles >= from + n + 1;
+    }
+};
+
 struct JackWorld {
+    std::unique_ptr<CycleProbe> probe;  // first: it goes last, after the app's clients
     Harness h;
     explicit JackWorld(std::optional<std::string> out = {}, std::function<void(SceneManager&)> extra = {})
         : h(options(std::move(out), std::move(extra))) {}
@@ -112,23 +143,20 @@ struct JackWorld {
             return false;
         });
         if (!listening) return false;
-        jack_status_t st{};
-        jack_client_t* probe = jack_client_open("hm-test-look", JackNoStartServer, &st);
-        if (!probe) return false;
+        if (!probe) probe = std::make_unique<CycleProbe>();
+        if (!probe->ok()) return false;
         bool connected = false;
         for (int i = 0; i < 500 && !connected; ++i) {
-            const char** names = jack_get_ports(probe, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+            const char** names = jack_get_ports(probe->client, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
             if (names) {
                 for (const char** n = names; *n && !connected; ++n)
-                    if (jack_port_t* port = jack_port_by_name(probe, *n)) connected = jack_port_connected(port) > 0;
+                    if (jack_port_t* port = jack_port_by_name(probe->client, *n)) connected = jack_port_connected(port) > 0;
                 jack_free(names);
             }
             if (!connected) std::this_thread::sleep_for(10ms);
         }
-        jack_client_close(probe);
-        // A few periods for the new graph to run.
-        std::this_thread::sleep_for(30ms);
-        return connected;
+        // A message sent before the graph with the connection runs goes nowhere.
+        return connected && probe->waitCycles(3);
     }
     CoachScene& openCoach() {
         h.scenes().gotoScene("vibe", Transition::CrossFade, 400);
@@ -294,7 +322,7 @@ TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
     const double at = w.h.nowMs();
     const int64_t expected = t.recordTick(at);
     keys.send({0x90, 64, 100});
-    waitStill(100ms);
+    ASSERT_TRUE(w.probe->waitCycles(3)) << "the note is with the app before its clock moves on";
     w.h.clock().advance(150);
     w.h.step(1);
     ASSERT_EQ(scene->panel->keyboard().currentBar(), 12);
