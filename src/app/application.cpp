@@ -548,7 +548,7 @@ int Application::run() {
     if (!m.opts.screenshot.empty()) {
         ServiceResult r = saveScreenshot(m.opts.screenshot);
         if (!r) {
-            notice("screenshot not written: " + r.reason);
+            commandLineError("screenshot not written: " + r.reason);
             rc = 1;
         }
     }
