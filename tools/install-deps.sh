@@ -13,7 +13,9 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   librtmidi-dev libjack-jackd2-dev jackd2
   ffmpeg libmpv-dev
+  libfftw3-dev libaubio-dev
   python3 python3-mido
+  fluidsynth fluid-soundfont-gm
   # the Debian package (cpack with dpkg-shlibdeps) and the checks of what it holds
   desktop-file-utils appstream lintian man-db dpkg-dev file
   libpugixml-dev musescore3 lilypond

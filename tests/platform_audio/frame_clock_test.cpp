@@ -90,6 +90,29 @@ TEST(FrameClock, IgnoresOneLateWakeAndStartsAfreshWhenTheDeviceLosesAudio) {
     EXPECT_LE(error(f, 100), 1.0);
 }
 
+// A device that runs at another rate than the one it was opened with is believed while its
+// frames last at most a fifth longer or shorter than the nominal ones; a measured rate beyond
+// that is a bad measurement, and the nominal rate stays.
+TEST(FrameClock, BelievesAMeasuredRateOnlyNearTheNominalOne) {
+    struct Case {
+        double factor;  // the device's frames per ms, against the nominal 48
+        bool believed;
+    };
+    const Case cases[] = {
+        {44.1 / 48, true}, {0.85, true}, {1.24, true},  // frames 18% longer, 19% shorter
+        {0.82, false}, {1.27, false},                   // 22% longer, 21% shorter
+        {0.5, false}, {2.0, false},                     // a device that counts samples, not frames
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        FrameClock clock(48.0, 30.0);
+        Lateness late(kSteady, 3);
+        const double rate = 48.0 * c.factor;
+        for (int64_t f = 0; f < 20000 * rate; f += kBuffer) clock.observe(f, kT0 + static_cast<double>(f) / rate + late.next());
+        EXPECT_NEAR(clock.framesPerMs(), c.believed ? rate : 48.0, 48 * 1e-4);
+    }
+}
+
 // ---- inside the engine ----------------------------------------------------------------------
 
 class FakeClock : public hm::Clock {
