@@ -442,9 +442,10 @@ bool Application::start(std::string* error) {
     m.started = true;
     if (o.openFirstScene) {
         if (!m.scenes->isRegistered(o.firstScene)) return fail("unknown scene \"" + o.firstScene + "\"");
-        SceneParams params;
-        if (!o.openFile.empty()) params.set(SequencerScene::kOpenFile, Value(o.openFile));
-        m.scenes->gotoScene(o.firstScene, Transition::Fade, 400, std::move(params));
+        if (!o.openFile.empty())
+            m.scenes->gotoScene(SequencerScene::kKey, SequencerHandover{o.openFile}, Transition::Fade, 400);
+        else
+            m.scenes->gotoScene(o.firstScene, Transition::Fade, 400);
     }
     return true;
 }

@@ -20,9 +20,8 @@ const Color kGreen{0, 1, 0, 1};
 const Color kRed{1, 0, 0, 1};
 }  // namespace
 
-void FileListScene::create(const SceneParams& params) {
-    params_ = params;
-    share_ = params.get(library::kMode).isInt() && params.get(library::kMode).asInt() == library::kShareMode;
+void FileListScene::create(const SceneParams&) {
+    share_ = handover().mode == library::ListMode::Share;
     ctx().myapp->isShared = share_;
 
     const float W = static_cast<float>(display().contentWidth());
@@ -107,7 +106,7 @@ void FileListScene::list() {
 }
 
 void FileListScene::status(const std::string& text, Color color) {
-    if (auto op = params_.operation(library::kStatusLine)) op(library::statusValue(text, color));
+    if (handover().statusLine) handover().statusLine(StatusMessage{text, color});
 }
 
 void FileListScene::close() {
@@ -165,7 +164,7 @@ void FileListScene::answerDelete(int button) {
         pending_.clear();
         if (deleteMidiFile(ctx().folders->documentsDir, name) == DeleteResult::Deleted) {
             status("MIDI file " + name + " removed!", kGreen);
-            if (auto op = params_.operation(library::kDeleted)) op(Value(name));
+            if (handover().deleted) handover().deleted(name);
             close();
         } else {
             status("ERROR " + name + " NOT FOUND!!", kRed);

@@ -15,7 +15,7 @@ namespace hm {
 
 class Image;
 
-class FileListScene : public Scene {
+class FileListScene : public SceneWith<library::FileListHandover> {
 public:
     static constexpr const char* kId = scene::kFileList;
     static constexpr float kPanelW = 450, kPanelH = 600, kTableW = 380, kTableH = 480, kRowH = 50;
@@ -43,7 +43,6 @@ private:
     void answerShare(int button);
     void answerDelete(int button);
 
-    SceneParams params_;
     bool share_ = false;
     bool closing_ = false;
     bool listening_ = false;

@@ -9,11 +9,9 @@ namespace {
 constexpr double kFadeMs = 400;
 }
 
-void FileNameScene::create(const SceneParams& params) {
-    params_ = params;
+void FileNameScene::create(const SceneParams&) {
     alive_ = std::make_shared<bool>(true);
-    const Value lang = params.get(library::kLanguage);
-    const std::string language = lang.isText() ? lang.asText() : "en";
+    const std::string& language = handover().language;
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
     const float cx = W / 2, cy = H / 2;
@@ -110,7 +108,7 @@ void FileNameScene::submit() {
     if (closing_) return;
     closing_ = true;
     rest();
-    if (auto save = params_.operation(library::kSave)) save(accepted_ ? Value(*accepted_) : Value());
+    if (handover().saveMidiFile) handover().saveMidiFile(accepted_);
     listening_ = false;
     scenes().hideOverlay(Transition::Fade, kFadeMs);
 }

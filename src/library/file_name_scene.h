@@ -15,7 +15,7 @@ namespace hm {
 
 class Image;
 
-class FileNameScene : public Scene {
+class FileNameScene : public SceneWith<library::FileNameHandover> {
 public:
     static constexpr const char* kId = scene::kFileNameEdit;
     static constexpr size_t kMaxNameBytes = 23;
@@ -40,7 +40,6 @@ private:
     void rest();
     void submit();
 
-    SceneParams params_;
     std::shared_ptr<bool> alive_;  // what the display runs later checks it first
     std::optional<std::string> accepted_;
     bool closing_ = false;

@@ -72,20 +72,17 @@ bool HelpMenuScene::onBack() {
 }
 
 void HelpMenuScene::openTopic(int id) {
-    SceneParams p;
-    p.set(HelpScene::kTopicParam, id);
-    scenes().gotoScene(scene::kHelp, Transition::CrossFade, kTransitionMs, std::move(p));
+    scenes().gotoScene(kHelpScene, HelpHandover{id}, Transition::CrossFade, kTransitionMs);
 }
 
 // ---- a page ----
 
-void HelpScene::create(const SceneParams& params) {
+void HelpScene::create(const SceneParams&) {
     const AppState& app = *ctx().myapp;
     const std::string& lang = app.language;
     const float w = static_cast<float>(display().contentWidth());
     const float h = static_cast<float>(display().contentHeight());
-    const Value t = params.get(kTopicParam, 1);
-    topic_ = t.isNumber() ? static_cast<int>(t.asInt()) : 1;
+    topic_ = handover().topic;
     if (topic_ < 1 || topic_ > kHelpTopics) topic_ = 1;
 
     addInfoBackground(*this, "images/menuBackgnd2.png", 0.6f);

@@ -268,5 +268,30 @@ TEST(ProgressionScene, EveryTextInBothLanguages) {
     }
 }
 
+TEST(ProgressionHandover, TheSequencerTakesOnlyAScoreWithinMidiAndItsEnd) {
+    using progression::ChartScore;
+    struct Case {
+        const char* what;
+        int64_t endTick;
+        ChartScore::Note note;
+        bool taken;
+    } cases[] = {
+        {"a note inside", 64, {0, 16, 60}, true},
+        {"a note ending on the end tick", 64, {48, 16, 127}, true},
+        {"no end", 0, {0, 16, 60}, false},
+        {"a note past the end", 64, {56, 16, 60}, false},
+        {"a note before the start", 64, {-1, 16, 60}, false},
+        {"a note of no length", 64, {0, 0, 60}, false},
+        {"a pitch above MIDI's range", 64, {0, 16, 128}, false},
+        {"a pitch below it", 64, {0, 16, -1}, false},
+    };
+    for (const Case& c : cases) {
+        ChartScore s;
+        s.endTick = c.endTick;
+        s.notes = {{0, 4, 53}, c.note};
+        EXPECT_EQ(progression::wellFormed(s), c.taken) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace hm::test

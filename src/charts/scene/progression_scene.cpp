@@ -80,8 +80,7 @@ ProgressionScene::~ProgressionScene() = default;
 std::string ProgressionScene::lang() const { return const_cast<ProgressionScene*>(this)->ctx().myapp->language; }
 std::string ProgressionScene::t(const std::string& key) const { return text(key, lang()); }
 
-void ProgressionScene::create(const SceneParams& params) {
-    handover_ = params;
+void ProgressionScene::create(const SceneParams&) {
     AppState& app = *ctx().myapp;
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
@@ -243,9 +242,8 @@ void ProgressionScene::buildKeyboard(float W, float H) {
 
 // ---- lifecycle ----
 
-void ProgressionScene::show(ScenePhase phase, const SceneParams& params) {
+void ProgressionScene::show(ScenePhase phase, const SceneParams&) {
     if (phase != ScenePhase::Will) return;
-    if (!params.operations.empty() || !params.values.empty()) handover_ = params;
     rearrange();
 }
 
@@ -594,8 +592,8 @@ void ProgressionScene::pressExport() {
 }
 
 void ProgressionScene::pressToSequencer() {
-    auto op = handover_.operation(progression::kToSequencer);
-    if (!op) return;
+    const auto& toSequencer = handover().toSequencer;
+    if (!toSequencer) return;
     progression::ChartScore s;
     s.endTick = std::max<int64_t>(shown_.chart.endTick(), 1);
     s.status = charts::fillText(t("ChartSent"), {name_, std::to_string(shown_.chart.bars.size())});
@@ -605,8 +603,7 @@ void ProgressionScene::pressToSequencer() {
         return;
     }
     stopPlaying();
-    const Value taken = op(progression::toValue(s));
-    if (!taken.isBool() || !taken.asBool()) return;
+    if (!toSequencer(s)) return;
     scenes().gotoScene(progression::kReturnTo, Transition::CrossFade, kFadeMs);
 }
 
@@ -695,7 +692,7 @@ void ProgressionScene::stopPlaying() {
 }
 
 void registerProgressionScene(SceneManager& scenes) {
-    scenes.registerScene(ProgressionScene::kId, [] { return std::make_unique<ProgressionScene>(); });
+    scenes.registerScene(progression::kProgressionScene, [] { return std::make_unique<ProgressionScene>(); });
 }
 
 }  // namespace hm

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "charts/arrangement.h"
+#include "charts/scene/handover.h"
 #include "platform/ui/scene.h"
 #include "sequencer/player.h"
 #include "state/scene_ids.h"
@@ -28,7 +29,7 @@ class Text;
 class TextField;
 class Transport;
 
-class ProgressionScene : public Scene {
+class ProgressionScene : public SceneWith<progression::ProgressionHandover> {
 public:
     static constexpr const char* kId = scene::kProgression;
     // The keyboard is drawn smaller, across the whole width, at the foot of the screen.
@@ -108,7 +109,6 @@ private:
     void stopPlaying();
     void restoreTempo();
 
-    SceneParams handover_;
     std::unique_ptr<Transport> transport_;
     std::shared_ptr<KeyboardController> kbd_;
     std::unique_ptr<KeyboardView> kbdView_;

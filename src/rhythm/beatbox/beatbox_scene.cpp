@@ -17,7 +17,6 @@
 #include "platform/ui/frame_loop.h"
 #include "instrument/sounded.h"
 #include "rhythm/patterns.h"
-#include "rhythm/beatbox/handover.h"
 #include "sequencer/sequencer_settings.h"
 
 namespace hm {
@@ -55,12 +54,6 @@ TextStyle style(const AppState& app, float size, Color c, TextAlign align = Text
     s.color = c;
     s.align = align;
     return s;
-}
-
-bool truthy(const Value& v) {
-    if (v.isBool()) return v.asBool();
-    if (v.isNumber()) return v.asReal() != 0;
-    return false;
 }
 
 }  // namespace
@@ -182,13 +175,11 @@ void BeatBoxScene::buildHeader() {
                                [this](Button&) { pressPlay(); });
 }
 
-void BeatBoxScene::show(ScenePhase phase, const SceneParams& params) {
+void BeatBoxScene::show(ScenePhase phase, const SceneParams&) {
     if (phase != ScenePhase::Will) return;
-    handover_ = params;
     const std::string from = scenes().currentId();
     if (!from.empty() && from != id()) returnTo_ = from;
     if (returnTo_.empty()) returnTo_ = kFallbackReturn;
-    wasPlaying_ = truthy(params.get(beatbox::kWasPlaying, Value(0)));
     // The screen lights its steps while it shows, however it was reached.
     app().isBBOn = true;
     entered_ = beatBoxSettings(app());
@@ -206,7 +197,7 @@ void BeatBoxScene::hide(ScenePhase phase) {
     a.isBBOn = false;
     releaseLamps();
     // The opener's operations are not called once the screen has gone.
-    handover_ = SceneParams{};
+    dropHandover();
 }
 
 void BeatBoxScene::destroy() {
@@ -232,14 +223,8 @@ bool BeatBoxScene::onBack() {
     return true;
 }
 
-Value BeatBoxScene::callOp(const char* name, const Value& arg) {
-    auto op = handover_.operation(name);
-    return op ? op(arg) : Value{};
-}
-
 bool BeatBoxScene::transportPlaying() const {
-    auto op = handover_.operation(beatbox::kIsPlaying);
-    return op ? truthy(op(Value{})) : wasPlaying_;
+    return handover().isPlaying ? handover().isPlaying() : handover().wasPlaying;
 }
 
 void BeatBoxScene::showState() {
@@ -278,7 +263,9 @@ void BeatBoxScene::showPlayState() {
     if (play_->label() != label) play_->setLabel(label);
 }
 
-void BeatBoxScene::sendBpmText() { callOp(beatbox::kSetBpmText, Value(tempoText(app()))); }
+void BeatBoxScene::sendBpmText() {
+    if (handover().bpmText) handover().bpmText(tempoText(app()));
+}
 
 void BeatBoxScene::rebuildGrid() {
     AppState& a = app();
@@ -333,7 +320,7 @@ void BeatBoxScene::pressClose() {
 }
 
 void BeatBoxScene::pressPlay() {
-    callOp(beatbox::kOnStartPlay, Value(beatbox::kPlaySource));
+    if (handover().onStartPlay) handover().onStartPlay(beatbox::kPlaySource);
     showPlayState();
 }
 
@@ -404,7 +391,7 @@ void BeatBoxScene::applySound(bool on) {
 }
 
 void registerRhythmScenes(SceneManager& scenes) {
-    scenes.registerScene(BeatBoxScene::kId, [] { return std::make_unique<BeatBoxScene>(); });
+    scenes.registerScene(beatbox::kBeatBoxScene, [] { return std::make_unique<BeatBoxScene>(); });
 }
 
 }  // namespace hm

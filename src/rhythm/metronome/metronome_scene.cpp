@@ -9,7 +9,6 @@
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/stepper.h"
 #include "platform/ui/display.h"
-#include "rhythm/metronome/handover.h"
 #include "rhythm/patterns.h"
 
 namespace hm {
@@ -22,8 +21,7 @@ const Color kValueRed{1, 0, 0, 1};
 
 std::string MetronomeScene::stopRecText(int bars) { return bars == 0 ? "None" : std::to_string(bars); }
 
-void MetronomeScene::create(const SceneParams& params) {
-    params_ = params;
+void MetronomeScene::create(const SceneParams&) {
     AppState& app = *ctx().myapp;
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
@@ -128,7 +126,7 @@ void MetronomeScene::showValues() {
 }
 
 void MetronomeScene::rewriteBpmText() {
-    if (auto op = params_.operation(metronome::kBpmText)) op(Value(tempoText(*ctx().myapp)));
+    if (handover().bpmText) handover().bpmText(tempoText(*ctx().myapp));
 }
 
 void MetronomeScene::setTempoPosition(int position) {
@@ -165,7 +163,7 @@ void MetronomeScene::pressClose() {
 }
 
 void registerMetronomeScene(SceneManager& scenes) {
-    scenes.registerScene(MetronomeScene::kId, [] { return std::make_unique<MetronomeScene>(); });
+    scenes.registerScene(metronome::kMetronomeScene, [] { return std::make_unique<MetronomeScene>(); });
 }
 
 }  // namespace hm
