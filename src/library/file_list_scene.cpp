@@ -8,6 +8,7 @@
 #include "core/folders.h"
 #include "library/midi_library.h"
 #include "platform/ui/controls/alert.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/display.h"
 
 namespace hm {
@@ -28,14 +29,18 @@ void FileListScene::create(const SceneParams&) {
     const float H = static_cast<float>(display().contentHeight());
     const float cx = W / 2, cy = H / 2;
 
-    RoundedRect* panel = view().addRoundedRect(cx, cy, kPanelW, kPanelH, 24, Color{0.274f, 0.274f, 0.274f, 0.8f});
-    panel->setStroke(Color{0.784f, 0.784f, 0.784f, 1}, 8);
-    panel->setName("filelist.panel");
-
-    TextStyle ts;
-    ts.size = 28;
-    Text* title = view().addText(share_ ? "Select File to Share" : "Select File to Play", cx, cy - 250, ts);
-    title->setName("filelist.title");
+    OverlayPanelOptions po;
+    po.name = "filelist";
+    po.x = cx;
+    po.y = cy;
+    po.width = kPanelW;
+    po.height = kPanelH;
+    po.title = share_ ? "Select File to Share" : "Select File to Play";
+    po.titleY = -250;
+    po.onClose = [this] {
+        if (listening_) pressClose();
+    };
+    OverlayPanel* panel = view().add<OverlayPanel>(std::move(po));
 
     TableViewOptions to;
     to.name = "filelist.table";
@@ -67,15 +72,7 @@ void FileListScene::create(const SceneParams&) {
         default: break;
         }
     };
-    table_ = view().add<TableView>(std::move(to));
-
-    // The close image acts on touch-down.
-    closeBtn_ = view().addImage("images/closebtn.png", cx + kPanelW / 2 - 5, cy - kPanelH / 2 + 5, 44, 44);
-    closeBtn_->setName("filelist.close");
-    closeBtn_->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-        if (listening_ && e.phase == TouchPhase::Began) pressClose();
-        return true;
-    });
+    table_ = panel->content().add<TableView>(std::move(to));
 }
 
 void FileListScene::show(ScenePhase phase, const SceneParams&) {
@@ -180,11 +177,6 @@ void FileListScene::pressClose() {
     if (closing_) return;
     if (share_) ctx().myapp->midiFile2Share.clear();
     close();
-}
-
-bool FileListScene::onBack() {
-    pressClose();
-    return true;
 }
 
 }  // namespace hm

@@ -13,8 +13,6 @@
 
 namespace hm {
 
-class Image;
-
 class FileListScene : public SceneWith<library::FileListHandover> {
 public:
     static constexpr const char* kId = scene::kFileList;
@@ -23,8 +21,6 @@ public:
     void create(const SceneParams& params) override;
     void show(ScenePhase phase, const SceneParams& params) override;
     void hide(ScenePhase phase) override;
-    // Escape: as the close button.
-    bool onBack() override;
 
     bool shareMode() const { return share_; }
     const std::vector<std::string>& files() const { return files_; }
@@ -49,7 +45,6 @@ private:
     std::vector<std::string> files_;
     std::string pending_;
     TableView* table_ = nullptr;
-    Image* closeBtn_ = nullptr;
 };
 
 }  // namespace hm

@@ -13,7 +13,7 @@
 
 namespace hm {
 
-class Image;
+class OverlayPanel;
 
 class FileNameScene : public SceneWith<library::FileNameHandover> {
 public:
@@ -44,11 +44,10 @@ private:
     std::optional<std::string> accepted_;
     bool closing_ = false;
     bool listening_ = false;
-    Group* panel_ = nullptr;
+    OverlayPanel* panel_ = nullptr;
     TextField* field_ = nullptr;
     float fieldRestY_ = 0;
     Text* warning_ = nullptr;
-    Image* closeBtn_ = nullptr;
 };
 
 }  // namespace hm

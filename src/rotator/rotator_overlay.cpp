@@ -9,6 +9,7 @@
 #include "platform/ui/controls/alert.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/check_box.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/display.h"
 #include "rotator/presets.h"
@@ -68,12 +69,6 @@ void RotatorOverlay::build() {
     const float spare = std::max(0.0f, panelH - (kTitleH + kParH + 2 * kVoiceH + kPresetH + 4 * kGap));
     const float gap = kGap + spare / 5;
 
-    Group& v = view();
-    RoundedRect* panel = v.addRoundedRect(W / 2, top + panelH / 2, panelW, panelH, 24, kPanelGrey);
-    panel->setStroke(kPanelBorder, 3);
-    panel->setBlocksTouches(true).setHitTestable(true);
-    panel->setName("rotator.panel");
-
     auto style = [&](float size, Color c) {
         TextStyle s;
         s.font = app.fontName;
@@ -81,6 +76,23 @@ void RotatorOverlay::build() {
         s.color = c;
         return s;
     };
+    OverlayPanelOptions panel;
+    panel.name = "rotator";
+    panel.x = W / 2;
+    panel.y = top + panelH / 2;
+    panel.width = panelW;
+    panel.height = panelH;
+    panel.fill = kPanelGrey;
+    panel.border = kPanelBorder;
+    panel.borderWidth = 3;
+    panel.blocksTouches = true;
+    panel.title = "Rotator Settings and Presets";
+    panel.titleStyle = style(28, kGold);
+    panel.titleY = kTitleH / 2 + 4 - panelH / 2;
+    panel.closeInset = 28;
+    panel.onClose = [this] { close(); };
+    Group& v = view().add<OverlayPanel>(std::move(panel))->content();
+
     auto label = [&](const std::string& name, const std::string& text, float x, float y, bool leftAligned) {
         Text* t = v.addText(text, x, y, style(24, kGold));
         if (leftAligned) t->setAnchor(0, 0.5f);
@@ -131,10 +143,6 @@ void RotatorOverlay::build() {
         mutes_[static_cast<size_t>(voiceIndex(voice))] = v.add<CheckBox>(o);
     };
 
-    Text* title = v.addText("Rotator Settings and Presets", W / 2, top + kTitleH / 2 + 4, style(28, kGold));
-    title->setName("rotator.title");
-    v.add<ImageButton>("rotator.close", "images/closebtn.png", "images/closebtn.png", left + panelW - 28, top + 28,
-                       44, 44, [this](Button&) { close(); });
 
     // Parallel box.
     float y = top + kTitleH + gap;

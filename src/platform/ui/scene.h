@@ -94,7 +94,8 @@ public:
     virtual void overlayEnded(const std::string& overlayId) {}
     // Escape (or the platform's back key): close what the scene has open (a popup), or act as
     // its Back button where Back may act. True when it did something. An overlay that returns
-    // false is closed as by its close image.
+    // false is closed as by the close image of its panel (OverlayPanel), or hidden when it has
+    // none.
     virtual bool onBack() { return false; }
 
     // Screen-wide touch listeners owned by this scene (removed automatically when the scene

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/display.h"
 #include "platform/ui/widgets.h"
 
@@ -87,7 +88,13 @@ bool SceneManager::handleBack() {
         return true;
     }
     if (overlay_) {
-        if (!overlay_->onBack()) hideOverlay();
+        if (overlay_->onBack()) return true;
+        // As its close image: the overlay's own way of closing runs.
+        OverlayPanel* panel = findOverlayPanel(overlay_->view());
+        if (panel && panel->options().onClose)
+            panel->close();
+        else
+            hideOverlay();
         return true;
     }
     return current_ && current_->onBack();

@@ -6,6 +6,7 @@
 #include "state/colors.h"
 #include "state/context.h"
 #include "state/myapp.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/stepper.h"
 #include "platform/ui/display.h"
@@ -27,28 +28,34 @@ void MetronomeScene::create(const SceneParams&) {
     const float H = static_cast<float>(display().contentHeight());
     const float cx = W / 2, cy = H / 2;
 
-    RoundedRect* panel = view().addRoundedRect(cx, cy, kPanelW, kPanelH, 24, Color{0.274f, 0.274f, 0.274f, 0.9f});
-    panel->setStroke(Color{0.784f, 0.784f, 0.784f, 1}, 8);
-    panel->setName("metronome.panel");
-    view().addRoundedRect(cx, cy + 25, kPanelW - 40, kPanelH - 90, 16, Color{0, 0, 0, 1})->setName("metronome.box");
-
-    auto text = [&](const std::string& name, const std::string& s, float x, float y, float size, Color c) {
+    auto style = [&](float size, Color c) {
         TextStyle ts;
         ts.font = app.fontName;
         ts.size = size;
         ts.color = c;
-        Text* t = view().addText(s, x, y, ts);
+        return ts;
+    };
+    OverlayPanelOptions po;
+    po.name = "metronome";
+    po.x = cx;
+    po.y = cy;
+    po.width = kPanelW;
+    po.height = kPanelH;
+    po.fill = Color{0.274f, 0.274f, 0.274f, 0.9f};
+    po.title = "Metronome and Record Settings";
+    po.titleStyle = style(24, kGold);
+    po.titleY = -kPanelH / 2 + 32;
+    po.onClose = [this] {
+        if (listening_) pressClose();
+    };
+    Group& box = view().add<OverlayPanel>(std::move(po))->content();
+    box.addRoundedRect(cx, cy + 25, kPanelW - 40, kPanelH - 90, 16, Color{0, 0, 0, 1})->setName("metronome.box");
+
+    auto text = [&](const std::string& name, const std::string& s, float x, float y, float size, Color c) {
+        Text* t = box.addText(s, x, y, style(size, c));
         t->setName(name);
         return t;
     };
-    text("metronome.title", "Metronome and Record Settings", cx, cy - kPanelH / 2 + 32, 24, kGold);
-
-    Image* close = view().addImage("images/closebtn.png", cx + kPanelW / 2 - 5, cy - kPanelH / 2 + 5, 44, 44);
-    close->setName("metronome.close");
-    close->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-        if (listening_ && e.phase == TouchPhase::Began) pressClose();
-        return true;
-    });
 
     SliderOptions so;
     so.name = "metronome.slider";
@@ -61,7 +68,7 @@ void MetronomeScene::create(const SceneParams&) {
     so.onChange = [this](Slider&, const SliderEvent& e) {
         if (listening_) setTempoPosition(e.value);
     };
-    slider_ = view().add<Slider>(std::move(so));
+    slider_ = box.add<Slider>(std::move(so));
 
     // Two columns of settings right of the slider: tempo and signature above, the record stop
     // and the quantise grid below.
@@ -93,7 +100,7 @@ void MetronomeScene::create(const SceneParams&) {
             if (e.kind == StepperEvent::Kind::Increment || e.kind == StepperEvent::Kind::Decrement)
                 (this->*apply)(e.value);
         };
-        return view().add<Stepper>(std::move(o));
+        return box.add<Stepper>(std::move(o));
     };
     sign_ = stepper("metronome.signStepper", right, top + 105, 1, static_cast<int>(app.bar.size()), app.timeSign,
                     &MetronomeScene::setSignature);
