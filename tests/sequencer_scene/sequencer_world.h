@@ -45,6 +45,8 @@ struct SequencerOptions {
     int pixelsW = 1200, pixelsH = 800;
     std::string device = "PC";
     std::function<void(SceneManager&)> registerScenes;
+    // MIDI out through the app's own setup, to this service's port "Synth".
+    MidiService* midiOut = nullptr;
 };
 
 struct SequencerWorld : KeyboardWorld {
@@ -61,6 +63,11 @@ struct SequencerWorld : KeyboardWorld {
         ho.windowHeight = o.pixelsH;
         ho.device = o.device;
         ho.registerScenes = o.registerScenes;
+        if (o.midiOut) {
+            ho.midi = true;
+            ho.midiOut = "Synth";
+            ho.midiService = o.midiOut;
+        }
         return ho;
     }
     explicit SequencerWorld(Options o = Options()) : KeyboardWorld(options(o)), app(h.myapp()) {
