@@ -53,7 +53,7 @@ void CoachScene::create(const SceneParams&) {
     // The keyboard with its mallets, the picker and the three lines.
     panel_ = std::make_unique<KeyboardPanel>(*this, coachPanelOptions(app, W, H));
 
-    holdIndicator_ = view().addText("HOLD", W - 80, 0.14f * H, lineStyle(40, kHoldRed));
+    holdIndicator_ = view().addText(text("HoldIndicator", lang), W - 80, 0.14f * H, lineStyle(40, kHoldRed));
     holdIndicator_->setName("coach.holdIndicator");
     holdIndicator_->setVisible(false);
 
@@ -72,19 +72,19 @@ void CoachScene::create(const SceneParams&) {
 
     view().add<Button>(buttonStyles(app).back, "coach.back", text("Back", lang), next(100) + 50,
                        kControlTop + kControlH / 2, 100, kControlH, [this](Button&) { pressBack(); });
-    malletsBtn_ = addControl("coach.mallets", "Mallets ON", next(150), 150, [this] { pressMallets(); });
-    flatsBtn_ = addControl("coach.flats", "#", next(40), 40, [this] { pressFlats(); });
+    malletsBtn_ = addControl("coach.mallets", text("MalletsOn", lang), next(150), 150, [this] { pressMallets(); });
+    flatsBtn_ = addControl("coach.flats", text("Sharps", lang), next(40), 40, [this] { pressFlats(); });
     static const char* pickerNames[] = {"coach.families", "coach.types", "coach.disp"};
     for (int c = 1; c <= 3; ++c) {
         pickerBtns_[static_cast<size_t>(c - 1)] =
             addControl(pickerNames[c - 1], "", next(170), 170, [this, c] { panel_->pressPicker(c); });
     }
     {
-        Button* r = addControl("coach.rotator", "R", next(70), 70, [this] { pressRotator(); });
+        Button* r = addControl("coach.rotator", text("RotatorButton", lang), next(70), 70, [this] { pressRotator(); });
         r->setLabelColors(kGold, Color{0, 0, 0, 1});
         if (Text* t = r->labelText()) t->setFontSize(40);
     }
-    holdBtn_ = addControl("coach.hold", "Hold", next(110), 110, [this] { pressHold(); });
+    holdBtn_ = addControl("coach.hold", text("Hold", lang), next(110), 110, [this] { pressHold(); });
     const float cy = kControlTop + kControlH / 2;
     view().add<ImageButton>("coach.twitter", app.twDef, app.twOver, W - 90, cy, kSocialSize,
                             kSocialSize, [this](Button&) { pressShare(1); });
@@ -153,10 +153,11 @@ void CoachScene::pushInputs() {
 }
 
 void CoachScene::syncSwitches() {
-    if (holdBtn_) holdBtn_->setLabel(hold_ ? "Hold ON" : "Hold");
+    const std::string& lang = ctx().myapp->language;
+    if (holdBtn_) holdBtn_->setLabel(text(hold_ ? "HoldOn" : "Hold", lang));
     if (holdIndicator_) holdIndicator_->setVisible(hold_);
-    if (malletsBtn_) malletsBtn_->setLabel(mallets_ ? "Mallets ON" : "Mallets Off");
-    if (flatsBtn_) flatsBtn_->setLabel(flats_ ? "b" : "#");
+    if (malletsBtn_) malletsBtn_->setLabel(text(mallets_ ? "MalletsOn" : "MalletsOff", lang));
+    if (flatsBtn_) flatsBtn_->setLabel(text(flats_ ? "Flats" : "Sharps", lang));
 }
 
 const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/alert.h"
 #include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/display.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -35,7 +36,7 @@ void FileListScene::create(const SceneParams&) {
     po.y = cy;
     po.width = kPanelW;
     po.height = kPanelH;
-    po.title = share_ ? "Select File to Share" : "Select File to Play";
+    po.title = text(share_ ? "ListShareTitle" : "ListPlayTitle", lang());
     po.titleY = -250;
     po.onClose = [this] {
         if (listening_) pressClose();
@@ -89,6 +90,8 @@ void FileListScene::hide(ScenePhase phase) {
     listening_ = false;
 }
 
+const std::string& FileListScene::lang() { return ctx().myapp->language; }
+
 void FileListScene::list() {
     files_ = listMidiFiles(ctx().folders->documentsDir);
     table_->deleteAllRows();
@@ -117,7 +120,7 @@ void FileListScene::chooseRow(int index) {
     if (closing_ || index < 1 || index > static_cast<int>(files_.size())) return;
     const std::string name = files_[static_cast<size_t>(index - 1)];
     AppState& app = *ctx().myapp;
-    status("Selected File: " + name, kGreen);
+    status(textWith("SelectedFile", lang(), {name}), kGreen);
     if (!share_) {
         app.midiFile2Play = name;
         close();
@@ -125,9 +128,9 @@ void FileListScene::chooseRow(int index) {
     }
     app.midiFile2Share = name;
     AlertOptions ao;
-    ao.title = "Do you want to SHARE by mail:";
+    ao.title = text("AskShare", lang());
     ao.message = shownFileName(name);
-    ao.buttons = {"YES", "NO"};
+    ao.buttons = {text("Yes", lang()), text("No", lang())};
     ao.onResult = [this](int button) { answerShare(button); };
     Alert::show(display(), std::move(ao));
 }
@@ -147,9 +150,9 @@ void FileListScene::swipeRowLeft(int index) {
     if (closing_ || share_ || index < 1 || index > static_cast<int>(files_.size())) return;
     pending_ = files_[static_cast<size_t>(index - 1)];
     AlertOptions ao;
-    ao.title = "Do you want to DELETE the file: ";
+    ao.title = text("AskDeleteFile", lang());
     ao.message = shownFileName(pending_);
-    ao.buttons = {"YES", "NO"};
+    ao.buttons = {text("Yes", lang()), text("No", lang())};
     ao.onResult = [this](int button) { answerDelete(button); };
     Alert::show(display(), std::move(ao));
 }
@@ -160,11 +163,11 @@ void FileListScene::answerDelete(int button) {
     if (button == 1) {
         pending_.clear();
         if (deleteMidiFile(ctx().folders->documentsDir, name) == DeleteResult::Deleted) {
-            status("MIDI file " + name + " removed!", kGreen);
+            status(textWith("FileRemoved", lang(), {name}), kGreen);
             if (handover().deleted) handover().deleted(name);
             close();
         } else {
-            status("ERROR " + name + " NOT FOUND!!", kRed);
+            status(textWith("FileNotFound", lang(), {name}), kRed);
         }
     } else if (button == 2) {
         pending_.clear();

@@ -33,6 +33,7 @@ public:
     void pressClose();
 
 private:
+    const std::string& lang();
     void list();
     void status(const std::string& text, Color color);
     void close();

@@ -37,7 +37,7 @@ void FileNameScene::create(const SceneParams&) {
     TextStyle ws;
     ws.size = 28;
     ws.color = Color{1, 200 / 255.f, 0, 1};
-    warning_ = content.addText("File name max 23 chars!", cx, cy + 70, ws);
+    warning_ = content.addText(text("NameTooLong", language), cx, cy + 70, ws);
     warning_->setName("filenamedit.warning");
     warning_->setVisible(false);
 

@@ -60,6 +60,6 @@ private:
 };
 
 // The message shown in place of a help picture that cannot be loaded.
-std::string missingHelpPictureText(const std::string& file);
+std::string missingHelpPictureText(const std::string& file, const std::string& lang);
 
 }  // namespace hm

@@ -172,7 +172,8 @@ TEST(Tutorials, TheScreenHasItsBackgroundTitleFourRedButtonsAndBack) {
 
         auto* title = dynamic_cast<Text*>(h->find("exercise.title"));
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT " Video Tutorials");
+        EXPECT_EQ(title->text(), std::string(lang) == "it" ? "Video tutorial di Harmolin " HARMOLIN_PROJECT_VERSION_SHORT
+                                                           : "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT " Video Tutorials");
         EXPECT_EQ(title->style().size, 28);
         EXPECT_NEAR(centre(*h, "exercise.title").x, W / 2, 0.5);
         EXPECT_NEAR(centre(*h, "exercise.title").y, 50, 0.5);

@@ -135,7 +135,7 @@ void ProgressionScene::create(const SceneParams&) {
     transport_ = std::make_unique<Transport>(app, *ctx().clock, ctx().audio, ctx().store);
     if (ctx().folders) {
         const std::string missing = transport_->loadClick(*ctx().folders);
-        if (!missing.empty()) tellPlayer(missing);
+        if (!missing.empty()) tellPlayer("ClickMissing", {missing});
     }
     transport_->onClockChanged = [this](ClockKind k) {
         FrameLoop* frames = ctx().frames;
@@ -176,7 +176,7 @@ void ProgressionScene::create(const SceneParams&) {
     if (ctx().folders) {
         std::string why;
         charts::installStartingCharts(ctx().folders->documentsDir, &why);
-        if (!why.empty()) tellPlayer(why);
+        if (!why.empty()) tellPlayer("ChartsNotInstalled", {why});
         files_ = charts::chartFiles(ctx().folders->documentsDir);
     }
     if (!files_.empty()) loadChartFile(files_.front());

@@ -317,25 +317,24 @@ struct SqliteStore::Impl {
             }
             // The file opened, but only for reading (its folder or the file is read-only).
             liveInMemory(rows());
-            tellPlayer("Your settings are in use, but changes cannot be saved: " + path + " is read-only.");
+            tellPlayer("SettingsReadOnly", {path});
             return;
         }
         if (!damaged && fs::exists(path, ec)) {
             // A passing trouble (no permission, a lock held by another program): what is stored
             // is still the player's; use it, and keep changes for this run.
             liveInMemory(readOnlySnapshot());
-            tellPlayer("Your settings are in use, but changes cannot be saved (" + why + ").");
+            tellPlayer("SettingsLocked", {why});
             return;
         }
         if (damaged && moveAside()) {
-            tellPlayer("The settings file was damaged (" + why + "); it was moved to " + movedAside +
-                       " and the default settings are used.");
+            tellPlayer("SettingsDamaged", {why, movedAside});
             if (openChecked(path, why)) {
                 onDisk = true;
                 return;
             }
         }
-        tellPlayer("The settings cannot be kept (" + why + "); changes last only until the app quits.");
+        tellPlayer("SettingsNotKept", {why});
         liveInMemory({});
     }
 };
@@ -369,7 +368,7 @@ void SqliteStore::save(const std::string& key, const Value& value) {
     auto keep = s.rows();
     if (keep.empty()) keep = s.readOnlySnapshot();
     s.liveInMemory(keep);
-    tellPlayer("Changes to your settings cannot be saved (" + why + "); they last until Harmolin quits.");
+    tellPlayer("SettingsNotSaved", {why});
     if (!s.put) return;
     sqlite3_bind_text(s.put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(s.put, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);

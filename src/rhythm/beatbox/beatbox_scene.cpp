@@ -18,6 +18,7 @@
 #include "instrument/sounded.h"
 #include "rhythm/patterns.h"
 #include "sequencer/sequencer_settings.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -106,13 +107,16 @@ void BeatBoxScene::buildHeader() {
     view().addRect(W / 2, H / 2, W, H, kBackground)->setName("bb.background");
     view().add<ImageButton>("bb.close", "images/closebtn.png", "images/closebtn.png", L.close.x, L.close.y,
                             kCloseSize, kCloseSize, [this](Button&) { pressClose(); });
-    std::ostringstream title;
-    title << "Beat Box " << a.version;
-    view().addText(title.str(), L.title.x, L.title.y, style(a, kTitleSize, a.pickerColor))->setName("bb.title");
+    std::ostringstream version;
+    version << a.version;
+    view()
+        .addText(textWith("BeatBoxTitle", a.language, {version.str()}), L.title.x, L.title.y,
+                 style(a, kTitleSize, a.pickerColor))
+        ->setName("bb.title");
 
     // A column: a red readout over a stepper over a gold label.
     auto column = [&](const BeatBoxLayout::Column& c, const char* name, const char* stepperName,
-                      const char* label, const char* labelName, int lo, int hi, int value,
+                      const std::string& label, const char* labelName, int lo, int hi, int value,
                       std::function<void(int)> onValue) {
         Text* t = view().addText("", c.x, L.readoutY, style(a, kReadoutSize, kRed));
         t->setName(name);
@@ -134,17 +138,19 @@ void BeatBoxScene::buildHeader() {
     };
 
     std::tie(kitName_, kitStepper_) =
-        column(L.kit, "bb.kitName", "bb.kitStepper", "Drum Kit", "bb.kitLabel", 1,
+        column(L.kit, "bb.kitName", "bb.kitStepper", text("DrumKit", a.language), "bb.kitLabel", 1,
                static_cast<int>(a.drumSets.size()), a.drumSetIdx, [this](int v) { setKit(v); });
     std::tie(pattName_, pattStepper_) =
-        column(L.pattern, "bb.pattName", "bb.pattStepper", "Pattern", "bb.pattLabel", 1, factoryPatternCount(),
+        column(L.pattern, "bb.pattName", "bb.pattStepper", text("PatternLabel", a.language), "bb.pattLabel", 1,
+               factoryPatternCount(),
                a.drumPattIdx, [this](int v) { choosePattern(v); });
     std::tie(sign_, signStepper_) =
-        column(L.sign, "bb.sign", "bb.signStepper", "Sign", "bb.signLabel", 1, static_cast<int>(a.bar.size()),
+        column(L.sign, "bb.sign", "bb.signStepper", text("SignStepperLabel", a.language), "bb.signLabel", 1,
+               static_cast<int>(a.bar.size()),
                a.timeSign, [this](int v) { chooseSignature(v); });
 
     // The tempo row: "TEMPO" in gold, then the tempo and signature in red; the slider beneath.
-    tempoLabel_ = view().addText("TEMPO", L.tempo.x, L.readoutY, style(a, kReadoutSize, a.pickerColor));
+    tempoLabel_ = view().addText(text("TempoLabel", a.language), L.tempo.x, L.readoutY, style(a, kReadoutSize, a.pickerColor));
     tempoLabel_->setAnchor(0, 0.5f);
     tempoLabel_->setName("bb.tempoLabel");
     tempo_ = view().addText("", L.tempo.x, L.readoutY, style(a, kReadoutSize, kRed));
@@ -171,7 +177,7 @@ void BeatBoxScene::buildHeader() {
     ps.fillOver = Color{0.45f, 0.45f, 0.45f, 1};
     ps.labelDefault = a.pickerColor;
     ps.labelOver = a.pickerColor;
-    play_ = view().add<Button>(ps, "bb.play", "Play", L.play.x, L.stepperY, kPlaySize, kPlaySize,
+    play_ = view().add<Button>(ps, "bb.play", text("BeatBoxPlay", a.language), L.play.x, L.stepperY, kPlaySize, kPlaySize,
                                [this](Button&) { pressPlay(); });
 }
 
@@ -259,7 +265,7 @@ void BeatBoxScene::showTempo() {
 }
 
 void BeatBoxScene::showPlayState() {
-    const char* label = transportPlaying() ? "Stop" : "Play";
+    const std::string& label = text(transportPlaying() ? "BeatBoxStop" : "BeatBoxPlay", app().language);
     if (play_->label() != label) play_->setLabel(label);
 }
 

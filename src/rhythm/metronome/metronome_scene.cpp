@@ -11,6 +11,7 @@
 #include "platform/ui/controls/stepper.h"
 #include "platform/ui/display.h"
 #include "rhythm/patterns.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -20,7 +21,7 @@ constexpr int kMaxStopRecAfter = 48;
 const Color kValueRed{1, 0, 0, 1};
 }  // namespace
 
-std::string MetronomeScene::stopRecText(int bars) { return bars == 0 ? "None" : std::to_string(bars); }
+std::string MetronomeScene::stopRecText(int bars) { return bars == 0 ? fixedText("StopRecNone") : std::to_string(bars); }
 
 void MetronomeScene::create(const SceneParams&) {
     AppState& app = *ctx().myapp;
@@ -42,7 +43,7 @@ void MetronomeScene::create(const SceneParams&) {
     po.width = kPanelW;
     po.height = kPanelH;
     po.fill = Color{0.274f, 0.274f, 0.274f, 0.9f};
-    po.title = "Metronome and Record Settings";
+    po.title = text("MetronomeTitle", app.language);
     po.titleStyle = style(24, kGold);
     po.titleY = -kPanelH / 2 + 32;
     po.onClose = [this] {
@@ -51,7 +52,7 @@ void MetronomeScene::create(const SceneParams&) {
     Group& box = view().add<OverlayPanel>(std::move(po))->content();
     box.addRoundedRect(cx, cy + 25, kPanelW - 40, kPanelH - 90, 16, Color{0, 0, 0, 1})->setName("metronome.box");
 
-    auto text = [&](const std::string& name, const std::string& s, float x, float y, float size, Color c) {
+    auto label = [&](const std::string& name, const std::string& s, float x, float y, float size, Color c) {
         Text* t = box.addText(s, x, y, style(size, c));
         t->setName(name);
         return t;
@@ -75,14 +76,15 @@ void MetronomeScene::create(const SceneParams&) {
     const float left = cx - 90, right = cx + 190;
     const float top = cy - 125, bottom = cy + 50;
     const float labelSize = 22, valueSize = 40;
-    text("metronome.tempoLabel", "TEMPO", left, top, labelSize, kGold);
-    tempoValue_ = text("metronome.tempo", "", left, top + 50, valueSize, kValueRed);
-    text("metronome.signLabel", "SIGN", right, top, labelSize, kGold);
-    signValue_ = text("metronome.sign", "", right, top + 50, valueSize, kValueRed);
-    text("metronome.stopRecLabel", "STOP REC after", left, bottom, labelSize, kGold);
-    stopRecValue_ = text("metronome.stopRec", "", left, bottom + 50, valueSize, kValueRed);
-    text("metronome.quantizeLabel", "Quantize", right, bottom, labelSize, kGold);
-    quantizeValue_ = text("metronome.quantize", "", right, bottom + 50, valueSize, kValueRed);
+    const std::string& lang = app.language;
+    label("metronome.tempoLabel", text("TempoLabel", lang), left, top, labelSize, kGold);
+    tempoValue_ = label("metronome.tempo", "", left, top + 50, valueSize, kValueRed);
+    label("metronome.signLabel", text("SignLabel", lang), right, top, labelSize, kGold);
+    signValue_ = label("metronome.sign", "", right, top + 50, valueSize, kValueRed);
+    label("metronome.stopRecLabel", text("StopRecLabel", lang), left, bottom, labelSize, kGold);
+    stopRecValue_ = label("metronome.stopRec", "", left, bottom + 50, valueSize, kValueRed);
+    label("metronome.quantizeLabel", text("QuantizeLabel", lang), right, bottom, labelSize, kGold);
+    quantizeValue_ = label("metronome.quantize", "", right, bottom + 50, valueSize, kValueRed);
 
     auto stepper = [&](const std::string& name, float x, float y, int lo, int hi, int value,
                        void (MetronomeScene::*apply)(int)) {
@@ -123,7 +125,7 @@ void MetronomeScene::hide(ScenePhase phase) {
 
 void MetronomeScene::showValues() {
     const AppState& app = *ctx().myapp;
-    tempoValue_->setText(std::to_string(app.bpm) + " bpm ");
+    tempoValue_->setText(textWith("TempoValue", app.language, {std::to_string(app.bpm)}));
     signValue_->setText(app.signature().id);
     stopRecValue_->setText(stopRecText(app.stopRecAfter));
     quantizeValue_->setText(app.quantizeTab[static_cast<size_t>(std::clamp(app.quantizeIdx, 1,

@@ -101,7 +101,7 @@ void SequencerScene::create(const SceneParams&) {
     transport_ = std::make_unique<Transport>(app, *ctx().clock, ctx().audio, ctx().store);
     if (ctx().folders) {
         const std::string missing = transport_->loadClick(*ctx().folders);
-        if (!missing.empty()) tellPlayer(missing);
+        if (!missing.empty()) tellPlayer("ClickMissing", {missing});
     }
     updateLatency();
 
@@ -198,10 +198,10 @@ void SequencerScene::buildButtons(float W, float H) {
 
     view().add<Button>(st.back, "backBtn", text("Back", lang), next(100), cy, 100, kRowH,
                        [this](Button&) { pressBack(); });
-    Button* rot = view().add<Button>(st.black, "rotBtn", "R", next(60), cy, 60, kRowH, [this](Button&) { pressRotator(); });
+    Button* rot = view().add<Button>(st.black, "rotBtn", text("RotatorButton", lang), next(60), cy, 60, kRowH, [this](Button&) { pressRotator(); });
     rot->setLabelColors(kGold, kBlack);
     if (Text* t = rot->labelText()) t->setFontSize(40);
-    Button* drum = view().add<Button>(st.black, "drumBtn", "BeatBox", next(120), cy, 120, kRowH,
+    Button* drum = view().add<Button>(st.black, "drumBtn", text("BeatBoxButton", lang), next(120), cy, 120, kRowH,
                                       [this](Button&) { pressBeatBox(); });
     drum->setLabelColors(kGold, kBlack);
     for (int c = 1; c <= 3; ++c) {
@@ -214,7 +214,7 @@ void SequencerScene::buildButtons(float W, float H) {
     playBtn_ = view().add<GlyphButton>(st.green, "PLAYbtn", next(80), cy, 80, kRowH, kTransportGreen, kBlack,
                                        [this](Button&) { onStartPlay(kSourcePlay); });
 
-    view().add<Button>(st.black, "fileListBtn", "PLAY", columnX, cy, kColumnW, kRowH,
+    view().add<Button>(st.black, "fileListBtn", text("FileListButton", lang), columnX, cy, kColumnW, kRowH,
                        [this](Button&) { pressFileList(); });
 
     ButtonStyle small = st.black;
@@ -227,7 +227,7 @@ void SequencerScene::buildButtons(float W, float H) {
     };
     view().add<Button>(small, "saveBtn", text("Save", lang), columnX, row(), kColumnW, kColumnH,
                        [this](Button&) { pressSave(); });
-    view().add<Button>(small, "shareBtn", "SHARE", columnX, row(), kColumnW, kColumnH,
+    view().add<Button>(small, "shareBtn", text("ShareButton", lang), columnX, row(), kColumnW, kColumnH,
                        [this](Button&) { pressShare(); });
     // Each switch is a pair in one place, the icon's two faces swapped, one shown at a time:
     // the one shown while the switch is on wears the pressed face.
@@ -578,20 +578,21 @@ bool SequencerScene::saveMidiFile(const std::optional<std::string>& name) {
 void SequencerScene::sendMidiByMail() {
     if (!stopped()) return;
     const std::string name = ctx().myapp->midiFile2Share;
+    const std::string lang = ctx().myapp->language;
     if (name.empty() || !ctx().folders) return;
     std::error_code ec;
     if (!isPlainFileName(name) || !std::filesystem::is_regular_file(ctx().folders->document(name), ec)) {
-        setStatus("ERROR " + name + " NOT FOUND!!", kStatusRed);
+        setStatus(textWith("FileNotFound", lang, {name}), kStatusRed);
         return;
     }
     if (!ctx().services) {
-        setStatus("No mail on this system: " + name + " not sent", kStatusRed);
+        setStatus(textWith("MailNone", lang, {name}), kStatusRed);
         return;
     }
     std::weak_ptr<SequencerScene*> alive = alive_;
-    ctx().services->composeMail(midiShareMail(*ctx().folders, name), [alive, name](ServiceResult r) {
+    ctx().services->composeMail(midiShareMail(*ctx().folders, name), [alive, name, lang](ServiceResult r) {
         if (r) return;
-        if (auto s = alive.lock()) (*s)->setStatus("Mail for " + name + " not opened: " + r.reason, kStatusRed);
+        if (auto s = alive.lock()) (*s)->setStatus(textWith("MailNotOpened", lang, {name, r.reason}), kStatusRed);
     });
 }
 
@@ -699,7 +700,7 @@ void SequencerScene::overlayEnded(const std::string& overlayId) {
         app.rotorCnt = 0;
     } else if (overlayId == scene::kFileList) {
         if (app.isShared && !app.midiFile2Share.empty()) {
-            setStatus("Sharing file: " + app.midiFile2Share, kSharing);
+            setStatus(textWith("SharingFile", app.language, {app.midiFile2Share}), kSharing);
             sendMidiByMail();
         } else if (fileListDeleted_) {
             // Closed on a deletion: "removed!" stays, and the piece in memory with it.
