@@ -255,6 +255,35 @@ TEST(Tutorials, EachButtonPlaysItsOwnVideoAndTheScreenIsAsItWasAfterwards) {
     }
 }
 
+TEST(Tutorials, InItalianThePlayerAndItsAlertsSpeakItalian) {
+    Resources res(std::map<std::string, std::string>{{"cycleV.mp4", ""}});
+    auto h = tutorialsHarness(res, "it");
+    ASSERT_TRUE(h->ok());
+    ASSERT_TRUE(h->tapObject("exercise.tutorial1"));
+    ASSERT_TRUE(playUntil(*h, [&] { return currentAlert(h->display()) != nullptr; })) << "nothing was told";
+    Alert* a = currentAlert(h->display());
+    EXPECT_EQ(a->options().message,
+              "Il video \"Ciclo delle Quinte\" manca: video/cycleV.mp4 non è tra le risorse dell'app.");
+    a->press(1);
+    h->step(2);
+
+    ASSERT_TRUE(h->tapObject("exercise.tutorial2"));
+    VideoPlayer* p = currentVideoPlayer(h->display());
+    ASSERT_NE(p, nullptr);
+    auto label = [&](const char* name) {
+        auto* b = dynamic_cast<Button*>(h->find(name));
+        return b ? b->label() : std::string("<none>");
+    };
+    EXPECT_EQ(label("video.play"), "Pausa");
+    EXPECT_EQ(label("video.close"), "Chiudi");
+    h->pressKey("Space");
+    ASSERT_TRUE(playUntil(*h, [&] { return p->paused(); }));
+    EXPECT_EQ(label("video.play"), "Riproduci");
+    EXPECT_EQ(h->textOf("video.sound"), "Nessuna uscita audio");
+    h->pressKey("Escape");
+    ASSERT_TRUE(playUntil(*h, [&] { return currentVideoPlayer(h->display()) == nullptr; }));
+}
+
 TEST(Tutorials, AMissingOrDamagedVideoIsToldAndTheAppGoesOn) {
     Resources res({{"cycleV.mp4", ""}, {"3dimProg.mp4", "noise"}, {"chromatic.mp4", "soundonly.mp4"}});
     auto h = tutorialsHarness(res);
