@@ -14,7 +14,10 @@ bool debugOutput() { return g_debug; }
 void logLine(const std::string& line) {
     if (g_debug) std::fprintf(stderr, "%s\n", line.c_str());
 }
-void notice(const std::string& line) { std::fprintf(stderr, "Harmolin: %s\n", line.c_str()); }
+void notice(const std::string& line) {
+    if (g_debug) std::fprintf(stderr, "Harmolin: %s\n", line.c_str());
+}
+void commandLineError(const std::string& line) { std::fprintf(stderr, "harmolin: %s\n", line.c_str()); }
 
 namespace {
 struct Told {
@@ -41,6 +44,18 @@ void tellPlayer(const std::string& key, const std::vector<std::string>& values) 
     {
         std::lock_guard<std::mutex> lock(g_toldMutex);
         if (!g_told.insert(t).second) return;
+        g_pending.push_back(t);
+        r = g_render;
+    }
+    notice(render(r, t));
+}
+
+void tellPlayerAgain(const std::string& key, const std::vector<std::string>& values) {
+    Told t{key, values};
+    PlayerTextRenderer r;
+    {
+        std::lock_guard<std::mutex> lock(g_toldMutex);
+        g_told.insert(t);
         g_pending.push_back(t);
         r = g_render;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Diagnostic console output passes through one switch; start-up turns it off.
+// Diagnostic console output passes through one switch; start-up turns it off. With it off,
+// nothing reaches stderr but the errors of the command line.
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,12 +9,18 @@ namespace hm {
 void setDebugOutput(bool on);
 bool debugOutput();
 void logLine(const std::string& line);  // printed only while debug output is on
-// A message the user must see even with debug output off (e.g. "no audio device").
+// A message worth a line of its own in the diagnostics ("Harmolin: ..."), printed only while
+// debug output is on; what the player must know is told on the screen (tellPlayer).
 void notice(const std::string& line);
+// An error of the command line (a bad option, a file it asks for that cannot be written, an
+// app that cannot start): always printed.
+void commandLineError(const std::string& line);
 // A problem the player must be told about in plain words, by its key in the text table and the
-// values its text names ({1}, {2}, ...): printed as a notice, and shown on the screen (each
-// message once per run). Safe from any thread.
+// values its text names ({1}, {2}, ...): shown on the screen (each message once per run) and
+// printed as a notice. Safe from any thread.
 void tellPlayer(const std::string& key, const std::vector<std::string>& values = {});
+// As tellPlayer, also when the same message was told before (a trouble that is back).
+void tellPlayerAgain(const std::string& key, const std::vector<std::string>& values = {});
 // The texts told since the last call, oldest first, in the words the renderer gives them now
 // (the app shows them).
 std::vector<std::string> takePlayerMessages();

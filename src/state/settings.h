@@ -33,6 +33,7 @@ struct SettingSpec {
 // The MIDI ports and the drums' echo: remembered from the command line, beyond the 23 keys of
 // the screens.
 inline constexpr const char* kMidiOwner = "MIDI";
+inline constexpr const char* kAudioInOwner = "Audio input";
 
 // Every key, in the order the table of stored settings lists them.
 const std::vector<SettingSpec>& settingsTable();

@@ -41,6 +41,15 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"Disp", {"Disposition", "Disposizione"}},
         {"ChordFam", {"Chord Family", "Famiglia di accordi"}},
         {"Touch2", {"Touch a bar to play", "Tocca una barra per suonare"}},
+        // What the Coach says of a strike it heard that the chord map has no entry for.
+        {"NotInMap", {"not in the chord map", "non è nella mappa degli accordi"}},
+        {"Nearest", {"nearest: ", "più vicino: "}},
+        {"NoteFor", {" for ", " al posto di "}},
+        {"NoteWithout", {"without ", "senza "}},
+        {"NoteWith", {"with ", "con "}},
+        {"NoMicrophone",
+         {"No microphone was found: the Coach listens to MIDI controllers only.",
+          "Nessun microfono trovato: il Coach ascolta solo i controller MIDI."}},
         {"Touch", {"Touch the screen to start", "Tocca lo schermo per iniziare"}},
         {"SplashSubtitle", {"four-mallet voicings for vibraphone and marimba",
                             "voicing a quattro bacchette per vibrafono e marimba"}},
@@ -218,6 +227,8 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"HoldOn", same("Hold ON")},
         {"MalletsOn", same("Mallets ON")},
         {"MalletsOff", same("Mallets Off")},
+        {"Listen", same("Listen")},
+        {"ListenOn", same("Listen ON")},
         {"Sharps", same("#")},
         {"Flats", same("b")},
         // The Rotator settings and presets.
@@ -327,6 +338,8 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"MailNotOpened", {"Mail for {1} not opened: {2}", "Mail per {1} non aperta: {2}"}},
         {"BadFileName", {"Invalid file name: nothing saved", "Nome del file non valido: non è stato salvato nulla"}},
         {"FileNotSaved", {"MIDI File {1} NOT SAVED!", "File MIDI {1} NON SALVATO!"}},
+        {"FileReadOnly",
+         {"MIDI File {1} is read-only: NOT SAVED!", "Il file MIDI {1} è di sola lettura: NON SALVATO!"}},
         {"ReadyToPlayAt", {"Ready to Play: {1} at {2} bpm ({3})", "Pronto da suonare: {1} a {2} bpm ({3})"}},
         {"TempoTooFast", {"its {1} bpm is too fast", "i suoi {1} bpm sono troppo veloci"}},
         {"TempoChanges", {"its tempo changes are not followed", "i suoi cambi di tempo non vengono seguiti"}},
@@ -411,9 +424,26 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"SettingsNotKept",
          {"The settings cannot be kept ({1}); changes last only until the app quits.",
           "Le impostazioni non si possono conservare ({1}); le modifiche durano solo finché l'app resta aperta."}},
-        {"SettingsNotSaved",
-         {"Changes to your settings cannot be saved ({1}); they last until Harmolin quits.",
-          "Le modifiche alle impostazioni non si possono salvare ({1}); durano finché Harmolin resta aperto."}},
+        {"SettingsFolder",
+         {"Your settings could not be read: {1} is a folder. The default settings are used, and changes last only "
+          "until the app quits.",
+          "Non è stato possibile leggere le impostazioni: {1} è una cartella. Si usano le impostazioni predefinite "
+          "e le modifiche durano solo finché l'app resta aperta."}},
+        {"SettingsUnreadable",
+         {"Your settings could not be read ({1}). The default settings are used, and changes last only until the "
+          "app quits.",
+          "Non è stato possibile leggere le impostazioni ({1}). Si usano le impostazioni predefinite e le modifiche "
+          "durano solo finché l'app resta aperta."}},
+        {"SettingsRetrying",
+         {"Changes to your settings cannot be saved ({1}): Harmolin keeps them and tries again at the next change.",
+          "Le modifiche alle impostazioni non si possono salvare ({1}): Harmolin le conserva e riprova alla "
+          "prossima modifica."}},
+        {"LoginNotSaved",
+         {"Harmolin could not save your {1} login ({2}); it works until Harmolin quits, and you are asked again "
+          "after that.",
+          "Harmolin non è riuscito a salvare l'accesso a {1} ({2}); vale finché Harmolin resta aperto, poi ti "
+          "verrà chiesto di nuovo."}},
+        {"SettingsSavedAgain", {"Your settings are saved again.", "Le impostazioni sono di nuovo salvate."}},
     };
     return r;
 }

@@ -79,10 +79,10 @@ TEST(Settings, TheTableHasEveryStoredKeyOnce) {
     size_t screens = 0;
     for (const auto& s : settingsTable()) {
         EXPECT_TRUE(keys.insert(s.key).second) << s.key;
-        if (std::string(s.owner) != kMidiOwner) ++screens;
+        if (std::string(s.owner) != kMidiOwner && std::string(s.owner) != kAudioInOwner) ++screens;
     }
-    EXPECT_EQ(screens, 23u) << "the screens' documented keys";
-    EXPECT_EQ(keys.size(), 26u) << "and the MIDI ports and drums";
+    EXPECT_EQ(screens, 24u) << "the screens' documented keys and the Coach's Listen";
+    EXPECT_EQ(keys.size(), 28u) << "and the MIDI ports and drums, and the microphone";
     EXPECT_THROW(settingSpec("noSuchKey"), std::out_of_range);
     EXPECT_THROW(readSwitch(*std::make_unique<MemoryStore>(), "bpm"), std::logic_error);
 }
