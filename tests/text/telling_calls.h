@@ -49,7 +49,8 @@ inline const std::vector<TellingCall>& tellingCalls() {
 
 // Members and values whose words the player reads, set by assignment or braces.
 inline const std::vector<std::string>& tellingMembers() {
-    static const std::vector<std::string> m = {"title", "message", "buttons", "label", "text", "holdText", "pageText"};
+    static const std::vector<std::string> m = {"title",   "message",  "buttons",  "label",   "onLabel",
+                                               "offLabel", "text",    "holdText", "pageText"};
     return m;
 }
 inline const std::vector<TellingCall>& tellingBraces() {
