@@ -31,6 +31,7 @@
 #include "keyboard/coach_scene.h"
 #include "platform/midi/rtmidi_service.h"
 #include "recording_scene.h"
+#include "text/translations.h"
 
 namespace hm {
 namespace {
@@ -545,6 +546,7 @@ TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
     auto server = std::make_unique<test::JackServer>();
     if (!server->ok()) GTEST_SKIP() << "no JACK server could start: " << server->error();
     ::setenv("HARMOLIN_MIDI_API", "jack", 1);
+    setPlayerTexts(textsIn("en"));
     takePlayerMessages();
     OwnService own(0, "Harmolin Stop");
     RtMidiService& midi = own.midi;

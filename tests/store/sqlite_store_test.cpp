@@ -13,6 +13,7 @@
 
 #include "core/log.h"
 #include "state/settings.h"
+#include "text/translations.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
@@ -22,6 +23,8 @@ namespace {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // What the store tells the player, in English words.
+        setPlayerTexts(textsIn("en"));
         dir = fs::temp_directory_path() /
               ("hm_store_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -321,8 +321,7 @@ struct SqliteStore::Impl {
     }
     void tellRefused(const std::string& why) {
         sqlite3_busy_timeout(db, kRetryBusyMs);
-        tellPlayerAgain("Changes to your settings cannot be saved (" + why +
-                        "): Harmolin keeps them and tries again at the next change.");
+        tellPlayerAgain("SettingsRetrying", {why});
     }
     // The batch's transaction is gone (refused at its end, or rolled back by a refused write):
     // its saves are kept as refused changes are, behind any later change of the same key.
@@ -383,12 +382,11 @@ struct SqliteStore::Impl {
             }
             // The file opened, but only for reading (its folder or the file is read-only).
             liveInMemory(rows());
-            tellPlayer("Your settings are in use, but changes cannot be saved: " + path + " is read-only.");
+            tellPlayer("SettingsReadOnly", {path});
             return;
         }
         if (!damaged && fs::is_directory(path, ec)) {
-            tellPlayer("Your settings could not be read: " + path +
-                       " is a folder. The default settings are used, and changes last only until the app quits.");
+            tellPlayer("SettingsFolder", {path});
             liveInMemory({});
             return;
         }
@@ -397,23 +395,21 @@ struct SqliteStore::Impl {
             // is still the player's; use it, and keep changes for this run.
             if (auto stored = readOnlySnapshot()) {
                 liveInMemory(*stored);
-                tellPlayer("Your settings are in use, but changes cannot be saved (" + why + ").");
+                tellPlayer("SettingsLocked", {why});
             } else {
                 liveInMemory({});
-                tellPlayer("Your settings could not be read (" + why +
-                           "). The default settings are used, and changes last only until the app quits.");
+                tellPlayer("SettingsUnreadable", {why});
             }
             return;
         }
         if (damaged && moveAside()) {
-            tellPlayer("The settings file was damaged (" + why + "); it was moved to " + movedAside +
-                       " and the default settings are used.");
+            tellPlayer("SettingsDamaged", {why, movedAside});
             if (openChecked(path, why)) {
                 onDisk = true;
                 return;
             }
         }
-        tellPlayer("The settings cannot be kept (" + why + "); changes last only until the app quits.");
+        tellPlayer("SettingsNotKept", {why});
         liveInMemory({});
     }
 };
@@ -454,7 +450,7 @@ void SqliteStore::save(const std::string& key, const Value& value) {
     if (!s.writeUnsaved()) return;
     s.unsaved.clear();
     sqlite3_busy_timeout(s.db, kBusyMs);
-    tellPlayerAgain("Your settings are saved again.");
+    tellPlayerAgain("SettingsSavedAgain");
 }
 
 void SqliteStore::beginBatch() {
