@@ -115,6 +115,17 @@ TEST(ChartCli, MusicXmlOfAChartAndOfATake) {
     ASSERT_EQ(piece->harmonies.size(), 1u);
     EXPECT_EQ(piece->harmonies[0].symbol, "Cmaj7");
 
+    // The score keeps the file's own tempo, beyond the tempo sliders' range too.
+    for (const auto& [usPerQuarter, bpm] : std::vector<std::pair<int64_t, int>>{{240000, 250}, {2400000, 25}}) {
+        s.close(64, usPerQuarter);
+        ASSERT_TRUE(writeFileAtomically(mid, writeSmf(s)));
+        r = cli({"chart", "musicxml", mid, takeOut});
+        ASSERT_EQ(r.code, 0) << r.err;
+        piece = charts::readMusicXml(*readWholeFile(takeOut));
+        ASSERT_TRUE(piece);
+        EXPECT_EQ(piece->bpm, bpm);
+    }
+
     // Nothing to read, nothing written; an unknown chord is told and the rest written.
     r = cli({"chart", "musicxml", dir.file("missing.mid"), dir.file("x.musicxml")});
     EXPECT_EQ(r.code, 1);

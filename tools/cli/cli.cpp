@@ -397,13 +397,12 @@ int cmdChartMusicXml(const Parsed& p, std::ostream& out, std::ostream& err) {
             err << "harmolin-cli: " << printable(in) << ": " << r.error << '\n';
             return 1;
         }
-        piece.meter = meterOfSign(p.sign);
-        piece.bpm = p.bpm > 0 ? p.bpm : bpmForTempo(r.score->tempo());
+        std::vector<charts::PieceNote> notes;
         for (const ScoreEvent& e : r.score->events)
-            if (e.kind == EventKind::Note) piece.notes.push_back({e.tick, e.duration, e.pitch});
-        piece.harmonies = charts::harmoniesOfTake(piece.notes);
-        piece.endTick = r.score->endTick();
-        piece.title = p.title.empty() ? fs::path(in).stem().string() : p.title;
+            if (e.kind == EventKind::Note) notes.push_back({e.tick, e.duration, e.pitch});
+        piece = charts::pieceOfTake(std::move(notes), r.score->endTick(),
+                                    p.bpm > 0 ? p.bpm : charts::bpmOfTempo(r.score->tempo()), meterOfSign(p.sign),
+                                    p.title.empty() ? fs::path(in).stem().string() : p.title);
     } else {
         const charts::Chart chart = charts::parseChart(chartText(in), meterOfSign(p.sign));
         const charts::Arranged a = charts::arrange(chart, {});
