@@ -26,18 +26,22 @@ void layBeats(ChartBar& bar, int index, const Meter& meter, std::vector<ChartIss
         is.beats = meter.beats;
         issues.push_back(is);
     }
+    // In 6/8, 9/8 and 12/8 a player counts dotted quarters: the chords share those while
+    // they are no more than them, else the eighths.
+    const int group = meter.beatUnit == 8 && meter.beats % 3 == 0 && n <= meter.beats / 3 ? 3 : 1;
+    const int units = meter.beats / group;
     // More chords than beats: each still gets a beat, the bar's last ones run past it no
     // further than its end (they share its last beat).
-    const int each = std::max(1, meter.beats / n);
-    int extra = n <= meter.beats ? meter.beats - each * n : 0;
+    const int each = std::max(1, units / n);
+    int extra = n <= units ? units - each * n : 0;
     int beat = 0;
     for (ChartChord& c : bar.chords) {
         c.bar = index;
-        c.beat = std::min(beat, meter.beats - 1);
-        c.beats = each + (extra > 0 ? 1 : 0);
+        c.beat = std::min(beat, units - 1) * group;
+        c.beats = (each + (extra > 0 ? 1 : 0)) * group;
         if (extra > 0) --extra;
         if (c.beat + c.beats > meter.beats) c.beats = meter.beats - c.beat;
-        beat += c.beats;
+        beat += c.beats / group;
     }
     // The last chord holds to the bar's end.
     ChartChord& last = bar.chords.back();

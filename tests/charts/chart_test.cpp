@@ -49,6 +49,15 @@ TEST(ChartParser, BeatsOfABarByItsSignature) {
         {"| C F |", meterOf(6, 2), {3, 3}},
         {"| C F G |", meterOf(5, 1), {2, 2, 1}},
         {"| C |", meterOf(12, 2), {12}},
+        // In 6/8, 9/8 and 12/8 the beat a player counts is the dotted quarter: the chords
+        // change on it while there are no more chords than such beats.
+        {"| C F G |", meterOf(12, 2), {6, 3, 3}},
+        {"| C F G A |", meterOf(12, 2), {3, 3, 3, 3}},
+        {"| C F |", meterOf(12, 2), {6, 6}},
+        {"| C F |", meterOf(9, 2), {6, 3}},
+        {"| C F G |", meterOf(9, 2), {3, 3, 3}},
+        {"| C F G |", meterOf(6, 2), {2, 2, 2}},
+        {"| C F |", meterOf(7, 2), {4, 3}},
     };
     for (const Row& r : rows) {
         const Chart c = parseChart(r.text, r.meter);
