@@ -184,12 +184,32 @@ Chart parseChart(std::string_view text, Meter meter) {
     return chart;
 }
 
+namespace {
+
+// The key a chart settles in, as a major key's pitch class: that of its last chord, a
+// dominant's or suspended chord's resolution a fifth below, a minor chord's relative major,
+// a diminished or half-diminished chord's a semitone above (the major key it is the seventh
+// or second of). C without a chord.
+int keyOf(const Chart& chart) {
+    const ChordSymbol* last = nullptr;
+    for (const ChartChord* c : chart.chords())
+        if (c->known && !c->symbol.noChord) last = &c->symbol;
+    if (!last) return 0;
+    const int up = last->family == 5 || last->family == 8 ? 5 : last->family == 4 ? 3 : last->family >= 6 ? 1 : 0;
+    return (last->root + up) % 12;
+}
+
+}  // namespace
+
 Chart transposeChart(const Chart& chart, int semitones) {
     Chart t = chart;
+    // Every chord in the names of the new key: sharps in G, D, A, E and B, flats in the others.
+    const int key = ((keyOf(chart) + semitones) % 12 + 12) % 12;
+    const bool sharps = key == 7 || key == 2 || key == 9 || key == 4 || key == 11;
     for (ChartBar& b : t.bars)
         for (ChartChord& c : b.chords) {
             if (!c.known) continue;
-            c.symbol = transpose(c.symbol, semitones);
+            c.symbol = transpose(c.symbol, semitones, sharps);
             c.text = c.symbol.text;
         }
     return t;

@@ -78,7 +78,8 @@ struct Chart {
 
 Chart parseChart(std::string_view text, Meter meter = {});
 
-// The chart with every chord moved by semitones (unknown chords stay as written).
+// The chart with every chord moved by semitones (unknown chords stay as written), its roots
+// in the names of the key it lands in.
 Chart transposeChart(const Chart& chart, int semitones);
 
 // Writes bars of symbols as chart text, four bars a line, a bar repeated as "%".

@@ -181,6 +181,7 @@ SymbolParse parseChordSymbol(std::string_view text) {
             return r;
         }
         s.melodyClass = *pc;
+        s.melodyName = std::string(top.substr(0, digits));
         if (!octave.empty()) {
             // The octave is the letter's: Cb4 is the B below C4, B#3 is C4.
             const int letterPc = *pitchClass(top.substr(0, 1));
@@ -231,20 +232,23 @@ std::optional<std::string> canonicalQuality(int family, int type) {
     return std::nullopt;
 }
 
-ChordSymbol transpose(const ChordSymbol& s, int semitones) {
+ChordSymbol transpose(const ChordSymbol& s, int semitones, std::optional<bool> names) {
     ChordSymbol t = s;
     if (s.noChord || semitones % 12 == 0) {
         if (!s.noChord && s.melodyMidi >= 0) t.melodyMidi = s.melodyMidi + semitones;
         return t;
     }
-    const bool sharps = sharpSpelled(s.rootName);
+    const bool sharps = names.value_or(sharpSpelled(s.rootName));
     t.root = (s.root + semitones % 12 + 12) % 12;
     t.rootName = pitchName(t.root, sharps);
     if (s.bass >= 0) {
         t.bass = (s.bass + semitones % 12 + 12) % 12;
         t.bassName = pitchName(t.bass, sharps);
     }
-    if (s.melodyClass >= 0) t.melodyClass = (s.melodyClass + semitones % 12 + 12) % 12;
+    if (s.melodyClass >= 0) {
+        t.melodyClass = (s.melodyClass + semitones % 12 + 12) % 12;
+        t.melodyName = pitchName(t.melodyClass, sharps);
+    }
     if (s.melodyMidi >= 0) t.melodyMidi = s.melodyMidi + semitones;
     t.text = writeSymbol(t);
     return t;
@@ -255,7 +259,7 @@ std::string writeSymbol(const ChordSymbol& s) {
     std::string out = s.rootName + s.quality;
     if (s.bass >= 0) out += "/" + s.bassName;
     if (s.melodyClass >= 0) {
-        out += "@" + pitchName(s.melodyClass, sharpSpelled(s.rootName));
+        out += "@" + (s.melodyName.empty() ? pitchName(s.melodyClass, sharpSpelled(s.rootName)) : s.melodyName);
         if (s.melodyMidi >= 0) out += std::to_string(s.melodyMidi / 12 - 1);
     }
     return out;
