@@ -174,6 +174,7 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"ChartRampStep", {"Tempo +{1} a pass", "Tempo +{1} a giro"}},
         {"ChartRampTop", {"up to {1} bpm", "fino a {1} bpm"}},
         {"ChartPass", {"Pass {1}   {2} bpm   {3}", "Giro {1}   {2} bpm   {3}"}},
+        {"ChartPage", {"Bars {1}–{2} of {3}  ›", "Battute {1}–{2} di {3}  ›"}},
         {"ChartTravel", {"Travel {1} bars, in all {2}", "Spostamento {1} barre, in tutto {2}"}},
         {"ChartReady", {"{1} chords voiced, mallet travel {2} bars", "{1} accordi, spostamento delle bacchette {2} barre"}},
         {"ChartUnknown",

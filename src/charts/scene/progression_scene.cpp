@@ -30,6 +30,7 @@ namespace {
 
 constexpr double kFadeMs = 400;
 constexpr float kRowH = 48;
+constexpr float kPageW = 230;
 const Color kBlack{0, 0, 0, 1};
 const Color kWhite{1, 1, 1, 1};
 const Color kGreen{0.3f, 1, 0.3f, 1};
@@ -112,6 +113,16 @@ void ProgressionScene::create(const SceneParams& params) {
     status_ = view().addText("", 20, 180, style(18, kGreen, TextAlign::Left));
     status_->setAnchor(0, 0.5f);
     status_->setName("progression.status");
+    // A chart of more bars than a page: which are shown, and a touch for the next page.
+    ButtonStyle page;
+    page.fontSize = 16;
+    page.fillDefault = kOff;
+    page.fillOver = Color{0.5f, 0.5f, 0.5f, 1};
+    page.labelDefault = kWhite;
+    page.labelOver = kBlack;
+    pageBtn_ = view().add<Button>(page, "progression.page", "", W - 20 - kPageW / 2, 180, kPageW, 30,
+                                  [this](Button&) { turnPage(); });
+    pageBtn_->setVisible(false);
     chartTop_ = 205;
     chartLeft_ = 20;
     cellW_ = (W - 40) / kBarsPerRow;
@@ -333,6 +344,13 @@ void ProgressionScene::drawChart() {
     const int first = (currentBar / perPage) * perPage;
     const int beats = std::max(1, shown_.chart.meter.beats);
     const int bars = static_cast<int>(shown_.chart.bars.size());
+    if (pageBtn_) {
+        pageBtn_->setVisible(bars > perPage);
+        pageBtn_->setLabel(charts::fillText(t("ChartPage"), {std::to_string(first + 1),
+                                                             std::to_string(std::min(bars, first + perPage)),
+                                                             std::to_string(bars)}));
+        fitStatus();
+    }
     for (int b = first; b < std::min(bars, first + perPage); ++b) {
         const int k = b - first;
         const float x = chartLeft_ + static_cast<float>(k % kBarsPerRow) * cellW_;
@@ -341,8 +359,6 @@ void ProgressionScene::drawChart() {
         cell->setAnchor(0, 0);
         cell->setStroke(kCellBorder, 1);
         cell->setName("progression.bar." + std::to_string(b + 1));
-        Text* num = chartView_->addText(std::to_string(b + 1), x + 6, y + 10, style(11, kCellBorder, TextAlign::Left));
-        num->setAnchor(0, 0.5f);
     }
     for (size_t i = 0; i < shown_.chords.size(); ++i) {
         const charts::ChartChord& c = shown_.chords[i];
@@ -372,6 +388,15 @@ void ProgressionScene::drawChart() {
             if (e.phase == TouchPhase::Ended && !playing()) selectChord(static_cast<int>(i));
             return true;
         });
+    }
+    // The bar numbers over the current chord's mark, which would hide its bar's.
+    for (int b = first; b < std::min(bars, first + perPage); ++b) {
+        const int k = b - first;
+        const float x = chartLeft_ + static_cast<float>(k % kBarsPerRow) * cellW_;
+        const float y = chartTop_ + static_cast<float>(k / kBarsPerRow) * cellH_;
+        Text* num = chartView_->addText(std::to_string(b + 1), x + 6, y + 10, style(11, kCellBorder, TextAlign::Left));
+        num->setAnchor(0, 0.5f);
+        num->setName("progression.barNumber." + std::to_string(b + 1));
     }
 }
 
@@ -432,9 +457,33 @@ void ProgressionScene::selectChord(int index) {
     showChord(index);
 }
 
+void ProgressionScene::turnPage() {
+    if (playing() || shown_.chords.empty()) return;
+    const int perPage = kBarsPerRow * kRows;
+    const int bars = static_cast<int>(shown_.chart.bars.size());
+    const int currentBar = current_ >= 0 ? shown_.chords[static_cast<size_t>(current_)].bar : 0;
+    int first = (currentBar / perPage + 1) * perPage;
+    if (first >= bars) first = 0;
+    for (size_t i = 0; i < shown_.chords.size(); ++i) {
+        if (shown_.chords[i].bar >= first) {
+            selectChord(static_cast<int>(i));
+            return;
+        }
+    }
+}
+
 void ProgressionScene::setStatus(const std::string& text, Color c) {
     status_->setText(text);
     status_->setColor(c);
+    fitStatus();
+}
+
+void ProgressionScene::fitStatus() {
+    // A long message is drawn smaller rather than under the page control.
+    const float room = static_cast<float>(display().contentWidth()) - 40 -
+                       (pageBtn_ && pageBtn_->visible() ? kPageW + 10 : 0);
+    status_->setFontSize(18);
+    for (float size = 18; size > 11 && status_->width() > room; size -= 1) status_->setFontSize(size - 1);
 }
 
 void ProgressionScene::showProblems() {
