@@ -53,6 +53,17 @@ TextStyle style(float size, Color c, TextAlign align = TextAlign::Center, const 
     return s;
 }
 
+// The options' buttons: grey, lit by syncLabels when on.
+ButtonStyle optionStyle(float fontSize) {
+    ButtonStyle b;
+    b.fontSize = fontSize;
+    b.fillDefault = kOff;
+    b.fillOver = Color{0.5f, 0.5f, 0.5f, 1};
+    b.labelDefault = kWhite;
+    b.labelOver = kBlack;
+    return b;
+}
+
 std::string noteWithOctave(int midi, const std::string& lang) { return noteName(midi, lang, true) + std::to_string(midi / 12 - 1); }
 
 bool endsWith(const std::string& s, const std::string& e) {
@@ -114,13 +125,7 @@ void ProgressionScene::create(const SceneParams& params) {
     status_->setAnchor(0, 0.5f);
     status_->setName("progression.status");
     // A chart of more bars than a page: which are shown, and a touch for the next page.
-    ButtonStyle page;
-    page.fontSize = 16;
-    page.fillDefault = kOff;
-    page.fillOver = Color{0.5f, 0.5f, 0.5f, 1};
-    page.labelDefault = kWhite;
-    page.labelOver = kBlack;
-    pageBtn_ = view().add<Button>(page, "progression.page", "", W - 20 - kPageW / 2, 180, kPageW, 30,
+    pageBtn_ = view().add<Button>(optionStyle(16), "progression.page", "", W - 20 - kPageW / 2, 180, kPageW, 30,
                                   [this](Button&) { turnPage(); });
     pageBtn_->setVisible(false);
     chartTop_ = 205;
@@ -190,12 +195,7 @@ void ProgressionScene::buildTop(float W) {
 }
 
 void ProgressionScene::buildOptions(float W) {
-    ButtonStyle opt;
-    opt.fontSize = 17;
-    opt.fillDefault = kOff;
-    opt.fillOver = Color{0.5f, 0.5f, 0.5f, 1};
-    opt.labelDefault = kWhite;
-    opt.labelOver = kBlack;
+    const ButtonStyle opt = optionStyle(17);
     const float widths[] = {340, 130, 100, 180, 180, 150};
     float used = 0;
     for (float w : widths) used += w;
