@@ -289,11 +289,21 @@ TEST(ProgressionScene, ChartsAreSavedExportedAndChosenFromTheDocumentsFolder) {
     EXPECT_EQ(dynamic_cast<TextField*>(w.display.find("progression.field"))->text(), "| Bbmaj7 | Ebm7 Ab7 |");
     p->chooseChart(1);
     EXPECT_EQ(p->chartName(), "Turnaround");
-    // A damaged lead sheet is told, nothing else changes.
+    // A damaged lead sheet is told, nothing else changes: the chart shown keeps its name (the
+    // Sequencer would be handed the chart under it), and the next one comes after it.
     w.writeDoc("Zz Broken.musicxml", "<score-partwise><part");
-    const std::string before = p->chartName();
-    for (int i = 0; i < 12 && p->chartName() != "Zz Broken"; ++i) p->chooseChart(1);
-    EXPECT_NE(w.textOf("progression.status").find("Zz Broken.musicxml cannot be read"), std::string::npos);
+    auto told = [&] { return w.textOf("progression.status").find("Zz Broken.musicxml cannot be read") != std::string::npos; };
+    std::string before;
+    for (int i = 0; i < 12 && !told(); ++i) {
+        before = p->chartName();
+        p->chooseChart(1);
+    }
+    ASSERT_TRUE(told());
+    EXPECT_EQ(p->chartName(), before);
+    EXPECT_EQ(dynamic_cast<TextField*>(w.display.find("progression.name"))->text(), before);
+    p->chooseChart(1);
+    EXPECT_NE(p->chartName(), before);
+    EXPECT_FALSE(told());
 }
 
 TEST(ProgressionScene, EveryTextInBothLanguages) {

@@ -572,12 +572,13 @@ void ProgressionScene::loadChartFile(const std::string& name) {
     const std::string path = ctx().folders->document(name);
     const auto bytes = readWholeFile(path);
     const std::string stem = std::filesystem::path(name).stem().string();
+    // The place in the folder moves on even when the file cannot be read, so the next one
+    // comes after it; the chart shown keeps its name.
+    file_ = name;
     if (!bytes) {
         setStatus(charts::fillText(t("ChartUnreadable"), {name, "?"}), kRed);
         return;
     }
-    name_ = stem;
-    file_ = name;
     if (endsWith(name, charts::kMusicXmlExtension)) {
         std::string why;
         const auto piece = charts::readMusicXml(*bytes, &why);
@@ -585,10 +586,12 @@ void ProgressionScene::loadChartFile(const std::string& name) {
             setStatus(charts::fillText(t("ChartUnreadable"), {name, why}), kRed);
             return;
         }
+        name_ = stem;
         setChartText(charts::chartFieldText(charts::chartFromMusicXml(*piece)));
         if (shown_.chart.issues.empty() && shown_.voiced.issues.empty())
             setStatus(charts::fillText(t("ChartImported"), {name}), kGreen);
     } else {
+        name_ = stem;
         setChartText(charts::chartFieldText(*bytes));
     }
     syncLabels();
