@@ -16,11 +16,8 @@ namespace {
 
 charts::Meter meterFor(const AppState& app, const std::string& midiName) {
     const BarSignature* sig = &app.signature();
-    const int pattern = app.demoPatternFor(midiName);
-    if (pattern >= 1 && pattern <= factoryPatternCount()) {
-        const int row = factoryPatterns()[static_cast<size_t>(pattern - 1)].timeSign;
-        if (row >= 1 && row <= static_cast<int>(app.bar.size())) sig = &app.bar[static_cast<size_t>(row - 1)];
-    }
+    const int row = demoSignatureFor(app, midiName);
+    if (row >= 1 && row <= static_cast<int>(app.bar.size())) sig = &app.bar[static_cast<size_t>(row - 1)];
     return charts::meterOf(sig->beats, sig->subdivisions);
 }
 
