@@ -1,6 +1,7 @@
 #include "charts/arrangement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "harmony/chordsmap.h"
@@ -84,11 +85,31 @@ std::vector<PieceHarmony> harmoniesOfTake(const std::vector<PieceNote>& notes) {
         std::vector<int> others;
         for (size_t k = i + 1; k < j; ++k) others.push_back(notes[k].pitch);
         if (const auto m = typeOfChord(notes[i].pitch, others)) {
-            if (auto s = symbolFor(notes[i].pitch % 12, m->family, m->type)) out.push_back({notes[i].start, *s});
+            auto s = symbolFor(notes[i].pitch % 12, m->family, m->type);
+            // A lead sheet names a chord where it changes, not at every strike of it.
+            const bool same = s && !out.empty() && out.back().symbol.root == s->root &&
+                              out.back().symbol.family == s->family && out.back().symbol.type == s->type;
+            if (s && !same) out.push_back({notes[i].start, *s});
         }
         i = j;
     }
     return out;
+}
+
+int bpmOfTempo(int64_t us) {
+    if (us <= 0) return 120;
+    return static_cast<int>(std::max<int64_t>(1, std::llround(60000000.0 / static_cast<double>(us))));
+}
+
+Piece pieceOfTake(std::vector<PieceNote> notes, int64_t endTick, int bpm, const Meter& meter, const std::string& title) {
+    Piece p;
+    p.title = title;
+    p.bpm = bpm;
+    p.meter = meter;
+    p.harmonies = harmoniesOfTake(notes);
+    p.notes = std::move(notes);
+    p.endTick = endTick;
+    return p;
 }
 
 std::string fillText(std::string pattern, const std::vector<std::string>& values) {

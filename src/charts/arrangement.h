@@ -37,8 +37,16 @@ struct TypeMatch {
     int family = 0, type = 0, disposition = 0;
 };
 std::optional<TypeMatch> typeOfChord(int touchedMidi, const std::vector<int>& otherMidis);
-// Chord symbols for a take: each group of notes starting together that is a chord map voicing.
+// Chord symbols for a take: where a group of notes starting together is a chord map voicing
+// of another chord than the one named before it.
 std::vector<PieceHarmony> harmoniesOfTake(const std::vector<PieceNote>& notesInRecordedOrder);
+// A take for a notation program: its notes as recorded, their chord symbols, the tempo, and
+// the signature it was played in (a MIDI file of the Sequencer does not say).
+// A set tempo (microseconds per quarter note) in quarter notes a minute, rounded, as a score
+// writes it: a file's own, outside the sliders' range too; 120 for none.
+int bpmOfTempo(int64_t usPerQuarter);
+Piece pieceOfTake(std::vector<PieceNote> notesInRecordedOrder, int64_t endTick, int bpm, const Meter& meter,
+                  const std::string& title);
 
 // Problems told to the player; `text` looks a key up in the text table ({1}, {2}... are filled).
 using TextLookup = std::function<std::string(const std::string& key)>;

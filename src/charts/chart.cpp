@@ -26,18 +26,22 @@ void layBeats(ChartBar& bar, int index, const Meter& meter, std::vector<ChartIss
         is.beats = meter.beats;
         issues.push_back(is);
     }
+    // In 6/8, 9/8 and 12/8 a player counts dotted quarters: the chords share those while
+    // they are no more than them, else the eighths.
+    const int group = meter.beatUnit == 8 && meter.beats % 3 == 0 && n <= meter.beats / 3 ? 3 : 1;
+    const int units = meter.beats / group;
     // More chords than beats: each still gets a beat, the bar's last ones run past it no
     // further than its end (they share its last beat).
-    const int each = std::max(1, meter.beats / n);
-    int extra = n <= meter.beats ? meter.beats - each * n : 0;
+    const int each = std::max(1, units / n);
+    int extra = n <= units ? units - each * n : 0;
     int beat = 0;
     for (ChartChord& c : bar.chords) {
         c.bar = index;
-        c.beat = std::min(beat, meter.beats - 1);
-        c.beats = each + (extra > 0 ? 1 : 0);
+        c.beat = std::min(beat, units - 1) * group;
+        c.beats = (each + (extra > 0 ? 1 : 0)) * group;
         if (extra > 0) --extra;
         if (c.beat + c.beats > meter.beats) c.beats = meter.beats - c.beat;
-        beat += c.beats;
+        beat += c.beats / group;
     }
     // The last chord holds to the bar's end.
     ChartChord& last = bar.chords.back();
@@ -180,12 +184,32 @@ Chart parseChart(std::string_view text, Meter meter) {
     return chart;
 }
 
+namespace {
+
+// The key a chart settles in, as a major key's pitch class: that of its last chord, a
+// dominant's or suspended chord's resolution a fifth below, a minor chord's relative major,
+// a diminished or half-diminished chord's a semitone above (the major key it is the seventh
+// or second of). C without a chord.
+int keyOf(const Chart& chart) {
+    const ChordSymbol* last = nullptr;
+    for (const ChartChord* c : chart.chords())
+        if (c->known && !c->symbol.noChord) last = &c->symbol;
+    if (!last) return 0;
+    const int up = last->family == 5 || last->family == 8 ? 5 : last->family == 4 ? 3 : last->family >= 6 ? 1 : 0;
+    return (last->root + up) % 12;
+}
+
+}  // namespace
+
 Chart transposeChart(const Chart& chart, int semitones) {
     Chart t = chart;
+    // Every chord in the names of the new key: sharps in G, D, A, E and B, flats in the others.
+    const int key = ((keyOf(chart) + semitones) % 12 + 12) % 12;
+    const bool sharps = key == 7 || key == 2 || key == 9 || key == 4 || key == 11;
     for (ChartBar& b : t.bars)
         for (ChartChord& c : b.chords) {
             if (!c.known) continue;
-            c.symbol = transpose(c.symbol, semitones);
+            c.symbol = transpose(c.symbol, semitones, sharps);
             c.text = c.symbol.text;
         }
     return t;

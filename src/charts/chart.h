@@ -3,7 +3,8 @@
 // before again, lines starting with "#" for notes. For example
 //   | Dm7 G7 | Cmaj7 | % | A7alt |
 // The chords of a bar share its beats evenly, the first ones taking what does not divide
-// (three chords in 4/4: 2, 1, 1). A symbol the parser does not know stays in the chart as it was
+// (three chords in 4/4: 2, 1, 1); in 6/8, 9/8 and 12/8 they share its dotted quarters while
+// they are no more than them (three chords in 12/8: 6, 3, 3 eighths). A symbol the parser does not know stays in the chart as it was
 // written, unvoiced, and is reported with its place; nothing else is lost.
 #include <cstdint>
 #include <string>
@@ -77,7 +78,8 @@ struct Chart {
 
 Chart parseChart(std::string_view text, Meter meter = {});
 
-// The chart with every chord moved by semitones (unknown chords stay as written).
+// The chart with every chord moved by semitones (unknown chords stay as written), its roots
+// in the names of the key it lands in.
 Chart transposeChart(const Chart& chart, int semitones);
 
 // Writes bars of symbols as chart text, four bars a line, a bar repeated as "%".

@@ -42,14 +42,75 @@ std::vector<NoteValue> valuesOf(int64_t ticks) {
     return out;
 }
 
+// A note as written: its letter, alteration and octave (the letter's: B#4 sounds as C5).
 struct Spelled {
     char step;
     int alter;
+    int octave = 4;
 };
-Spelled spell(int pc) {
-    static constexpr std::array<Spelled, 12> kFlat = {{{'C', 0}, {'D', -1}, {'D', 0}, {'E', -1}, {'E', 0}, {'F', 0},
-                                                       {'G', -1}, {'G', 0}, {'A', -1}, {'A', 0}, {'B', -1}, {'B', 0}}};
-    return kFlat[static_cast<size_t>(((pc % 12) + 12) % 12)];
+
+constexpr std::array<char, 7> kLetters = {'C', 'D', 'E', 'F', 'G', 'A', 'B'};
+constexpr std::array<int, 7> kLetterClass = {0, 2, 4, 5, 7, 9, 11};
+
+// The pitch on a given letter (0 = C .. 6 = B), with whatever alteration that takes.
+Spelled onLetter(int pitch, int letter) {
+    const int alter = ((pitch % 12) - kLetterClass[static_cast<size_t>(letter)] + 18) % 12 - 6;
+    return {kLetters[static_cast<size_t>(letter)], alter, (pitch - alter) / 12 - 1};
+}
+
+// Without a chord to spell it in: flats, or sharps.
+Spelled plainSpelling(int pitch, bool sharps = false) {
+    static constexpr std::array<int, 12> kFlat = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
+    static constexpr std::array<int, 12> kSharp = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    const size_t pc = static_cast<size_t>(((pitch % 12) + 12) % 12);
+    return onLetter(pitch, sharps ? kSharp[pc] : kFlat[pc]);
+}
+
+// The letter steps above the root a chord tone is written at, by its semitones above the root:
+// thirds stacked from the root (3rd, 5th, 7th, 9th, 11th, 13th). In a chord with a major
+// third, three semitones are the sharp ninth; in the diminished families six are the flat
+// fifth, else the sharp eleventh; eight are the sharp fifth of a major or dominant chord with
+// no fifth, else the flat thirteenth (or sixth); nine are the diminished seventh of a
+// diminished seventh chord, else the sixth.
+int degreeSteps(int family, int type, int semitones, bool hasFifth) {
+    const bool majorThird = family == 3 || family == 5;
+    const bool diminished = family == 6 || family == 7;
+    switch (semitones) {
+    case 0: return 0;
+    case 1:
+    case 2: return 1;
+    case 3: return majorThird ? 1 : 2;
+    case 4: return 2;
+    case 5: return 3;
+    case 6: return diminished ? 4 : 3;
+    case 7: return 4;
+    case 8: return majorThird && !hasFifth ? 4 : 5;
+    case 9: return family == 6 && type == 1 ? 6 : 5;
+    default: return 6;
+    }
+}
+
+// A note of a chord spelled as the chord's tone it is, from the symbol's root as written; a
+// spelling that would need a double sharp or flat gives way to the plain one in the root's
+// accidentals.
+Spelled spellInChord(int pitch, const ChordSymbol& chord, bool hasFifth) {
+    const bool sharps = chord.rootName.find('#') != std::string::npos;
+    if (chord.rootName.empty() || chord.rootName[0] < 'A' || chord.rootName[0] > 'G') return plainSpelling(pitch, sharps);
+    const int rootLetter = static_cast<int>(std::string_view("CDEFGAB").find(chord.rootName[0]));
+    const int semitones = ((pitch - chord.root) % 12 + 12) % 12;
+    const int letter = (rootLetter + degreeSteps(chord.family, chord.type, semitones, hasFifth)) % 7;
+    const Spelled s = onLetter(pitch, letter);
+    return std::abs(s.alter) <= 1 ? s : plainSpelling(pitch, sharps);
+}
+
+const char* accidentalName(int alter) {
+    switch (alter) {
+    case -2: return "flat-flat";
+    case -1: return "flat";
+    case 1: return "sharp";
+    case 2: return "double-sharp";
+    default: return "natural";
+    }
 }
 
 // Notes that start and end together sound as one chord; groups that overlap go to lanes
@@ -129,18 +190,17 @@ public:
         part.append_attribute("id") = "P1";
 
         std::vector<PieceNote> upper, lower;
-        int64_t last = std::max<int64_t>(p_.endTick, 1);
         for (const PieceNote& n : p_.notes) {
             (n.pitch >= kTrebleFrom ? upper : lower).push_back(n);
-            last = std::max(last, n.start + n.duration);
+            startClasses_[n.start] |= 1 << (((n.pitch % 12) + 12) % 12);
         }
         for (const PieceHarmony& h : p_.harmonies) {
             harmonyTicks_.insert(h.tick);
-            last = std::max(last, h.tick + 1);
+            chordFrom_[h.tick] = h.symbol.noChord || h.symbol.family == 0 ? nullptr : &h.symbol;
         }
         upperLanes_ = lanesOf(upper);
         lowerLanes_ = lanesOf(lower);
-        const int64_t measures = (last + bar_ - 1) / bar_;
+        const int64_t measures = measuresOf(p_);
         for (int64_t m = 0; m < measures; ++m) writeMeasure(part, m);
 
         std::ostringstream out;
@@ -177,6 +237,8 @@ private:
             addInt(dir, "staff", 1);
             dir.append_child("sound").append_attribute("tempo") = p_.bpm;
         }
+        shown_ = accidentals(upperLanes_, ms, me);
+        shown_.merge(accidentals(lowerLanes_, ms, me));
         // Voices of the upper staff from 1, of the lower staff from 5 (or after the upper's).
         const int lowerFirst = std::max<int>(5, static_cast<int>(upperLanes_.size()) + 1);
         bool first = true;
@@ -256,17 +318,18 @@ private:
                     auto n = measure.append_child("note");
                     if (k > 0) n.append_child("chord");
                     auto pn = n.append_child("pitch");
-                    const Spelled s = spell(pitch);
+                    const Spelled s = spelled(*p.g, pitch);
                     addText(pn, "step", std::string(1, s.step));
                     if (s.alter != 0) addInt(pn, "alter", s.alter);
-                    addInt(pn, "octave", pitch / 12 - 1);
+                    addInt(pn, "octave", s.octave);
                     addInt(n, "duration", v.ticks);
                     if (tieStop) n.append_child("tie").append_attribute("type") = "stop";
                     if (tieStart) n.append_child("tie").append_attribute("type") = "start";
                     addInt(n, "voice", voice);
                     addText(n, "type", v.type);
                     for (int d = 0; d < v.dots; ++d) n.append_child("dot");
-                    if (s.alter != 0) addText(n, "accidental", "flat");
+                    if (vi == 0 && p.a == std::max(p.g->start, ms) && shown_.count({p.g, pitch}))
+                        addText(n, "accidental", accidentalName(s.alter));
                     addInt(n, "staff", staff);
                     if (tieStop || tieStart) {
                         auto no = n.append_child("notations");
@@ -315,12 +378,73 @@ private:
             const int alter = (pc - letter + 18) % 12 - 6;
             return {name[0], alter};
         }
-        return spell(pc);
+        return plainSpelling(pc);
+    }
+
+    // The chord symbol in force at a tick (none before the first or after "N.C.").
+    const ChordSymbol* chordAt(int64_t tick) const {
+        auto it = chordFrom_.upper_bound(tick);
+        return it == chordFrom_.begin() ? nullptr : std::prev(it)->second;
+    }
+
+    // A note of a group, spelled in the chord in force where the group starts.
+    Spelled spelled(const Group& g, int pitch) const {
+        const ChordSymbol* chord = chordAt(g.start);
+        if (!chord) return plainSpelling(pitch);
+        auto classes = startClasses_.find(g.start);
+        const bool fifth = classes != startClasses_.end() && (classes->second >> ((chord->root + 7) % 12) & 1);
+        return spellInChord(pitch, *chord, fifth);
+    }
+
+    // The notes of one staff that show an accidental in the measure [ms, me), as (group,
+    // pitch): in time order, the first written piece of a note shows one where its alteration
+    // differs from the one in force on its line and octave in the measure (none at the start:
+    // there is no key signature), or where another note of that instant on the same line and
+    // octave is altered otherwise. A note tied in from the measure before shows none, and its
+    // alteration holds for it alone.
+    std::set<std::pair<const Group*, int>> accidentals(const std::vector<std::vector<Group>>& lanes, int64_t ms,
+                                                       int64_t me) const {
+        struct At {
+            int64_t t;
+            bool tiedIn;
+            const Group* g;
+        };
+        std::vector<At> notes;
+        for (const auto& lane : lanes)
+            for (const Group& g : lane)
+                if (g.start < me && g.end > ms) notes.push_back({std::max(g.start, ms), g.start < ms, &g});
+        std::stable_sort(notes.begin(), notes.end(), [](const At& a, const At& b) { return a.t < b.t; });
+        std::set<std::pair<const Group*, int>> out;
+        std::map<std::pair<char, int>, int> inForce;
+        for (size_t i = 0; i < notes.size();) {
+            size_t j = i;
+            std::map<std::pair<char, int>, std::set<int>> now, struck;
+            for (; j < notes.size() && notes[j].t == notes[i].t; ++j)
+                for (int pitch : notes[j].g->pitches) {
+                    const Spelled s = spelled(*notes[j].g, pitch);
+                    now[{s.step, s.octave}].insert(s.alter);
+                    if (!notes[j].tiedIn) struck[{s.step, s.octave}].insert(s.alter);
+                }
+            for (size_t k = i; k < j; ++k)
+                for (int pitch : notes[k].g->pitches) {
+                    const Spelled s = spelled(*notes[k].g, pitch);
+                    const std::pair<char, int> line{s.step, s.octave};
+                    auto was = inForce.find(line);
+                    const int before = was == inForce.end() ? 0 : was->second;
+                    if (!notes[k].tiedIn && (s.alter != before || now[line].size() > 1)) out.insert({notes[k].g, pitch});
+                }
+            for (const auto& [line, alters] : struck) inForce[line] = *alters.rbegin();
+            i = j;
+        }
+        return out;
     }
 
     const Piece& p_;
     int64_t bar_;
     std::set<int64_t> harmonyTicks_;
+    std::map<int64_t, const ChordSymbol*> chordFrom_;  // where each chord symbol (or N.C.) begins
+    std::map<int64_t, int> startClasses_;              // the pitch classes of the notes starting at a tick
+    std::set<std::pair<const Group*, int>> shown_;     // the notes of this measure showing an accidental
     std::vector<std::vector<Group>> upperLanes_, lowerLanes_;
 };
 
@@ -413,9 +537,24 @@ std::string qualityFromKind(const std::string& kind, const std::string& text, co
     return q;
 }
 
+int64_t measuresOf(const Piece& piece) {
+    int64_t last = std::max<int64_t>(piece.endTick, 1);
+    for (const PieceNote& n : piece.notes) last = std::max(last, n.start + n.duration);
+    for (const PieceHarmony& h : piece.harmonies) last = std::max(last, h.tick + 1);
+    const int64_t bar = std::max<int64_t>(piece.meter.ticksPerBar(), 1);
+    return (last + bar - 1) / bar;
+}
+
 std::string writeMusicXml(const Piece& piece, std::string* error) {
     if (piece.meter.beats <= 0 || (piece.meter.beatUnit != 4 && piece.meter.beatUnit != 8)) {
         if (error) *error = "the signature is not one the Sequencer has";
+        return "";
+    }
+    if (piece.notes.size() > kMaxScoreNotes || measuresOf(piece) > kMaxScoreMeasures) {
+        if (error)
+            *error = "too long for a score (" + std::to_string(piece.notes.size()) + " notes in " +
+                     std::to_string(measuresOf(piece)) + " bars; at most " + std::to_string(kMaxScoreNotes) +
+                     " notes in " + std::to_string(kMaxScoreMeasures) + " bars)";
         return "";
     }
     return Writer(piece).run();

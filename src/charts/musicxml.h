@@ -34,6 +34,13 @@ struct Piece {
     int64_t endTick = 0;  // the piece lasts at least this long (whole bars are written)
 };
 
+// The most a score for a notation program holds: a longer piece is refused, as no notation
+// program opens such a document in a useful time.
+inline constexpr size_t kMaxScoreNotes = 20000;
+inline constexpr int64_t kMaxScoreMeasures = 5000;
+// The measures a piece is written in (whole bars, at least one).
+int64_t measuresOf(const Piece& piece);
+
 // The document, or "" with *error set.
 std::string writeMusicXml(const Piece& piece, std::string* error = nullptr);
 

@@ -41,6 +41,7 @@ const std::vector<Spelling> kTable = {
     {"m7", kMin, 5}, {"-7", kMin, 5}, {"min7", kMin, 5}, {"mi7", kMin, 5},
     {"m9", kMin, 6}, {"-9", kMin, 6}, {"min9", kMin, 6}, {"mi9", kMin, 6}, {"m7/9", kMin, 6}, {"m7(9)", kMin, 6},
     {"m11", kMin, 7}, {"-11", kMin, 7}, {"min11", kMin, 7}, {"mi11", kMin, 7}, {"m7/11", kMin, 7},
+    {"m7(11)", kMin, 7}, {"-7(11)", kMin, 7}, {"m7add11", kMin, 7},
     {"mb6", kMin, 8}, {"-b6", kMin, 8}, {"maddb6", kMin, 8}, {"mb13", kMin, 8}, {"maddb13", kMin, 8}, {"m#5", kMin, 8}, {"m+5", kMin, 8},
     {"m(maj7)", kMin, 9}, {"mM7", kMin, 9}, {"m/maj7", kMin, 9}, {"minmaj7", kMin, 9}, {"-maj7", kMin, 9},
     {"mΔ", kMin, 9}, {"mΔ7", kMin, 9}, {"-Δ", kMin, 9}, {"-Δ7", kMin, 9}, {"m^7", kMin, 9}, {"-^7", kMin, 9},
@@ -49,11 +50,11 @@ const std::vector<Spelling> kTable = {
     // Dominant
     {"7", kDom, 1}, {"dom7", kDom, 1}, {"dom", kDom, 1},
     {"7#5", kDom, 2}, {"7+5", kDom, 2}, {"7+", kDom, 2}, {"+7", kDom, 2}, {"aug7", kDom, 2}, {"7aug", kDom, 2},
-    {"7b13", kDom, 2},
+    {"7b13", kDom, 2}, {"7-13", kDom, 2},
     {"9", kDom, 3}, {"7/9", kDom, 3}, {"7(9)", kDom, 3}, {"dom9", kDom, 3},
     {"7#5#9", kDom, 4}, {"7#9#5", kDom, 4}, {"7+#9", kDom, 4}, {"+7#9", kDom, 4}, {"7alt", kDom, 4},
-    {"alt", kDom, 4}, {"7#9", kDom, 4}, {"7#9b13", kDom, 4}, {"7b13#9", kDom, 4}, {"7+5#9", kDom, 4},
-    {"7#5b9", kDom, 5}, {"7b9#5", kDom, 5}, {"7+b9", kDom, 5}, {"+7b9", kDom, 5}, {"7b9", kDom, 5},
+    {"alt", kDom, 4}, {"7#9", kDom, 4}, {"7+9", kDom, 4}, {"7#9b13", kDom, 4}, {"7b13#9", kDom, 4}, {"7+5#9", kDom, 4},
+    {"7#5b9", kDom, 5}, {"7b9#5", kDom, 5}, {"7+b9", kDom, 5}, {"+7b9", kDom, 5}, {"7b9", kDom, 5}, {"7-9", kDom, 5},
     {"7b9b13", kDom, 5}, {"7b13b9", kDom, 5}, {"7+5b9", kDom, 5},
     {"9#11", kDom, 6}, {"7/9/#11", kDom, 6}, {"7(9,#11)", kDom, 6}, {"9+11", kDom, 6}, {"7#11/9", kDom, 6},
     {"7(13)", kDom, 7}, {"7/13", kDom, 7}, {"7add13", kDom, 7},
@@ -67,7 +68,7 @@ const std::vector<Spelling> kTable = {
     {"oΔ7", kDim, 2}, {"oΔ", kDim, 2}, {"oadd7", kDim, 2},
     // Half-diminished
     {"m7b5", kHalfDim, 1}, {"ø", kHalfDim, 1}, {"ø7", kHalfDim, 1}, {"-7b5", kHalfDim, 1}, {"min7b5", kHalfDim, 1},
-    {"mi7b5", kHalfDim, 1}, {"m7-5", kHalfDim, 1}, {"h", kHalfDim, 1}, {"h7", kHalfDim, 1},
+    {"mi7b5", kHalfDim, 1}, {"m7-5", kHalfDim, 1}, {"-7-5", kHalfDim, 1}, {"h", kHalfDim, 1}, {"h7", kHalfDim, 1},
     {"m9b5", kHalfDim, 2}, {"ø9", kHalfDim, 2}, {"m7/9b5", kHalfDim, 2}, {"m7b5/9", kHalfDim, 2}, {"-9b5", kHalfDim, 2},
     {"m7b5add9", kHalfDim, 2}, {"m7b5(9)", kHalfDim, 2},
     // Suspended
@@ -181,6 +182,7 @@ SymbolParse parseChordSymbol(std::string_view text) {
             return r;
         }
         s.melodyClass = *pc;
+        s.melodyName = std::string(top.substr(0, digits));
         if (!octave.empty()) {
             // The octave is the letter's: Cb4 is the B below C4, B#3 is C4.
             const int letterPc = *pitchClass(top.substr(0, 1));
@@ -231,20 +233,23 @@ std::optional<std::string> canonicalQuality(int family, int type) {
     return std::nullopt;
 }
 
-ChordSymbol transpose(const ChordSymbol& s, int semitones) {
+ChordSymbol transpose(const ChordSymbol& s, int semitones, std::optional<bool> names) {
     ChordSymbol t = s;
     if (s.noChord || semitones % 12 == 0) {
         if (!s.noChord && s.melodyMidi >= 0) t.melodyMidi = s.melodyMidi + semitones;
         return t;
     }
-    const bool sharps = sharpSpelled(s.rootName);
+    const bool sharps = names.value_or(sharpSpelled(s.rootName));
     t.root = (s.root + semitones % 12 + 12) % 12;
     t.rootName = pitchName(t.root, sharps);
     if (s.bass >= 0) {
         t.bass = (s.bass + semitones % 12 + 12) % 12;
         t.bassName = pitchName(t.bass, sharps);
     }
-    if (s.melodyClass >= 0) t.melodyClass = (s.melodyClass + semitones % 12 + 12) % 12;
+    if (s.melodyClass >= 0) {
+        t.melodyClass = (s.melodyClass + semitones % 12 + 12) % 12;
+        t.melodyName = pitchName(t.melodyClass, sharps);
+    }
     if (s.melodyMidi >= 0) t.melodyMidi = s.melodyMidi + semitones;
     t.text = writeSymbol(t);
     return t;
@@ -255,7 +260,7 @@ std::string writeSymbol(const ChordSymbol& s) {
     std::string out = s.rootName + s.quality;
     if (s.bass >= 0) out += "/" + s.bassName;
     if (s.melodyClass >= 0) {
-        out += "@" + pitchName(s.melodyClass, sharpSpelled(s.rootName));
+        out += "@" + (s.melodyName.empty() ? pitchName(s.melodyClass, sharpSpelled(s.rootName)) : s.melodyName);
         if (s.melodyMidi >= 0) out += std::to_string(s.melodyMidi / 12 - 1);
     }
     return out;

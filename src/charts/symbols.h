@@ -34,6 +34,7 @@ struct ChordSymbol {
     // A top note the voicing must keep ("Cmaj7@E", "Cmaj7@E5"): its pitch class, and its MIDI
     // number when an octave is written (C4 = 60); -1 when absent.
     int melodyClass = -1, melodyMidi = -1;
+    std::string melodyName;  // as written, without the octave
     bool noChord = false;  // "N.C.": nothing sounds, the hands stay where they are
 
     bool operator==(const ChordSymbol&) const = default;
@@ -67,8 +68,8 @@ std::optional<int> pitchClass(std::string_view name);
 std::string pitchName(int pitchClass, bool sharps = false);
 
 // The symbol moved by semitones: root, bass and top note; names written with flats, or with
-// sharps when the symbol's root was written with one.
-ChordSymbol transpose(const ChordSymbol& s, int semitones);
+// sharps when the symbol's root was written with one (or as `sharps` says, when given).
+ChordSymbol transpose(const ChordSymbol& s, int semitones, std::optional<bool> sharps = std::nullopt);
 // The symbol written out from its parts (root name, quality as written, bass, top note).
 std::string writeSymbol(const ChordSymbol& s);
 // A symbol for a type on a root, spelled canonically; nullopt for the types without one.

@@ -7,6 +7,7 @@
 #include "state/myapp.h"
 #include "core/folders.h"
 #include "library/midi_library.h"
+#include "library/take_notation.h"
 #include "platform/ui/controls/alert.h"
 #include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/display.h"
@@ -130,7 +131,8 @@ void FileListScene::chooseRow(int index) {
     AlertOptions ao;
     ao.title = text("AskShare", lang());
     ao.message = shownFileName(name);
-    ao.buttons = {text("Yes", lang()), text("No", lang())};
+    // Or write it out for a notation program instead.
+    ao.buttons = {text("Yes", lang()), text("No", lang()), text("ShareMusicXml", lang())};
     ao.onResult = [this](int button) { answerShare(button); };
     Alert::show(display(), std::move(ao));
 }
@@ -143,6 +145,14 @@ void FileListScene::answerShare(int button) {
         ctx().myapp->midiFile2Share.clear();
         status("", kGreen);
         table_->clearPressed();
+    } else if (button == 3) {
+        // Nothing is mailed: the list closes on what was written, told in the status line.
+        AppState& app = *ctx().myapp;
+        const std::string name = app.midiFile2Share;
+        app.midiFile2Share.clear();
+        const TakeNotation t = writeTakeAsMusicXml(app, *ctx().folders, name);
+        status(t.status, t.written ? kGreen : kRed);
+        close();
     }
 }
 

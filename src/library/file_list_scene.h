@@ -1,7 +1,7 @@
 #pragma once
 // The MIDI file list (overlay "filelist"): the MIDI files of the documents folder over the
-// Sequencer, from which the player picks a file to play, picks one to send by mail, or
-// deletes one. Its results go into myapp (isShared, midiFile2Play, midiFile2Share) and the
+// Sequencer, from which the player picks a file to play, picks one to send by mail (or to
+// write as MusicXML beside it), or deletes one. Its results go into myapp (isShared, midiFile2Play, midiFile2Share) and the
 // opener acts on them as the overlay hides.
 #include <string>
 #include <vector>

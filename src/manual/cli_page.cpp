@@ -54,7 +54,7 @@ Page cliPage() {
                           {{"--start BAR:FAMILY:TYPE:DISP", "chart voice: the first chord's voicing"},
                            {"--melody", "chart voice: keep the top notes the chart gives (Cmaj7@E5)"},
                            {"--loop", "chart voice: the last chord leads back to the first"},
-                           {"--sign N", "the signature's row 1..11 (3 = 4/4, the default)"},
+                           {"--sign N", "the signature's row 1..11 (3 = 4/4, the default; for a demo MIDI file, the signature of its Beat Box pattern)"},
                            {"--bpm N", "chart musicxml: the tempo of a chart"},
                            {"--title TEXT", "chart musicxml: the title of the score"}}});
     p.sections.push_back({"Options",

@@ -186,6 +186,11 @@ void adaptPattern(AppState& myapp, int n) {
     myapp.bar_slots = n;
 }
 
+int demoSignatureFor(const AppState& myapp, const std::string& fileName) {
+    const int n = myapp.demoPatternFor(fileName);
+    return n >= 1 && n <= factoryPatternCount() ? factoryPatterns()[static_cast<size_t>(n - 1)].timeSign : 0;
+}
+
 bool chooseFactoryPattern(AppState& myapp, int n) {
     if (n == myapp.drumPattIdx || n < 1 || n > factoryPatternCount()) return false;
     const auto& p = factoryPatterns()[static_cast<size_t>(n - 1)];

@@ -36,6 +36,9 @@ std::string tempoText(const AppState& myapp);
 
 // Pads the pattern with empty steps or cuts it to n steps, empties ledsOn, sets bar_slots = n.
 void adaptPattern(AppState& myapp, int n);
+// The signature row (1..11) of the factory pattern that goes with a demo file (what the
+// Sequencer switches to when it loads it), or 0 for any other file.
+int demoSignatureFor(const AppState& myapp, const std::string& fileName);
 // Chooses factory pattern n: signature, kit, a copy of its grid and the loop length. Nothing
 // happens when n is already current (an edited pattern is not reset) or outside the list.
 // Returns true when the pattern changed.

@@ -153,6 +153,14 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"OpenReplace", {"Replace", "Sostituisci"}},
         {"OpenNotOpened", {"was not opened", "non è stato aperto"}},
         {"OpenNotCopied", {"could not be copied into your documents", "non è stato copiato nei tuoi documenti"}},
+        // A take written for notation programs, from the file list's share alert.
+        {"ShareMusicXml", same("MusicXML")},
+        {"TakeWritten", {"{1} written for notation programs", "{1} scritto per i programmi di notazione"}},
+        {"TakeNotWritten", {"{1} not written: {2}", "{1} non scritto: {2}"}},
+        {"TakeNoNotes", {"the file has no notes", "il file non ha note"}},
+        {"TakeTooLong",
+         {"too long for a score ({1} notes in {2} bars; at most {3} notes in {4} bars)",
+          "troppo lungo per una partitura ({1} note in {2} battute; al massimo {3} note in {4} battute)"}},
         // The chord charts and the progression screen.
         {"ChartBtn", {"Chart", "Griglia"}},
         {"ChartPlay", {"Play", "Suona"}},
@@ -170,6 +178,7 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"ChartRampStep", {"Tempo +{1} a pass", "Tempo +{1} a giro"}},
         {"ChartRampTop", {"up to {1} bpm", "fino a {1} bpm"}},
         {"ChartPass", {"Pass {1}   {2} bpm   {3}", "Giro {1}   {2} bpm   {3}"}},
+        {"ChartPage", {"Bars {1}–{2} of {3}  ›", "Battute {1}–{2} di {3}  ›"}},
         {"ChartTravel", {"Travel {1} bars, in all {2}", "Spostamento {1} barre, in tutto {2}"}},
         {"ChartReady", {"{1} chords voiced, mallet travel {2} bars", "{1} accordi, spostamento delle bacchette {2} barre"}},
         {"ChartUnknown",

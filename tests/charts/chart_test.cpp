@@ -49,6 +49,15 @@ TEST(ChartParser, BeatsOfABarByItsSignature) {
         {"| C F |", meterOf(6, 2), {3, 3}},
         {"| C F G |", meterOf(5, 1), {2, 2, 1}},
         {"| C |", meterOf(12, 2), {12}},
+        // In 6/8, 9/8 and 12/8 the beat a player counts is the dotted quarter: the chords
+        // change on it while there are no more chords than such beats.
+        {"| C F G |", meterOf(12, 2), {6, 3, 3}},
+        {"| C F G A |", meterOf(12, 2), {3, 3, 3, 3}},
+        {"| C F |", meterOf(12, 2), {6, 6}},
+        {"| C F |", meterOf(9, 2), {6, 3}},
+        {"| C F G |", meterOf(9, 2), {3, 3, 3}},
+        {"| C F G |", meterOf(6, 2), {2, 2, 2}},
+        {"| C F |", meterOf(7, 2), {4, 3}},
     };
     for (const Row& r : rows) {
         const Chart c = parseChart(r.text, r.meter);
@@ -134,6 +143,35 @@ TEST(ChartText, TransposedAndWrittenOut) {
     EXPECT_EQ(writeChart({{"Dm7", "G7"}, {"Cmaj7"}, {"Cmaj7"}, {"A7"}, {}}),
               "| Dm7 G7 | Cmaj7 | % | A7 |\n| N.C. |\n");
     EXPECT_EQ(chartFieldText("# note\n| C | F |\r\n  | G | C |  \n\n"), "| C | F | G | C |");
+}
+
+// A chart moved to another key is written in that key's names, every chord alike: the key is
+// the one its last chord settles in (a dominant's resolution, a minor chord's relative
+// major), and its roots take sharps in G, D, A, E and B, flats in the others.
+TEST(ChartText, ATransposedChartIsSpelledInItsNewKey) {
+    struct Row {
+        const char* chart;
+        int semitones;
+        const char* written;
+    };
+    const Row rows[] = {
+        {"| F#m7 B7 | Emaj7 |", 0, "F#m7 B7 Emaj7"},
+        {"| F#m7 B7 | Emaj7 |", 1, "Gm7 C7 Fmaj7"},
+        {"| F#m7 B7 | Emaj7 |", 2, "Abm7 Db7 Gbmaj7"},
+        {"| F#m7 B7 | Emaj7 |", 5, "Bm7 E7 Amaj7"},
+        {"| F#m7 B7 | Emaj7 |", 6, "Cm7 F7 Bbmaj7"},
+        {"| F#m7 B7 | Emaj7 |", 7, "C#m7 F#7 Bmaj7"},
+        {"| C7 | F7 | Bb7 | Eb7 | B7 | E7 | G7 |", 1, "Db7 Gb7 B7 E7 C7 F7 Ab7"},
+        {"| Dm7b5 G7b9 | Cm6 |", 2, "Em7b5 A7b9 Dm6"},
+        {"| Dm7b5 G7b9 | Cm6 |", 6, "G#m7b5 C#7b9 F#m6"},
+        {"| Dm7 G7/B | Cmaj7@E5 |", 2, "Em7 A7/C# Dmaj7@F#5"},
+        {"| Dm7 G7/B | Cmaj7@E5 |", 3, "Fm7 Bb7/D Ebmaj7@G5"},
+    };
+    for (const Row& r : rows) {
+        std::string got;
+        for (const std::string& t : textsOf(transposeChart(parseChart(r.chart), r.semitones))) got += (got.empty() ? "" : " ") + t;
+        EXPECT_EQ(got, r.written) << r.chart << " + " << r.semitones;
+    }
 }
 
 TEST(ChartNames, OnlyPlainNames) {

@@ -115,6 +115,38 @@ TEST(ChartCli, MusicXmlOfAChartAndOfATake) {
     ASSERT_EQ(piece->harmonies.size(), 1u);
     EXPECT_EQ(piece->harmonies[0].symbol, "Cmaj7");
 
+    // The score keeps the file's own tempo, beyond the tempo sliders' range too.
+    for (const auto& [usPerQuarter, bpm] : std::vector<std::pair<int64_t, int>>{{240000, 250}, {2400000, 25}}) {
+        s.close(64, usPerQuarter);
+        ASSERT_TRUE(writeFileAtomically(mid, writeSmf(s)));
+        r = cli({"chart", "musicxml", mid, takeOut});
+        ASSERT_EQ(r.code, 0) << r.err;
+        piece = charts::readMusicXml(*readWholeFile(takeOut));
+        ASSERT_TRUE(piece);
+        EXPECT_EQ(piece->bpm, bpm);
+    }
+
+    // A demo file is written in the signature the Sequencer plays it in, its Beat Box
+    // pattern's, as `midi render` plays it; --sign says otherwise, and any other file is 4/4.
+    struct Sign {
+        const char* file;
+        std::vector<std::string> extra;
+        int beats, beatUnit;
+    };
+    for (const Sign& g : {Sign{"HL_DEMO_Blues.mid", {}, 6, 8}, Sign{"Chromatic_Progression.mid", {}, 3, 4},
+                          Sign{"HL_DEMO_Blues.mid", {"--sign", "3"}, 4, 4}, Sign{"Take1.mid", {}, 4, 4}}) {
+        const std::string file = dir.file(g.file);
+        ASSERT_TRUE(writeFileAtomically(file, writeSmf(s)));
+        std::vector<std::string> args = {"chart", "musicxml", file, takeOut};
+        args.insert(args.end(), g.extra.begin(), g.extra.end());
+        r = cli(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        piece = charts::readMusicXml(*readWholeFile(takeOut));
+        ASSERT_TRUE(piece);
+        EXPECT_EQ(piece->meter.beats, g.beats) << g.file;
+        EXPECT_EQ(piece->meter.beatUnit, g.beatUnit) << g.file;
+    }
+
     // Nothing to read, nothing written; an unknown chord is told and the rest written.
     r = cli({"chart", "musicxml", dir.file("missing.mid"), dir.file("x.musicxml")});
     EXPECT_EQ(r.code, 1);

@@ -57,6 +57,9 @@ TEST(SpellingTable, CommonSymbolsLandOnTheRightTypes) {
         {"CØ7", 7, 1},      {"Cm9b5", 7, 2},      {"Cdim", 6, 1},        {"Co", 6, 1},         {"C°7", 6, 1},
         {"Cdim7", 6, 1},    {"Co(maj7)", 6, 2},   {"Csus", 8, 1},        {"C7sus", 8, 1},      {"C9sus4", 8, 1},
         {"C7susb9", 8, 2},  {"C7sus4(b9)", 8, 2},
+        // As European charts write them, "+" and "-" for sharp and flat.
+        {"C7-9", 5, 5},     {"C7(-9)", 5, 5},     {"C7+9", 5, 4},        {"C7-13", 5, 2},      {"C-7-5", 7, 1},
+        {"Cm7(11)", 4, 7},  {"C-7(11)", 4, 7},    {"Cm7add11", 4, 7},
     };
     for (const Row& r : rows) {
         const SymbolParse p = parseChordSymbol(r.symbol);

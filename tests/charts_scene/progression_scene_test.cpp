@@ -208,6 +208,57 @@ TEST(ProgressionScene, ProblemsAreToldAndTheRestIsVoiced) {
     EXPECT_EQ(w.textOf("progression.chordLine").substr(0, 11), "C  Major 7 ");
 }
 
+// A chart of more bars than the screen shows at once says which are shown and turns page by
+// page while stopped, each page showing the voicing of its first chord; a chart that fits
+// shows no such control.
+TEST(ProgressionScene, AChartLongerThanAPageIsTurnedPageByPage) {
+    ProgressionWorld w;
+    ProgressionScene* p = w.open();
+    ASSERT_NE(p, nullptr);
+    std::string chart;
+    for (int i = 0; i < 8; ++i) chart += "| Dm7 | G7 | Cmaj7 | A7 ";
+    w.typeChart(chart + "|");  // 32 bars: one page
+    EXPECT_FALSE(w.h.isVisible("progression.page"));
+    w.typeChart(chart + "| Dm7 | G7 | Cmaj7 | Cmaj7 | Em7 | A7 | Dm7 G7 | C |");  // 40 bars
+    ASSERT_EQ(p->arranged().chart.bars.size(), 40u);
+    ASSERT_TRUE(w.h.isVisible("progression.page"));
+    EXPECT_EQ(w.label("progression.page"), "Bars 1–32 of 40  ›");
+    EXPECT_TRUE(w.h.exists("progression.bar.32"));
+    EXPECT_FALSE(w.h.exists("progression.bar.33"));
+    w.tap("progression.page");
+    EXPECT_EQ(w.label("progression.page"), "Bars 33–40 of 40  ›");
+    EXPECT_TRUE(w.h.exists("progression.bar.33"));
+    EXPECT_TRUE(w.h.exists("progression.bar.40"));
+    EXPECT_FALSE(w.h.exists("progression.bar.1"));
+    EXPECT_EQ(p->currentChord(), 32);
+    EXPECT_EQ(w.litBars(), w.voicingBars(32));
+    // The current chord's mark leaves its bar's number in sight: drawn after it, above it.
+    {
+        DisplayObject* mark = w.display.find("progression.current");
+        DisplayObject* number = w.display.find("progression.barNumber.33");
+        ASSERT_TRUE(mark && number && mark->parent() == number->parent());
+        const auto& kids = mark->parent()->children();
+        auto at = [&](DisplayObject* o) {
+            return std::find_if(kids.begin(), kids.end(), [&](const auto& k) { return k.get() == o; }) - kids.begin();
+        };
+        EXPECT_GT(at(number), at(mark));
+    }
+    // Round to the first page again.
+    w.tap("progression.page");
+    EXPECT_EQ(w.label("progression.page"), "Bars 1–32 of 40  ›");
+    EXPECT_EQ(p->currentChord(), 0);
+    // Playing, the page follows the music and the control turns nothing.
+    w.tap("progression.play");
+    w.frames(1);
+    ASSERT_TRUE(p->playing());
+    w.tap("progression.page");
+    EXPECT_EQ(w.label("progression.page"), "Bars 1–32 of 40  ›");
+    ASSERT_TRUE(w.runTo(32 * 64, 5000));
+    w.frames(1);
+    EXPECT_EQ(w.label("progression.page"), "Bars 33–40 of 40  ›");
+    w.tap("progression.play");
+}
+
 TEST(ProgressionScene, ChartsAreSavedExportedAndChosenFromTheDocumentsFolder) {
     ProgressionWorld w;
     ProgressionScene* p = w.open();
@@ -241,11 +292,21 @@ TEST(ProgressionScene, ChartsAreSavedExportedAndChosenFromTheDocumentsFolder) {
     EXPECT_EQ(dynamic_cast<TextField*>(w.display.find("progression.field"))->text(), "| Bbmaj7 | Ebm7 Ab7 |");
     p->chooseChart(1);
     EXPECT_EQ(p->chartName(), "Turnaround");
-    // A damaged lead sheet is told, nothing else changes.
+    // A damaged lead sheet is told, nothing else changes: the chart shown keeps its name (the
+    // Sequencer would be handed the chart under it), and the next one comes after it.
     w.writeDoc("Zz Broken.musicxml", "<score-partwise><part");
-    const std::string before = p->chartName();
-    for (int i = 0; i < 12 && p->chartName() != "Zz Broken"; ++i) p->chooseChart(1);
-    EXPECT_NE(w.textOf("progression.status").find("Zz Broken.musicxml cannot be read"), std::string::npos);
+    auto told = [&] { return w.textOf("progression.status").find("Zz Broken.musicxml cannot be read") != std::string::npos; };
+    std::string before;
+    for (int i = 0; i < 12 && !told(); ++i) {
+        before = p->chartName();
+        p->chooseChart(1);
+    }
+    ASSERT_TRUE(told());
+    EXPECT_EQ(p->chartName(), before);
+    EXPECT_EQ(dynamic_cast<TextField*>(w.display.find("progression.name"))->text(), before);
+    p->chooseChart(1);
+    EXPECT_NE(p->chartName(), before);
+    EXPECT_FALSE(told());
 }
 
 TEST(ProgressionScene, EveryTextInBothLanguages) {

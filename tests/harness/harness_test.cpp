@@ -246,6 +246,41 @@ TEST_F(HarnessTest, AlertIsModalAndAnswersAsynchronously) {
     EXPECT_EQ(ProbeScene::releases, 1);
 }
 
+// One to three buttons stand side by side inside the panel, none over another, and each
+// answers with its own number.
+TEST_F(HarnessTest, AnAlertsButtonsStandApartInsideItsPanel) {
+    const std::vector<std::vector<std::string>> sets = {{"OK"}, {"YES", "NO"}, {"YES", "NO", "MusicXML"}};
+    for (const auto& buttons : sets) {
+        for (size_t pick = 1; pick <= buttons.size(); ++pick) {
+            SCOPED_TRACE(std::to_string(buttons.size()) + " buttons, pressing " + std::to_string(pick));
+            ProbeScene::alertResults.clear();
+            AlertOptions ao;
+            ao.title = "Share?";
+            ao.buttons = buttons;
+            ao.onResult = [](int i) { ProbeScene::alertResults.push_back(i); };
+            Alert::show(h().display(), ao);
+            h().step(20);
+            const Bounds panel = h().find("alert.panel")->stageBounds();
+            std::vector<Bounds> placed;
+            for (size_t i = 1; i <= buttons.size(); ++i) {
+                const std::string name = "alert.button" + std::to_string(i);
+                ASSERT_TRUE(h().exists(name));
+                const Bounds b = h().find(name)->stageBounds();
+                EXPECT_GE(b.xMin, panel.xMin);
+                EXPECT_LE(b.xMax, panel.xMax);
+                for (const Bounds& o : placed) EXPECT_TRUE(b.xMin >= o.xMax || b.xMax <= o.xMin) << name;
+                placed.push_back(b);
+            }
+            EXPECT_FALSE(h().exists("alert.button" + std::to_string(buttons.size() + 1)));
+            const Bounds b = placed[pick - 1];
+            h().tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+            h().step(2);
+            EXPECT_EQ(ProbeScene::alertResults, (std::vector<int>{static_cast<int>(pick)}));
+            EXPECT_FALSE(h().exists("alert"));
+        }
+    }
+}
+
 TEST_F(HarnessTest, WhatSoundedAndWhatWasStored) {
     h().clearSounds();
     h().tap(200, 600);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "charts/musicxml.h"
+#include "core/atomic_file.h"
 #include "library/file_list_scene.h"
 #include "library/midi_library.h"
 #include "platform/ui/controls/alert.h"
@@ -499,6 +501,93 @@ TEST(FileList, ShareModeAsksThenMailsTheFileWithItsAttachment) {
     EXPECT_TRUE(std::filesystem::exists(m.attachmentPath));
     w.frames(3);
     EXPECT_EQ(w.textOf("pageText"), "Sharing file: a<b>.mid") << "the composer opened";
+}
+
+// "MusicXML" on the share alert writes the file for a notation program beside it, in the
+// signature the take goes with (a demo file's pattern's, else the one set), mails nothing,
+// and says so in the status line.
+TEST(FileList, ShareModeWritesATakeAsMusicXmlBesideItAndMailsNothing) {
+    // Dm7 "Chord 1" struck twice, then G7 "Chord 1", at 100 bpm.
+    Score s = Score::newRecording(600000);
+    for (int t : {0, 24})
+        for (int p : {62, 65, 69, 72}) s.events.push_back(ScoreEvent::note(t, 16, p));
+    for (int p : {67, 71, 74, 77}) s.events.push_back(ScoreEvent::note(48, 48, p));
+    s.close(96, 600000);
+    struct Row {
+        const char* file;
+        int timeSign;  // set in the Sequencer
+        int beats, beatUnit;
+    };
+    const Row rows[] = {
+        {"Lesson.mid", 2, 3, 4},                 // the player's own: the signature set
+        {"Chromatic_Progression.mid", 3, 3, 4},  // a demo: its Jazz Waltz's
+        {"HL_DEMO_Blues.mid", 3, 6, 8},          // its Blues's
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        ListWorld w;
+        w.writeDoc("Lesson.mid", writeSmf(s));
+        w.open();
+        w.app.timeSign = r.timeSign;
+        w.app.bar_slots = w.app.signature().slots;
+        w.openList("shareBtn");
+        w.tapRow(r.file);
+        ASSERT_NE(w.alert(), nullptr);
+        EXPECT_EQ(w.alert()->options().buttons, (std::vector<std::string>{"YES", "NO", "MusicXML"}));
+        w.answer(3);
+        w.ms(500);
+        EXPECT_EQ(w.overlay(), "");
+        EXPECT_TRUE(w.h.services().mails.empty());
+        EXPECT_EQ(w.app.midiFile2Share, "");
+        const std::string out = std::filesystem::path(r.file).stem().string() + ".musicxml";
+        EXPECT_EQ(w.textOf("pageText"), out + " written for notation programs");
+        EXPECT_EQ(w.colorOf("pageText"), kGreen);
+        const auto bytes = readWholeFile(w.doc(out));
+        ASSERT_TRUE(bytes);
+        const auto piece = charts::readMusicXml(*bytes);
+        ASSERT_TRUE(piece);
+        EXPECT_EQ(piece->meter.beats, r.beats);
+        EXPECT_EQ(piece->meter.beatUnit, r.beatUnit);
+        EXPECT_FALSE(piece->notes.empty());
+        if (std::string(r.file) == "Lesson.mid") {
+            EXPECT_EQ(piece->title, "Lesson");
+            EXPECT_EQ(piece->bpm, 100);
+            EXPECT_EQ(piece->notes.size(), 12u);
+            std::vector<std::string> named;
+            for (const auto& h : piece->harmonies) named.push_back(h.symbol);
+            EXPECT_EQ(named, (std::vector<std::string>{"Dm7", "G7"}));
+        }
+    }
+}
+
+// A file that cannot be read, or has no notes, is told in red, and nothing is written.
+TEST(FileList, ATakeThatCannotBeWrittenAsMusicXmlIsToldInRed) {
+    Score empty = Score::newRecording(500000);
+    empty.close(64, 500000);
+    struct Row {
+        const char* file;
+        std::string bytes;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"damaged.mid", "MThd and nothing more", "damaged.musicxml not written: "},
+        {"silent.mid", writeSmf(empty), "silent.musicxml not written: the file has no notes"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        ListWorld w;
+        w.writeDoc(r.file, r.bytes);
+        w.open();
+        w.openList("shareBtn");
+        w.tapRow(r.file);
+        w.answer(3);
+        w.ms(500);
+        EXPECT_EQ(w.overlay(), "");
+        EXPECT_EQ(w.textOf("pageText").rfind(r.why, 0), 0u) << w.textOf("pageText");
+        EXPECT_EQ(w.colorOf("pageText"), kRed);
+        EXPECT_FALSE(std::filesystem::exists(w.doc(std::filesystem::path(r.file).stem().string() + ".musicxml")));
+        EXPECT_TRUE(w.h.services().mails.empty());
+    }
 }
 
 TEST(FileList, AMailThatCannotBeOpenedIsToldInRed) {

@@ -62,7 +62,7 @@ struct Parsed {
     bool instrumentGiven = false;
     std::string start, title;
     bool melody = false, loop = false;
-    int sign = 3, bpm = 0;
+    int sign = 0, bpm = 0;  // sign 0: not given (4/4, or a demo file's own)
 };
 Parsed parse(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& allowed) {
     Parsed p;
@@ -332,7 +332,7 @@ std::string chartText(const std::string& arg) {
 
 charts::Meter meterOfSign(int sign) {
     const AppState app;
-    const BarSignature& b = app.bar[static_cast<size_t>(sign - 1)];
+    const BarSignature& b = app.bar[static_cast<size_t>((sign > 0 ? sign : 3) - 1)];
     return charts::meterOf(b.beats, b.subdivisions);
 }
 
@@ -397,13 +397,13 @@ int cmdChartMusicXml(const Parsed& p, std::ostream& out, std::ostream& err) {
             err << "harmolin-cli: " << printable(in) << ": " << r.error << '\n';
             return 1;
         }
-        piece.meter = meterOfSign(p.sign);
-        piece.bpm = p.bpm > 0 ? p.bpm : bpmForTempo(r.score->tempo());
+        std::vector<charts::PieceNote> notes;
         for (const ScoreEvent& e : r.score->events)
-            if (e.kind == EventKind::Note) piece.notes.push_back({e.tick, e.duration, e.pitch});
-        piece.harmonies = charts::harmoniesOfTake(piece.notes);
-        piece.endTick = r.score->endTick();
-        piece.title = p.title.empty() ? fs::path(in).stem().string() : p.title;
+            if (e.kind == EventKind::Note) notes.push_back({e.tick, e.duration, e.pitch});
+        piece = charts::pieceOfTake(std::move(notes), r.score->endTick(),
+                                    p.bpm > 0 ? p.bpm : charts::bpmOfTempo(r.score->tempo()),
+                                    meterOfSign(p.sign > 0 ? p.sign : demoSignatureFor(AppState{}, fs::path(in).filename().string())),
+                                    p.title.empty() ? fs::path(in).stem().string() : p.title);
     } else {
         const charts::Chart chart = charts::parseChart(chartText(in), meterOfSign(p.sign));
         const charts::Arranged a = charts::arrange(chart, {});

@@ -30,6 +30,7 @@ namespace {
 
 constexpr double kFadeMs = 400;
 constexpr float kRowH = 48;
+constexpr float kPageW = 230;
 const Color kBlack{0, 0, 0, 1};
 const Color kWhite{1, 1, 1, 1};
 const Color kGreen{0.3f, 1, 0.3f, 1};
@@ -50,6 +51,17 @@ TextStyle style(float size, Color c, TextAlign align = TextAlign::Center, const 
     s.color = c;
     s.align = align;
     return s;
+}
+
+// The options' buttons: grey, lit by syncLabels when on.
+ButtonStyle optionStyle(float fontSize) {
+    ButtonStyle b;
+    b.fontSize = fontSize;
+    b.fillDefault = kOff;
+    b.fillOver = Color{0.5f, 0.5f, 0.5f, 1};
+    b.labelDefault = kWhite;
+    b.labelOver = kBlack;
+    return b;
 }
 
 std::string noteWithOctave(int midi, const std::string& lang) { return noteName(midi, lang, true) + std::to_string(midi / 12 - 1); }
@@ -159,6 +171,10 @@ void ProgressionScene::create(const SceneParams&) {
     status_ = view().addText("", 20, 180, style(18, kGreen, TextAlign::Left));
     status_->setAnchor(0, 0.5f);
     status_->setName("progression.status");
+    // A chart of more bars than a page: which are shown, and a touch for the next page.
+    pageBtn_ = view().add<Button>(optionStyle(16), "progression.page", "", W - 20 - kPageW / 2, 180, kPageW, 30,
+                                  [this](Button&) { turnPage(); });
+    pageBtn_->setVisible(false);
     chartTop_ = 205;
     chartLeft_ = 20;
     cellW_ = (W - 40) / kBarsPerRow;
@@ -226,12 +242,7 @@ void ProgressionScene::buildTop(float W) {
 }
 
 void ProgressionScene::buildOptions(float W) {
-    ButtonStyle opt;
-    opt.fontSize = 17;
-    opt.fillDefault = kOff;
-    opt.fillOver = Color{0.5f, 0.5f, 0.5f, 1};
-    opt.labelDefault = kWhite;
-    opt.labelOver = kBlack;
+    const ButtonStyle opt = optionStyle(17);
     const float widths[] = {340, 130, 100, 180, 180, 150};
     float used = 0;
     for (float w : widths) used += w;
@@ -380,6 +391,13 @@ void ProgressionScene::drawChart() {
     const int first = (currentBar / perPage) * perPage;
     const int beats = std::max(1, shown_.chart.meter.beats);
     const int bars = static_cast<int>(shown_.chart.bars.size());
+    if (pageBtn_) {
+        pageBtn_->setVisible(bars > perPage);
+        pageBtn_->setLabel(charts::fillText(t("ChartPage"), {std::to_string(first + 1),
+                                                             std::to_string(std::min(bars, first + perPage)),
+                                                             std::to_string(bars)}));
+        fitStatus();
+    }
     for (int b = first; b < std::min(bars, first + perPage); ++b) {
         const int k = b - first;
         const float x = chartLeft_ + static_cast<float>(k % kBarsPerRow) * cellW_;
@@ -388,8 +406,6 @@ void ProgressionScene::drawChart() {
         cell->setAnchor(0, 0);
         cell->setStroke(kCellBorder, 1);
         cell->setName("progression.bar." + std::to_string(b + 1));
-        Text* num = chartView_->addText(std::to_string(b + 1), x + 6, y + 10, style(11, kCellBorder, TextAlign::Left));
-        num->setAnchor(0, 0.5f);
     }
     for (size_t i = 0; i < shown_.chords.size(); ++i) {
         const charts::ChartChord& c = shown_.chords[i];
@@ -419,6 +435,15 @@ void ProgressionScene::drawChart() {
             if (e.phase == TouchPhase::Ended && !playing()) selectChord(static_cast<int>(i));
             return true;
         });
+    }
+    // The bar numbers over the current chord's mark, which would hide its bar's.
+    for (int b = first; b < std::min(bars, first + perPage); ++b) {
+        const int k = b - first;
+        const float x = chartLeft_ + static_cast<float>(k % kBarsPerRow) * cellW_;
+        const float y = chartTop_ + static_cast<float>(k / kBarsPerRow) * cellH_;
+        Text* num = chartView_->addText(std::to_string(b + 1), x + 6, y + 10, style(11, kCellBorder, TextAlign::Left));
+        num->setAnchor(0, 0.5f);
+        num->setName("progression.barNumber." + std::to_string(b + 1));
     }
 }
 
@@ -479,9 +504,33 @@ void ProgressionScene::selectChord(int index) {
     showChord(index);
 }
 
+void ProgressionScene::turnPage() {
+    if (playing() || shown_.chords.empty()) return;
+    const int perPage = kBarsPerRow * kRows;
+    const int bars = static_cast<int>(shown_.chart.bars.size());
+    const int currentBar = current_ >= 0 ? shown_.chords[static_cast<size_t>(current_)].bar : 0;
+    int first = (currentBar / perPage + 1) * perPage;
+    if (first >= bars) first = 0;
+    for (size_t i = 0; i < shown_.chords.size(); ++i) {
+        if (shown_.chords[i].bar >= first) {
+            selectChord(static_cast<int>(i));
+            return;
+        }
+    }
+}
+
 void ProgressionScene::setStatus(const std::string& text, Color c) {
     status_->setText(text);
     status_->setColor(c);
+    fitStatus();
+}
+
+void ProgressionScene::fitStatus() {
+    // A long message is drawn smaller rather than under the page control.
+    const float room = static_cast<float>(display().contentWidth()) - 40 -
+                       (pageBtn_ && pageBtn_->visible() ? kPageW + 10 : 0);
+    status_->setFontSize(18);
+    for (float size = 18; size > 11 && status_->width() > room; size -= 1) status_->setFontSize(size - 1);
 }
 
 void ProgressionScene::showProblems() {
@@ -570,12 +619,13 @@ void ProgressionScene::loadChartFile(const std::string& name) {
     const std::string path = ctx().folders->document(name);
     const auto bytes = readWholeFile(path);
     const std::string stem = std::filesystem::path(name).stem().string();
+    // The place in the folder moves on even when the file cannot be read, so the next one
+    // comes after it; the chart shown keeps its name.
+    file_ = name;
     if (!bytes) {
         setStatus(charts::fillText(t("ChartUnreadable"), {name, "?"}), kRed);
         return;
     }
-    name_ = stem;
-    file_ = name;
     if (endsWith(name, charts::kMusicXmlExtension)) {
         std::string why;
         const auto piece = charts::readMusicXml(*bytes, &why);
@@ -583,10 +633,12 @@ void ProgressionScene::loadChartFile(const std::string& name) {
             setStatus(charts::fillText(t("ChartUnreadable"), {name, why}), kRed);
             return;
         }
+        name_ = stem;
         setChartText(charts::chartFieldText(charts::chartFromMusicXml(*piece)));
         if (shown_.chart.issues.empty() && shown_.voiced.issues.empty())
             setStatus(charts::fillText(t("ChartImported"), {name}), kGreen);
     } else {
+        name_ = stem;
         setChartText(charts::chartFieldText(*bytes));
     }
     syncLabels();

@@ -63,6 +63,7 @@ public:
     void cycleRampStep();
     void cycleRampTop();
     void selectChord(int index);  // stopped: show that chord's voicing
+    void turnPage();              // stopped: the next page of a long chart (round to the first)
 
     // What the screen shows, for tests.
     const charts::Arranged& arranged() const { return shown_; }
@@ -114,6 +115,7 @@ private:
     void placeMallets(int first, const charts::Candidate* c, float opacity);
     void showProblems();
     void setStatus(const std::string& text, Color c);
+    void fitStatus();
     void syncLabels();
     void loadChartFile(const std::string& name);
     charts::VoiceOptions voiceOptions() const;
@@ -158,6 +160,7 @@ private:
     Button* rampStepBtn_ = nullptr;
     Button* rampTopBtn_ = nullptr;
     Text* status_ = nullptr;
+    Button* pageBtn_ = nullptr;
     Text* chordLine_ = nullptr;
     Text* passLine_ = nullptr;
     Group* chartView_ = nullptr;

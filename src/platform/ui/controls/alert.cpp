@@ -16,7 +16,7 @@ Alert* Alert::show(Display& display, AlertOptions opts) {
 Alert::Alert(Display& display, AlertOptions opts) : display_(display), opts_(std::move(opts)) {
     setName("alert");
     if (opts_.buttons.empty()) opts_.buttons = {"OK"};
-    if (opts_.buttons.size() > 2) opts_.buttons.resize(2);
+    if (opts_.buttons.size() > 3) opts_.buttons.resize(3);
     float W = static_cast<float>(display.contentWidth()), H = static_cast<float>(display.contentHeight());
     auto* shade = addRect(W / 2, H / 2, W, H, Color{0, 0, 0, 0.45f});
     shade->setBlocksTouches(true).setHitTestable(true);
@@ -50,14 +50,15 @@ Alert::Alert(Display& display, AlertOptions opts) : display_(display), opts_(std
 
     float by = top + ph - 30 - 28;
     size_t n = opts_.buttons.size();
-    float bw = n == 1 ? 220 : 200;
+    const float bw = n == 1 ? 220 : n == 2 ? 200 : 150, gap = 30;
     for (size_t i = 0; i < n; ++i) {
         ButtonOptions bo;
         bo.name = "alert.button" + std::to_string(i + 1);
         bo.label = opts_.buttons[i];
         bo.width = bw;
         bo.height = 56;
-        bo.x = n == 1 ? W / 2 : W / 2 + (i == 0 ? -1.0f : 1.0f) * (bw / 2 + 15);
+        // Side by side, centred, a gap apart.
+        bo.x = W / 2 + (static_cast<float>(i) - static_cast<float>(n - 1) / 2) * (bw + gap);
         bo.y = by;
         bo.fontSize = 24;
         bo.fillDefault = Color{0.3f, 0.3f, 0.34f, 1};

@@ -1,6 +1,6 @@
 #pragma once
 // An in-app modal alert in the display's popup layer: a dimmed full-screen blocker, a panel
-// with title, message and one or two buttons, and an asynchronous result. While it shows it
+// with title, message and one to three buttons, and an asynchronous result. While it shows it
 // holds the key focus: Escape dismisses it, Return presses its first button (OK, YES), and
 // nothing typed reaches the screen beneath; the focus goes back where it was when it is
 // answered. The key that answered it reaches nothing else for a moment (kKeyGuardMs), so a
@@ -16,7 +16,7 @@ namespace hm {
 
 struct AlertOptions {
     std::string title, message;
-    std::vector<std::string> buttons{"OK"};  // one or two
+    std::vector<std::string> buttons{"OK"};  // one to three
     // Gets the 1-based index of the pressed button (0 when dismissed by close()). Runs on a
     // later update than the press, never inside the touch handler.
     std::function<void(int index)> onResult;
@@ -36,7 +36,7 @@ public:
     void close();
     bool answered() const { return answered_; }
     // Names of the parts: "alert" (this group), "alert.title", "alert.message",
-    // "alert.button1", "alert.button2".
+    // "alert.button1", "alert.button2", "alert.button3".
 
     bool handleKey(const KeyEvent& e) override;
     bool handleText(const TextEvent&) override { return true; }
