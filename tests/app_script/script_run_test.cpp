@@ -3,6 +3,7 @@
 // time.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,9 @@ private:
     FrameLoop& frames_;
 };
 
+// How long the probe scene's background work takes, in real time.
+int g_readMs = 150;
+
 class ProbeScene : public Scene {
 public:
     void create(const SceneParams&) override {
@@ -63,27 +67,33 @@ public:
         display().setKeyFocus(f);
         g_createdMs = ctx().clock->nowMs();
         view().addText("Ready", 300, 300, TextStyle{})->setName("probe.title");
-        // Work done off the UI thread, as a file is read: its outcome comes 150 ms later in
+        // Work done off the UI thread, as a file is read: its outcome comes g_readMs later in
         // real time, whatever the script's clock says.
         Text* status = view().addText("Reading...", 300, 400, TextStyle{});
         status->setName("probe.status");
         FrameLoop* frames = ctx().frames;
         std::weak_ptr<DisplayObject> alive = status->weak_from_this();
-        worker_ = std::thread([frames, alive] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const auto ready = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_readMs);
+        worker_ = std::thread([this, frames, alive, ready] {
+            while (std::chrono::steady_clock::now() < ready)
+                if (stop_) return;
+                else std::this_thread::sleep_for(std::chrono::milliseconds(5));
             frames->post([alive] {
                 if (auto s = alive.lock()) static_cast<Text&>(*s).setText("Ready to Play: probe.mid");
             });
         });
     }
     void destroy() override {
+        stop_ = true;
         if (worker_.joinable()) worker_.join();
     }
     ~ProbeScene() override {
+        stop_ = true;
         if (worker_.joinable()) worker_.join();
     }
 
 private:
+    std::atomic<bool> stop_{false};
     std::thread worker_;
 };
 
@@ -252,10 +262,12 @@ TEST(ScriptRun, AwaitWaitsForWhatTheBackgroundWorkShowsAndFailsWhenItNeverComes)
         int code;
         std::string message;  // after the file name; "" when it passes
         double atLeastRealMs;
+        int readMs = 150;  // how long the background work takes
     };
     const Case cases[] = {
+        // The work takes far longer than the frames of the wait, however loaded the machine.
         {"a fixed wait checks too early", "wait 500\nexpect probe.status like \"Ready to Play: *\"\n", 1,
-         ":2: expect probe.status like \"Ready to Play: *\": probe.status shows \"Reading...\"", 0},
+         ":2: expect probe.status like \"Ready to Play: *\": probe.status shows \"Reading...\"", 0, 20000},
         {"await by name and pattern", "await probe.status like \"Ready to Play: *\" 3000\nexpect \"Ready to Play: probe.mid\"\n", 0,
          "", 150},
         {"await any text, exactly", "await \"Ready to Play: probe.mid\" 3000\n", 0, "", 150},
@@ -267,6 +279,7 @@ TEST(ScriptRun, AwaitWaitsForWhatTheBackgroundWorkShowsAndFailsWhenItNeverComes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        g_readMs = c.readMs;
         ScriptRun r;
         const auto start = std::chrono::steady_clock::now();
         ScriptOutcome out = r.run(c.script);
@@ -275,6 +288,7 @@ TEST(ScriptRun, AwaitWaitsForWhatTheBackgroundWorkShowsAndFailsWhenItNeverComes)
         EXPECT_EQ(out.message, c.message.empty() ? "" : r.dir + "/probe.txt" + c.message);
         EXPECT_GE(took, c.atLeastRealMs);
     }
+    g_readMs = 150;
 }
 
 TEST(ScriptRun, InAWindowTheStepsComeInRealTimeWhileFramesRun) {
