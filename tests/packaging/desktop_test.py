@@ -475,7 +475,7 @@ def check_completion():
         render_options = sorted({term.split()[0] for term, _ in help_terms("\n" + options + "\n")[0]})
         work = os.path.join(tmp, "files")
         os.makedirs(os.path.join(work, "sub"))
-        for n in ("a song.mid", "take.midi", "notes.txt", "out.wav"):
+        for n in ("a song.mid", "take.midi", "notes.txt", "out.wav", "record.csv"):
             open(os.path.join(work, n), "w").close()
         cases = [
             (["harmolin-cli", ""], top + ["--debug"]),
@@ -489,6 +489,10 @@ def check_completion():
             (["harmolin-cli", "midi", "dump", ""], ["a song.mid", "sub", "take.midi"]),
             (["harmolin-cli", "midi", "render", "a song.mid", ""], ["out.wav", "sub"]),
             (["harmolin-cli", "midi", "render", "a song.mid", "--kit", "2", ""], ["out.wav", "sub"]),
+            (["harmolin-cli", "practice", ""], ["export"]),
+            (["harmolin-cli", "practice", "export", "--"], ["--documents"]),
+            (["harmolin-cli", "practice", "export", "--documents", ""], ["sub"]),
+            (["harmolin-cli", "practice", "export", ""], ["record.csv", "sub"]),
         ]
         for words, expected in cases:
             got = sorted(completions(script, words, work))

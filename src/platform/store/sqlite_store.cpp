@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "platform/store/sqlite_files.h"
 
 namespace hm {
 
@@ -109,15 +110,6 @@ namespace {
 constexpr int kSchemaVersion = 1;
 constexpr const char* kCreate =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
-
-std::string timestamp() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
 }  // namespace
 
 struct SqliteStore::Impl {
@@ -249,17 +241,7 @@ struct SqliteStore::Impl {
         return got.empty() ? readOnlySnapshot("?mode=ro&immutable=1") : got;
     }
     std::vector<std::pair<std::string, std::string>> readOnlySnapshot(const char* query) {
-        std::string uri = "file:";
-        for (unsigned char c : path) {
-            if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
-                uri.push_back(static_cast<char>(c));
-            } else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                uri += hex;
-            }
-        }
-        uri += query;
+        const std::string uri = sqlite_files::uriOf(path, query);
         std::vector<std::pair<std::string, std::string>> out;
         sqlite3* ro = nullptr;
         if (sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
@@ -291,18 +273,8 @@ struct SqliteStore::Impl {
 
     // Renames the damaged file (and its journal files) out of the way.
     bool moveAside() {
-        std::string base = path + ".corrupt-" + timestamp();
-        std::string target = base;
-        std::error_code ec;
-        for (int i = 1; fs::exists(target, ec); ++i) target = base + "-" + std::to_string(i);
-        fs::rename(path, target, ec);
-        if (ec) return false;
-        for (const char* side : {"-wal", "-shm", "-journal"}) {
-            std::error_code ignore;
-            if (fs::exists(path + side, ignore)) fs::rename(path + side, target + side, ignore);
-        }
-        movedAside = target;
-        return true;
+        movedAside = sqlite_files::moveAside(path);
+        return !movedAside.empty();
     }
 
     void open() {
