@@ -19,7 +19,7 @@ _harmolin_cli() {
     local n=${#args[@]}
     COMPREPLY=()
     if ((n == 0)); then
-        mapfile -t COMPREPLY < <(compgen -W "chart chords voicing rotator midi practice --help --version --debug" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "audio chart chords listen voicing rotator midi practice --help --version --debug" -- "$cur")
         return
     fi
     case ${args[0]} in
@@ -31,6 +31,34 @@ _harmolin_cli() {
             [[ ${args[0]} == voicing ]] && opts="--lang --flats"
             mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
         fi
+        ;;
+    audio)
+        ((n == 1)) && mapfile -t COMPREPLY < <(compgen -W "devices" -- "$cur")
+        ;;
+    listen)
+        case $prev in
+        --instrument)
+            mapfile -t COMPREPLY < <(compgen -W "1 2 3" -- "$cur")
+            return
+            ;;
+        --lang)
+            mapfile -t COMPREPLY < <(compgen -W "en it" -- "$cur")
+            return
+            ;;
+        esac
+        if [[ $cur == -* ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "--instrument --lang --flats" -- "$cur")
+            return
+        fi
+        local i given=0
+        for ((i = 1; i < n; i++)); do
+            case ${args[i]} in
+            --instrument | --lang) ((i++)) ;;
+            -*) ;;
+            *) ((given++)) ;;
+            esac
+        done
+        ((given == 0)) && _harmolin_cli_files "$cur" wav flac ogg mp3 WAV FLAC
         ;;
     chart)
         if ((n == 1)); then

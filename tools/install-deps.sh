@@ -13,14 +13,16 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   librtmidi-dev libjack-jackd2-dev jackd2
   ffmpeg libmpv-dev
+  libfftw3-dev libaubio-dev
   python3 python3-mido
+  fluidsynth fluid-soundfont-gm
   # the Debian package (cpack with dpkg-shlibdeps) and the checks of what it holds
   desktop-file-utils appstream lintian man-db dpkg-dev file
   libpugixml-dev musescore3 lilypond
 )
 # Only for the benchmarks: the mixer's side-by-side comparison, and a virtual X display for
-# the frame benchmark in a window.
-if [[ "${HARMOLIN_BENCH:-0}" == 1 ]]; then PACKAGES+=(libsdl2-mixer-dev xvfb xauth); fi
+# the benchmarks in a window, with the X libraries the start-up benchmark watches it through.
+if [[ "${HARMOLIN_BENCH:-0}" == 1 ]]; then PACKAGES+=(libsdl2-mixer-dev xvfb xauth libx11-dev libxdamage-dev); fi
 # Only for the fuzz targets (libFuzzer comes with clang).
 if [[ "${HARMOLIN_FUZZ:-0}" == 1 ]]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 

@@ -1,5 +1,6 @@
-// The CPU time of a frame of the Beat Box on the offscreen renderer at 1280 x 800, a plain
-// program run on demand. Two cases:
+// The CPU time of a frame of the Beat Box at 1280 x 800 on the offscreen renderer and, when
+// there is a display (run under xvfb-run), in a window with the renderer the app picks there;
+// a plain program run on demand. Two cases in each:
 //   busiest: 7/4 (28 columns) with every pad on, the transport playing at 200 bpm; the frames
 //            judged are those in which a step ran the LED run (eight hits turned red, the
 //            previous eight back to gold, the run LED moved on, eight drums played), which
@@ -8,7 +9,8 @@
 // Each frame is the application's own (posted work, events, timers, transitions, the clock's
 // listener, the audio pump, drawing); the offline audio render the harness does between
 // frames stands in for the audio thread and is not counted. The UI thread's CPU time is
-// judged; the process's CPU time and the wall time are shown beside it.
+// judged offscreen; in a window the wall time is judged too, since there the picture is handed
+// to the display server as part of the frame. The process's CPU time is shown beside them.
 //
 //   bench_beatbox_frame [--frames N] [--goal-ms MS]
 // Exits 1 when a goal is missed: the median or the 99th percentile of either case above
@@ -68,13 +70,9 @@ void show(const char* what, const Frames& f) {
     hm::bench::print("  wall", hm::bench::summarise(f.wall), "ms");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int frames = std::max(100, static_cast<int>(hm::bench::flag(argc, argv, "--frames", 1200)));
-    const double goalMs = hm::bench::flag(argc, argv, "--goal-ms", 4.0);
-
-    hm::test::BeatBoxWorld w;
+// Runs both cases, offscreen or in a window: 0 met, 1 missed, 2 not set up.
+int run(bool window, int frames, double goalMs) {
+    hm::test::BeatBoxWorld w(1280, 800, "PC", window);
     hm::Harness& h = w.h;
     if (!h.ok()) {
         std::fprintf(stderr, "the app did not start: %s\n", h.error().c_str());
@@ -94,7 +92,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the Beat Box did not open on a 28-column grid\n");
         return 2;
     }
-    std::printf("Beat Box at 1280 x 800 on the %s renderer, ms per frame\n", h.app().renderer()->driverName().c_str());
+    std::printf("\nBeat Box at 1280 x 800 %s on the %s renderer, ms per frame\n", window ? "in a window" : "offscreen",
+                h.app().renderer()->driverName().c_str());
 
     Frames still;
     for (int i = 0; i < 60; ++i) timedFrame(h, nullptr, false);
@@ -126,9 +125,29 @@ int main(int argc, char** argv) {
     std::snprintf(goal, sizeof goal, "%.2f ms", goalMs);
     judge(b.median <= goalMs && b.p99 <= goalMs, std::string("busiest: UI thread median and p99 <= ") + goal);
     judge(s.median <= goalMs && s.p99 <= goalMs, std::string("still: UI thread median and p99 <= ") + goal);
+    if (window) {
+        const auto bw = hm::bench::summarise(busy.wall);
+        judge(bw.median <= goalMs && bw.p99 <= goalMs, std::string("busiest: wall median and p99 <= ") + goal);
+    }
     // Every step changes the lamps, so every step must reach the screen: else the LED stutters.
     judge(static_cast<int64_t>(busy.shown) >= steps - 1,
           "every step shown (" + std::to_string(busy.shown) + " frames for " + std::to_string(steps) + " steps)");
-    std::printf(met ? "goal met\n" : "goal MISSED\n");
     return met ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = std::max(100, static_cast<int>(hm::bench::flag(argc, argv, "--frames", 1200)));
+    const double goalMs = hm::bench::flag(argc, argv, "--goal-ms", 4.0);
+    int rc = run(false, frames, goalMs);
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
+        setenv("SDL_RENDER_VSYNC", "0", 1);  // a frame's time is its work, not the wait for the display
+        rc = std::max(rc, run(true, frames, goalMs));
+    } else {
+        std::printf("\nno display: the window was not measured (run under xvfb-run)\n");
+        rc = std::max(rc, 1);
+    }
+    std::printf(rc == 0 ? "goal met\n" : "goal MISSED\n");
+    return rc;
 }

@@ -2,6 +2,10 @@
 // Small helpers the benchmark programs share: a steady clock on the app's Clock interface,
 // order statistics, a device that watches or slows the engine's callbacks, and flags.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -124,5 +128,61 @@ private:
     audio::RenderFn render_ = nullptr;
     void* renderUser_ = nullptr;
 };
+
+// Watches what a WatchedDevice hands over (its `after`, on the device's thread): once armed,
+// the moment the first buffer holding a sound goes out; and how many silent buffers in a row
+// went out last.
+struct SoundWatch {
+    std::atomic<bool> armed{false};
+    std::atomic<double> handedMs{0};
+    std::atomic<int64_t> silentBuffers{0};
+
+    static void after(void* user, const float* out, int frames, double handedMs) {
+        auto* w = static_cast<SoundWatch*>(user);
+        bool sound = false;
+        for (int i = 0; i < 2 * frames && !sound; ++i) sound = out[i] != 0.0f;
+        if (!sound) {
+            w->silentBuffers.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        w->silentBuffers.store(0, std::memory_order_relaxed);
+        if (w->armed.load(std::memory_order_acquire)) {
+            w->handedMs.store(handedMs, std::memory_order_relaxed);
+            w->armed.store(false, std::memory_order_release);
+        }
+    }
+    // Waits (up to timeoutMs) until `buffers` silent buffers in a row went out.
+    bool waitForSilence(int buffers, double timeoutMs) const {
+        const double until = steadyMs() + timeoutMs;
+        while (silentBuffers.load(std::memory_order_relaxed) < buffers) {
+            if (steadyMs() > until) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+    // Waits (up to timeoutMs) for the armed sound; false when it never came.
+    bool waitForSound(double timeoutMs) {
+        const double until = steadyMs() + timeoutMs;
+        while (armed.load(std::memory_order_acquire) && steadyMs() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return !armed.exchange(false);
+    }
+};
+
+// Runs fn on the app's UI thread, between its frames, and waits for it (from another thread).
+template <class App, class F>
+void onUiThread(App& app, F fn) {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    app.frames().post([&] {
+        fn();
+        std::lock_guard lock(mu);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return done; });
+}
 
 }  // namespace hm::bench

@@ -1,20 +1,20 @@
-// How long a struck MIDI key takes to reach the audio engine, in audio frames at 48 kHz.
+// How long a struck MIDI key takes to be heard: from a JACK client's note-on to the first sample
+// of the chord out of the audio device's callback.
 //
 // A JACK server of its own runs on the dummy driver with 256-frame periods. A controller (a
-// JACK client of this program) writes a note-on into its period, every 250 ms; the
-// real app runs in real time with the Coach open: the real MIDI service on JACK (RtMidi's
-// thread, the post onto the UI thread, the frame loop woken by it), the Coach's keyboard panel
-// and the real audio engine on its own audio thread (SDL's dummy device: Debian's SDL has no
-// JACK driver, so the sound cannot come back through JACK). Measured on the monotonic clock:
-// from the moment the controller hands the note-on to JACK (in its process callback) to the
-// moment the keyboard hands the voicing to the engine; JACK's routing to the app's port (this
-// period or the next) is inside it. What follows is the engine's own: the command reaches the
-// next buffer the audio thread mixes (at most one buffer, 256 frames, later).
+// JACK client of this program) writes a note-on into its period; the real app runs in real
+// time with the Coach open: the real MIDI service on JACK (RtMidi's thread, the post onto the
+// UI thread, the frame loop woken by it), the Coach's keyboard panel and the real audio engine
+// on SDL's audio thread (its dummy driver, 256-frame buffers: Debian's SDL has no JACK driver,
+// so the sound cannot go out through JACK). Measured on the monotonic clock: from the moment the
+// controller hands the note-on to JACK (in its process callback) to the moment the device
+// callback hands over the buffer that holds the chord's first non-zero sample. Before each
+// note the sound is stopped and the device has handed over silence.
 //
-// The goal: at most one buffer (256 frames) beyond the engine's own buffer, for every note.
-// Exit code 3 when a note misses it.
+// The goal: every note within one JACK period plus one device period plus 1 ms (11.67 ms).
+// Exit code 3 when a note misses it, 2 when it could not be measured.
 //
-//   bench_midi_latency [RESOURCE_DIR] [--notes N] [--goal-frames F]
+//   bench_midi_latency [RESOURCE_DIR] [--notes N] [--goal-ms MS]
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -33,39 +33,15 @@
 #include "app/application.h"
 #include "core/clock.h"
 #include "jack_server.h"
+#include "common/bench_util.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/sdl/sdl_device.h"
+#include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
 
 namespace {
 
 using namespace hm;
-constexpr double kRate = 48000;
-
-// The engine, with the moment of every play on the monotonic clock.
-class TimedAudio : public AudioOut {
-public:
-    explicit TimedAudio(AudioOut& inner) : inner_(inner) {}
-    std::vector<int64_t> playNs;  // UI thread only
-    SampleId load(const std::string& p) override { return inner_.load(p); }
-    void release(SampleId id) override { inner_.release(id); }
-    VoiceId play(SampleId id, const PlayOptions& o) override {
-        playNs.push_back(SteadyClock::monotonicNs());
-        return inner_.play(id, o);
-    }
-    void setChannelVolume(int c, float v) override { inner_.setChannelVolume(c, v); }
-    void reserveChannels(int n) override { inner_.reserveChannels(n); }
-    void stopAll() override { inner_.stopAll(); }
-    void stopChannel(int c) override { inner_.stopChannel(c); }
-    bool isPlaying(VoiceId v) const override { return inner_.isPlaying(v); }
-    void beginBatch() override { inner_.beginBatch(); }
-    void endBatch() override { inner_.endBatch(); }
-    void pump() override { inner_.pump(); }
-    bool hasDevice() const override { return inner_.hasDevice(); }
-    int sampleRate() const override { return inner_.sampleRate(); }
-
-private:
-    AudioOut& inner_;
-};
 
 // The controller: a MIDI output port that sends what is asked at the start of a period.
 struct Controller {
@@ -101,15 +77,17 @@ struct Controller {
 
 int main(int argc, char** argv) {
     std::string resources = HARMOLIN_RESOURCES_DEFAULT;
-    int notes = 40;
-    double goal = 256;
+    int notes = 60;
+    const double jackPeriodMs = 256 / 48.0, devicePeriodMs = 256 / 48.0;
+    double goalMs = jackPeriodMs + devicePeriodMs + 1.0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--notes" && i + 1 < argc) notes = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--goal-frames" && i + 1 < argc) goal = std::atof(argv[++i]);
+        else if (a == "--goal-ms" && i + 1 < argc) goalMs = std::atof(argv[++i]);
         else resources = a;
     }
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const bool window = std::getenv("DISPLAY") != nullptr;
+    if (!window) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("HARMOLIN_MIDI_API", "jack", 1);
 
@@ -129,25 +107,32 @@ int main(int argc, char** argv) {
     jack_set_process_callback(ctl.client, &Controller::process, &ctl);
     jack_activate(ctl.client);
 
-    audio::SdlDevice device;
+    SteadyClock clock(0);  // on the monotonic clock's own base
+    audio::SdlDevice sdl;
+    bench::SoundWatch watch;
+    bench::WatchedDevice device(sdl, &bench::SoundWatch::after, &watch);
     AudioEngine::Config ec;
     ec.bufferFrames = 256;
+    ec.clock = &clock;
     ec.device = &device;
     AudioEngine engine(ec);
-    TimedAudio timed(engine);
+    if (!engine.hasDevice()) {
+        std::fprintf(stderr, "bench_midi_latency: no SDL audio device\n");
+        return 2;
+    }
     char docs[] = "/tmp/harmolin-bench-midi-XXXXXX";
     if (!::mkdtemp(docs)) return 2;
     AppOptions o;
-    o.windowed = true;
+    o.headless = !window;
+    o.windowed = window;
     o.documentsDir = docs;
     o.resourceDir = resources;
     o.firstScene = "vibe";
-    o.audio = &timed;
+    o.clock = &clock;
+    o.audio = &engine;
     o.midi = true;
     o.midiIn = "all";
     o.midiOut = "none";
-    const double warmS = 2.0, everyS = 0.25;
-    o.frames = static_cast<int64_t>((warmS + everyS * notes + 1.0) * 60);
     o.registerScenes = registerAllScenes;
     Application app(o);
     std::string why;
@@ -155,41 +140,68 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_midi_latency: %s\n", why.c_str());
         return 2;
     }
+    std::vector<double> ms;
+    int lost = 0;
+    std::string failure;
     std::thread player([&] {
-        std::this_thread::sleep_for(std::chrono::duration<double>(warmS));
-        for (int i = 0; i < notes; ++i) {
-            ctl.pending = 1;
-            std::this_thread::sleep_for(std::chrono::duration<double>(everyS / 2));
-            ctl.pending = 2;
-            std::this_thread::sleep_for(std::chrono::duration<double>(everyS / 2));
+        // The Coach faded in, its notes loaded and the first note heard: the port is connected.
+        const double until = bench::steadyMs() + 20000;
+        bool ready = false;
+        while (!ready && bench::steadyMs() < until) {
+            bench::onUiThread(app, [&] {
+                ready = app.scenes().currentId() == "vibe" && !app.scenes().inTransition() && engine.pendingLoads() == 0;
+            });
+            if (ready) {
+                watch.armed = true;
+                ctl.pending = 1;
+                ready = watch.waitForSound(500);
+                ctl.pending = 2;
+            }
+            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        if (!ready) {
+            failure = "the Coach did not sound a MIDI note";
+            bench::onUiThread(app, [&] { app.quit(); });
+            return;
+        }
+        {
+            std::lock_guard lock(ctl.mu);
+            ctl.noteOnUs.clear();
+        }
+        for (int i = 0; i < notes; ++i) {
+            bench::onUiThread(app, [&] { engine.stopAll(); });
+            watch.waitForSilence(3, 2000);
+            // Any phase of the JACK period and of the device's.
+            std::this_thread::sleep_for(std::chrono::microseconds(3000 + 997 * (i % 11)));
+            watch.armed = true;
+            ctl.pending = 1;
+            if (watch.waitForSound(300)) {
+                std::lock_guard lock(ctl.mu);
+                if (!ctl.noteOnUs.empty()) ms.push_back(watch.handedMs.load() - static_cast<double>(ctl.noteOnUs.back()) / 1000);
+                ctl.noteOnUs.clear();
+            } else {
+                ++lost;
+            }
+            ctl.pending = 2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        bench::onUiThread(app, [&] { app.quit(); });
     });
     app.run();
     player.join();
     jack_client_close(ctl.client);
-
-    // Each note-on against the first play after it.
-    std::vector<double> frames;
-    size_t p = 0;
-    for (int64_t on : ctl.noteOnUs) {
-        while (p < timed.playNs.size() && timed.playNs[p] / 1000 < on) ++p;
-        if (p == timed.playNs.size()) break;
-        frames.push_back(static_cast<double>(timed.playNs[p] / 1000 - on) * kRate / 1e6);
-        while (p < timed.playNs.size() && timed.playNs[p] / 1000 < on + 10000) ++p;  // the rest of the chord
-    }
     std::filesystem::remove_all(docs);
-    if (frames.size() < static_cast<size_t>(notes) * 9 / 10) {
-        std::fprintf(stderr, "bench_midi_latency: only %zu of %zu notes sounded\n", frames.size(), ctl.noteOnUs.size());
-        return 3;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "bench_midi_latency: %s\n", failure.c_str());
+        return 2;
     }
-    std::vector<double> s = frames;
-    std::sort(s.begin(), s.end());
-    auto q = [&](double f) { return s[static_cast<size_t>(std::lround(f * static_cast<double>(s.size() - 1)))]; };
-    std::printf("MIDI note-on to the engine's play, JACK dummy driver, 256-frame periods, 48 kHz, %zu notes\n", s.size());
-    std::printf("  frames: min %.0f  median %.0f  p90 %.0f  max %.0f  (median %.2f ms)\n", s.front(), q(0.5), q(0.9),
-                s.back(), q(0.5) / kRate * 1000);
-    std::printf("  then the engine's own buffer: the next of its 256-frame buffers\n");
-    const bool met = s.back() <= goal;
-    std::printf("  goal: every note within %.0f frames beyond the engine's own buffer: %s\n", goal, met ? "met" : "MISSED");
+    const bench::Summary s = bench::summarise(ms);
+    std::printf("MIDI note-on from a JACK client (dummy driver, 256-frame periods, 48 kHz) to the first sample of the "
+                "Coach's chord out of SDL's audio callback (256-frame buffers), %s, %zu notes\n",
+                window ? "in a window" : "offscreen", ms.size());
+    bench::print("  note-on to first sample handed over", s, "ms");
+    const bool met = lost == 0 && !ms.empty() && s.max <= goalMs;
+    std::printf("  goal: every note within %.2f ms (a JACK period, a device period and 1 ms)%s: %s\n", goalMs,
+                lost ? (", " + std::to_string(lost) + " notes never sounded").c_str() : "", met ? "met" : "MISSED");
     return met ? 0 : 3;
 }

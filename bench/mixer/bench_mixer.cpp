@@ -7,11 +7,13 @@
 // The device variants are measured alike: process CPU time over a stretch of mixed frames
 // while the benchmark thread sleeps. Every benchmark runs five times (unless
 // --benchmark_repetitions says otherwise); the summary gives medians and spread and judges the
-// goal: our engine at least 3 times SDL2_mixer's throughput at 64 voices, on the same device
-// path, same samples, format and buffer.
+// goals at 64 voices, on the same device path, same samples, format and buffer: our engine's
+// median throughput at least 20 times SDL2_mixer's with mono samples and 10 times with stereo
+// ones. They sit just under what the mixer does, so that a loop doing twice the work fails.
 //
 //   bench_mixer [--burn-us X] [Google Benchmark flags]
-// --burn-us X spends X microseconds more in each of our callbacks: to see the goal fail.
+// --burn-us X spends X microseconds more in each of our callbacks (the mix of a 256-frame
+// buffer of 64 voices costs a few microseconds): to see the goals fail.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -276,6 +278,7 @@ int main(int argc, char** argv) {
     }
     int rc = 0;
     for (int srcCh : {1, 2}) {
+        const double goal = srcCh == 1 ? 20.0 : 10.0;
         const auto ours = collector.results.find(nameOf("Harmolin_DiskDevice", 64, srcCh));
         const auto theirs = collector.results.find(nameOf("SDLMixer_DiskDevice", 64, srcCh));
         if (ours == collector.results.end() || theirs == collector.results.end()) {
@@ -286,9 +289,9 @@ int main(int argc, char** argv) {
         }
         const auto a = hm::bench::summarise(ours->second), b = hm::bench::summarise(theirs->second);
         const double ratio = a.median / b.median;
-        const bool ok = ratio >= 3.0;
-        std::printf("64 voices, %d-channel samples: ours / SDL2_mixer = %.2f (spread %.2f..%.2f), goal 3  ->  %s\n",
-                    srcCh, ratio, a.min / b.max, a.max / b.min, ok ? "PASS" : "FAIL");
+        const bool ok = ratio >= goal;
+        std::printf("64 voices, %d-channel samples: ours / SDL2_mixer = %.2f (spread %.2f..%.2f), goal %.0f  ->  %s\n",
+                    srcCh, ratio, a.min / b.max, a.max / b.min, goal, ok ? "PASS" : "FAIL");
         if (!ok && rc == 0) rc = 1;
     }
     return rc;

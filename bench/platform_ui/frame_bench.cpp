@@ -5,7 +5,8 @@
 //
 // In the window the display's refresh is not waited for (SDL_RENDER_VSYNC=0): a frame's time
 // is then its work (drawing, and handing the picture to the X server), not the wait for the
-// next refresh, which the frame loop's 60 per second pacing leaves room for anyway.
+// next refresh, which the frame loop's 60 per second pacing leaves room for anyway. With no
+// graphics device (Xvfb) the app draws a window with SDL's software renderer.
 //
 // Goals, judged on every run (the program exits 1 when one is missed or cannot be measured):
 //   - a frame that changes what is shown (the Coach playing a new chord with Hold and the
@@ -13,7 +14,14 @@
 //   - an idle frame (nothing changed, nothing moving) draws and presents nothing;
 //   - a frame of the Sequencer while it records with the click, the drums and a held
 //     five-note chord (its clock ticking, lamps flashing, readouts counting) costs at most
-//     4 ms of processor time, median of the frames that draw.
+//     4 ms of processor time, median of the frames that draw;
+//   - a frame of the Sequencer while it plays a demo file with the click and the drums (notes
+//     lighting and sounding, lamps, readouts changing on every beat) takes at most 4 ms: every
+//     frame that draws, in a window and offscreen, the UI thread's work of the slowest one
+//     included, and the wall time to its 99th percentile;
+//   - opening the Coach from the menu (its button released, then the frames of the cross-fade
+//     and a few more) costs at most 4 ms of the UI thread's processor time in any one of them:
+//     the handling of the release, and every frame, on the first visit and on later ones.
 // Times are per frame; the tables give the median and the spread (10th and 90th percentile,
 // worst) of the wall time, and the median processor time of the whole process (the GL
 // driver's own threads included). The offline audio render of the harness runs outside the
@@ -33,6 +41,8 @@
 #include "harness/harness.h"
 #include "keyboard/coach_scene.h"
 #include "keyboard/keyboard_controller.h"
+#include "library/file_list_scene.h"
+#include "platform/ui/controls/table_view.h"
 #include "sequencer/scene/sequencer_scene.h"
 #include "platform/ui/renderer.h"
 
@@ -71,8 +81,14 @@ Spread spreadOf(const std::vector<double>& ms) {
 
 // Wall and processor time of each frame measured.
 struct Times {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, thread;  // thread: the UI thread's own processor time
 };
+
+double threadNowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 void report(benchmark::State& state, Verdict v, const Times& t) {
     const std::vector<double>& ms = t.wall;
@@ -144,7 +160,7 @@ template <class Input>
 double timedFrame(hm::Harness& h, Times* times, Input&& input) {
     h.clock().advance(hm::Harness::kFrameMs);
     h.audio().renderUntilMs(h.nowMs());
-    const double c0 = cpuNowMs();
+    const double c0 = cpuNowMs(), u0 = threadNowMs();
     auto t0 = Clock::now();
     input();
     h.app().runFrame();
@@ -152,6 +168,7 @@ double timedFrame(hm::Harness& h, Times* times, Input&& input) {
     if (times) {
         times->wall.push_back(wall);
         times->cpu.push_back(cpuNowMs() - c0);
+        times->thread.push_back(threadNowMs() - u0);
     }
     return wall;
 }
@@ -160,17 +177,21 @@ std::string caseName(const char* what, bool window) { return std::string(what) +
 
 // Times kFrames frames, each after `input`, and judges them: a changing frame is shown every
 // time, its median within the goal; an idle one is neither drawn nor shown.
-enum class Kind { Changing, Idle, ProcessorTime };
+enum class Kind { Changing, Idle, ProcessorTime, EveryFrame };
 void measure(benchmark::State& state, const std::string& name, hm::Harness& h, Kind kind,
              const std::function<void()>& input) {
     hm::Renderer* r = h.app().renderer();
     const hm::RenderStats before = r->stats();
     Times times;
-    std::vector<double> drawnCpu;  // the processor time of the frames that drew
+    std::vector<double> drawnCpu, drawnWall, drawnThread;  // the frames that drew
     for (auto _ : state) {
         const uint64_t draws = r->stats().treeDraws;
         state.SetIterationTime(timedFrame(h, &times, input) / 1000);
-        if (r->stats().treeDraws != draws) drawnCpu.push_back(times.cpu.back());
+        if (r->stats().treeDraws != draws) {
+            drawnCpu.push_back(times.cpu.back());
+            drawnWall.push_back(times.wall.back());
+            drawnThread.push_back(times.thread.back());
+        }
     }
     const hm::RenderStats after = r->stats();
     const uint64_t frames = times.wall.size();
@@ -193,6 +214,26 @@ void measure(benchmark::State& state, const std::string& name, hm::Harness& h, K
         v.note = note;
         state.counters["drawn_cpu_median_ms"] = median;
         state.counters["drawn_cpu_p90_ms"] = p90;
+    } else if (kind == Kind::EveryFrame) {
+        // Every frame's work (the UI thread's processor time, the slowest included), and the
+        // wall time to its 99th percentile: beyond it, on a shared machine, lies the time the
+        // thread waited for a processor, which is not the frame's doing.
+        const double p99 = percentile(drawnWall, 0.99), worst = percentile(drawnWall, 1.0);
+        const double worstWork = percentile(drawnThread, 1.0);
+        size_t over = 0;
+        for (double w : drawnWall) over += w > kChangingGoalMs ? 1 : 0;
+        v.goal = "every frame <= 4 ms";
+        v.met = drawnWall.size() >= frames / 4 && worstWork <= kChangingGoalMs && p99 <= kChangingGoalMs;
+        char note[240];
+        std::snprintf(note, sizeof note,
+                      "%zu of %zu frames drew: UI thread worst %.3f ms; wall median %.3f ms, p99 %.3f ms, worst %.3f ms "
+                      "(%zu over 4 ms)",
+                      drawnWall.size(), static_cast<size_t>(frames), worstWork, percentile(drawnWall, 0.5), p99, worst,
+                      over);
+        v.note = note;
+        state.counters["drawn_p99_ms"] = p99;
+        state.counters["drawn_worst_ms"] = worst;
+        state.counters["drawn_worst_work_ms"] = worstWork;
     } else {
         v.goal = "nothing drawn";
         v.met = drawn == 0 && shown == 0;
@@ -255,14 +296,14 @@ void BM_CoachIdle(benchmark::State& state) {
     measure(state, name, *h, Kind::Idle, [] {});
 }
 
-// The Sequencer recording: the click and the Beat Box on, a five-note chord (Major 6/9,
-// Chord 1) held on C while the clock runs; no bar limit, so it records through every frame.
-void BM_SequencerRecording(benchmark::State& state) {
-    const bool window = state.range(0) != 0;
-    const std::string name = caseName("Sequencer, recording a held 5-note chord", window);
+// The app started on no scene, in a window or offscreen, with these keys stored, and the
+// Sequencer opened on the gold vibraphone (or nullptr, with the case failed).
+std::unique_ptr<hm::Harness> openSequencer(benchmark::State& state, const std::string& name, bool window,
+                                           const std::vector<std::pair<std::string, hm::Value>>& keys,
+                                           hm::SequencerScene** seq) {
     if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         fail(state, name, "no display for the window: run under xvfb-run");
-        return;
+        return nullptr;
     }
     if (window) setenv("SDL_RENDER_VSYNC", "0", 1);
     hm::HarnessOptions o;
@@ -272,21 +313,34 @@ void BM_SequencerRecording(benchmark::State& state) {
     auto h = std::make_unique<hm::Harness>(o);
     if (!h->ok()) {
         fail(state, name, "the app did not start: " + h->error());
-        return;
+        return nullptr;
     }
-    hm::PreferenceStore& store = *h->ctx().store;
-    store.save("pickIndexSeq", hm::Value(3));
-    store.save("pickIndex2Seq", hm::Value(2));
-    store.save("pickIndex3Seq", hm::Value(1));
-    store.save("stopRecAfter", hm::Value(0));
-    store.save("playClick", hm::Value(true));
-    store.save("playBB", hm::Value(true));
+    for (const auto& [key, value] : keys) h->ctx().store->save(key, value);
     h->myapp().kbdType = 2;
     h->scenes().gotoScene("vibe_midi", hm::Transition::CrossFade, 400);
     h->step(60);
-    auto* seq = dynamic_cast<hm::SequencerScene*>(h->scenes().find("vibe_midi"));
-    if (!seq || !h->tapObject("RECbtn")) {
+    *seq = dynamic_cast<hm::SequencerScene*>(h->scenes().find("vibe_midi"));
+    if (!*seq) {
         fail(state, name, "the Sequencer did not open");
+        return nullptr;
+    }
+    return h;
+}
+
+// The Sequencer recording: the click and the Beat Box on, a five-note chord (Major 6/9,
+// Chord 1) held on C while the clock runs; no bar limit, so it records through every frame.
+void BM_SequencerRecording(benchmark::State& state) {
+    const bool window = state.range(0) != 0;
+    const std::string name = caseName("Sequencer, recording a held 5-note chord", window);
+    hm::SequencerScene* seq = nullptr;
+    auto h = openSequencer(state, name, window,
+                           {{"pickIndexSeq", hm::Value(3)}, {"pickIndex2Seq", hm::Value(2)},
+                            {"pickIndex3Seq", hm::Value(1)}, {"stopRecAfter", hm::Value(0)},
+                            {"playClick", hm::Value(true)}, {"playBB", hm::Value(true)}},
+                           &seq);
+    if (!h) return;
+    if (!h->tapObject("RECbtn")) {
+        fail(state, name, "the Sequencer did not arm");
         return;
     }
     h->step(30);
@@ -302,6 +356,123 @@ void BM_SequencerRecording(benchmark::State& state) {
     if (seq->transport().state() != hm::TransportState::Recording) fail(state, name, "the recording stopped");
 }
 
+// The Sequencer playing a demo file with the click and the Beat Box on, as the player starts
+// it: the file chosen in the file list, then PLAY. Every frame that draws is judged.
+void BM_SequencerPlaying(benchmark::State& state) {
+    const bool window = state.range(0) != 0;
+    const std::string name = caseName("Sequencer, playing a demo with click and drums", window);
+    hm::SequencerScene* seq = nullptr;
+    auto h = openSequencer(state, name, window,
+                           {{"playClick", hm::Value(true)}, {"playBB", hm::Value(true)}, {"isLoop", hm::Value(1)}},
+                           &seq);
+    if (!h) return;
+    if (!h->tapObject("fileListBtn")) {
+        fail(state, name, "the file list did not open");
+        return;
+    }
+    h->step(30);
+    auto* list = dynamic_cast<hm::FileListScene*>(h->scenes().find(hm::FileListScene::kId));
+    const std::string demo = "HL_DEMO_Blues.mid";
+    const auto& files = list ? list->files() : std::vector<std::string>{};
+    const auto at = std::find(files.begin(), files.end(), demo);
+    if (at == files.end()) {
+        fail(state, name, "the file list did not list " + demo);
+        return;
+    }
+    const int row = static_cast<int>(at - files.begin()) + 1;
+    list->table()->scrollToRow(row);
+    h->step(2);
+    const hm::Bounds b = list->table()->row(row)->stageBounds();
+    h->tap(b.xMin + 60, (b.yMin + b.yMax) / 2);
+    h->step(30);
+    h->stepUntil([&] { return !seq->loading(); }, 300);
+    if (!h->tapObject("PLAYbtn") || !seq->transport().isPlay()) {
+        fail(state, name, "the demo did not start playing");
+        return;
+    }
+    // Two bars first, so that every readout's text is made and the pictures stand.
+    for (int i = 0; i < 240; ++i) timedFrame(*h, nullptr, [] {});
+    measure(state, name, *h, Kind::EveryFrame, [] {});
+    if (!seq->transport().isPlay()) fail(state, name, "the demo stopped playing");
+}
+
+// The Coach opened from the menu three times (back to the menu in between), each time timed
+// from the release of its button to a second after: the UI thread's processor time of the
+// release's handling and of every frame.
+void BM_CoachOpening(benchmark::State& state) {
+    const bool window = state.range(0) != 0;
+    const std::string name = caseName("Coach, opened from the menu", window);
+    if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        fail(state, name, "no display for the window: run under xvfb-run");
+        return;
+    }
+    if (window) setenv("SDL_RENDER_VSYNC", "0", 1);
+    hm::HarnessOptions o;
+    o.firstScene = "menu";
+    o.window = window;
+    if (const char* r = std::getenv("HARMOLIN_RESOURCES")) o.resourceDir = r;
+    auto h = std::make_unique<hm::Harness>(o);
+    if (!h->ok()) {
+        fail(state, name, "the app did not start: " + h->error());
+        return;
+    }
+    h->step(120);
+    std::vector<double> cpu, wall, first;
+    double worstRelease = 0;
+    int visits = 0;
+    for (auto _ : state) {
+        for (int visit = 0; visit < 3; ++visit) {
+            hm::DisplayObject* button = h->find("menu.coach.gold");
+            if (!button || h->scenes().currentId() != "menu") {
+                fail(state, name, "the menu is not showing its Coach button");
+                return;
+            }
+            const hm::Bounds b = button->stageBounds();
+            const float x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+            h->touch(x, y, hm::TouchPhase::Began);
+            h->step(1);
+            const double c0 = threadNowMs();
+            h->touch(x, y, hm::TouchPhase::Ended);  // the scene change starts here
+            const double release = threadNowMs() - c0;
+            worstRelease = std::max(worstRelease, release);
+            cpu.push_back(release);
+            wall.push_back(release);
+            for (int f = 0; f < 60; ++f) {
+                const double t0 = threadNowMs();
+                const double w = timedFrame(*h, nullptr, [] {});
+                cpu.push_back(threadNowMs() - t0);
+                wall.push_back(w);
+                if (visit == 0) first.push_back(cpu.back());
+            }
+            if (h->scenes().currentId() != "vibe") {
+                fail(state, name, "the Coach did not open");
+                return;
+            }
+            ++visits;
+            h->step(30);
+            if (!h->tapObject("coach.back")) {
+                fail(state, name, "the Coach's Back button is missing");
+                return;
+            }
+            h->step(90);
+        }
+    }
+    state.SetIterationTime(1e-3);
+    Verdict v;
+    v.name = name;
+    v.driver = h->app().renderer()->driverName();
+    v.goal = "every frame cpu <= 4 ms";
+    const double worst = percentile(cpu, 1.0);
+    v.met = visits == 3 && worst <= kChangingGoalMs;
+    char note[200];
+    std::snprintf(note, sizeof note, "%d visits: the release's handling at worst %.3f ms; the worst frame %.3f ms (first visit %.3f ms)",
+                  visits, worstRelease, worst, percentile(first, 1.0));
+    v.note = note;
+    report(state, v, Times{wall, cpu, cpu});
+}
+
+BENCHMARK(BM_CoachOpening)->ArgName("window")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequencerPlaying)->ArgName("window")->Arg(0)->Arg(1)->Iterations(2 * kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Offscreen only: in a window the process's processor time is mostly the GL driver's threads.
 BENCHMARK(BM_SequencerRecording)->ArgName("window")->Arg(0)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoachChordChange)->ArgName("window")->Arg(0)->Arg(1)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,43 +1,65 @@
-// Sequencer onsets on the real-time engine.
+// Sequencer onsets and the lookahead, on the player's path.
 //
-// 60 s of 120 bpm 4/4 from the real transport (click on, hi-hat and rim shot on every
-// sixteenth), its ticks run by a UI loop in real time at 60 frames a second, each frame up to
-// 8 ms late, with one 200 ms stall at 30 s. The engine mixes in its real callback, with its
-// real clock mapping, for a device simulated in real time (sim_device.h) that pulls one, two
-// or four buffers at a time; the three runs go side by side.
+// The real app runs in real time with the Sequencer open: its frame loop paces 60 frames a
+// second and handles input and drawing, the Sequencer's clock ticks in it (one tick per frame
+// at most, each tick's sounds scheduled at its due time), and the click and the Beat Box (hi-hat
+// and rim shot on every sixteenth) play for 60 s at 119 bpm, started as the Beat Box's Play
+// does. At that tempo the ticks fall at every phase of the frames, so every lateness a tick
+// can have in the first frame after it is due is tried. At 30 s one frame stalls for 200 ms. The engine mixes in its real callback with its real
+// clock mapping, for a device simulated in real time (sim_device.h) that takes one, two or four
+// 256-frame buffers at each wake-up; the three runs go side by side, each in a process of its
+// own.
 //
-// Every onset in what the device was handed is judged against its due time plus the
-// lookahead the engine reports, on the device's own clock, with nothing fitted: it must be
-// heard within one audio frame of it, outside the stall and its catch-up.
+// Judged with nothing fitted, on the device's own clock, from what the device was handed:
+//   - every onset outside the stall and its catch-up is heard within one audio frame of its
+//     due time plus the lookahead the engine reports plus the device's latency;
+//   - the lookahead is at most one frame (16.7 ms) plus what the device takes in one pull plus
+//     1 ms: 23 ms with one 256-frame buffer a pull.
+// Exit code 0 when both are met, 1 when not, 2 when the run could not be made.
 //
-//   bench_timing [RESOURCE_DIR] [--seconds S] [--late-ms X]
-// --late-ms X makes every UI frame up to X ms later still, beyond what the lookahead allows
-// for: to see the benchmark fail.
+//   bench_timing [RESOURCE_DIR] [--seconds S] [--late-ms X] [--pull N]
+// --late-ms X keeps the UI thread busy for 0..X ms at the start of every frame, beyond what the
+// lookahead allows for: to see the onsets fail. --pull N runs one device alone.
+// In a window when there is a display (run under xvfb-run), else offscreen.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
-#include <sndfile.h>
-#include <mutex>
 #include <random>
+#include <sndfile.h>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "core/log.h"
+#include "app/application.h"
+#include "state/context.h"
 #include "state/myapp.h"
 #include "common/bench_util.h"
 #include "core/clock.h"
 #include "core/folders.h"
+#include "core/log.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
 #include "rhythm/patterns.h"
+#include "sequencer/scene/sequencer_scene.h"
 #include "sequencer/transport.h"
 #include "timing/sim_device.h"
+
+extern char** environ;
 
 namespace hm {
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr int kBuffer = 256;
 constexpr double kStallAtMs = 30000, kStallMs = 200;
 
 // Hands everything to the engine and notes when each scheduled play was handed over.
@@ -65,12 +87,12 @@ private:
 };
 
 struct Result {
-    int pull = 0;
     bool ok = false;
     std::string error;
-    double lookaheadMs = 0, outputLatencyMs = 0;
-    bench::Summary errorFrames;   // onset minus due + lookahead, outside the stall
-    bench::Summary lateness;      // handed over minus due, outside the stall (ms)
+    double lookaheadMs = 0, goalMs = 0, latencyMs = 0, stallAt = 0;
+    bench::Summary errorFrames;  // onset minus (due + lookahead + latency), outside the stall
+    bench::Summary lateness;     // handed over minus due, outside the stall (ms)
+    bench::Summary frameGap;     // between the starts of successive frames (ms)
     size_t judged = 0, off = 0, missing = 0, logMismatch = 0;
     int64_t lateStarts = 0;
 };
@@ -88,75 +110,142 @@ std::vector<double> head(const std::string& path) {
     return out;
 }
 
-void sleepUntil(double ms) {
-    const double wait = ms - bench::steadyMs();
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(wait * 1000)));
-}
+// What the bench does from inside the app's frames, on the UI thread.
+struct Driver {
+    enum class Step { Opening, Settling, Playing, Done } step = Step::Opening;
+    Application* app = nullptr;
+    AudioEngine* engine = nullptr;
+    const Clock* clock = nullptr;
+    double seconds = 60, lateMs = 0;
+    double settleFrom = 0, start = -1, stallAt = -1;
+    bool stalled = false;
+    std::string error;
+    std::vector<double> frameStarts;
+    std::mt19937 rng{7};
 
-bool inStall(double relMs) { return relMs >= kStallAtMs - 30 && relMs <= kStallAtMs + kStallMs + 450; }
+    SequencerScene* scene() {
+        return dynamic_cast<SequencerScene*>(app->scenes().find(SequencerScene::kId));
+    }
+    void frame(double now) {
+        frameStarts.push_back(now);
+        if (lateMs > 0 && step == Step::Playing) bench::burnUs(std::uniform_real_distribution<double>(0, lateMs)(rng) * 1000);
+        switch (step) {
+        case Step::Opening:
+            if (app->scenes().currentId() == SequencerScene::kId && scene()) {
+                step = Step::Settling;
+                settleFrom = now;
+            }
+            break;
+        case Step::Settling:
+            // The app opens its device at start-up, seconds before anything is scheduled.
+            if (engine->pendingLoads() == 0 && engine->lookaheadSettled() && now > settleFrom + 3000) {
+                AppState& s = *app->context().myapp;
+                s.playBB = true;
+                s.drumSetIdx = 1;
+                s.beat = DrumGrid(16, DrumStep{{1, 0, 1, 0, 0, 0, 0, 0}});  // hi-hat and rim on every step
+                // A tick lasts 225 / 119 frames, so the ticks fall at every phase of the frames
+                // (at 120 bpm only eight phases would ever be tried).
+                s.setBpm(119);
+                SequencerScene* seq = scene();
+                if (!seq->transport().clickOn()) seq->toggleClick();
+                seq->onStartPlay(kSourceBeatBox);
+                if (!seq->transport().isPlay()) {
+                    error = "the Sequencer did not start playing";
+                    app->quit();
+                    return;
+                }
+                start = now;
+                step = Step::Playing;
+            }
+            break;
+        case Step::Playing:
+            if (!stalled && now >= start + kStallAtMs) {
+                stalled = true;
+                stallAt = now;
+                bench::burnUs(kStallMs * 1000);  // one frame that takes 200 ms
+            }
+            if (now >= start + seconds * 1000) {
+                scene()->onStartPlay(kSourceStop);
+                step = Step::Done;
+                settleFrom = now;
+            }
+            break;
+        case Step::Done:
+            if (now > settleFrom + 300) app->quit();
+            break;
+        }
+    }
+};
 
-Result run(const Folders& folders, int pull, double seconds, double lateMs) {
+bool inStall(double due, double stallAt) { return due >= stallAt - 30 && due <= stallAt + kStallMs + 450; }
+
+Result run(const std::string& resources, int pull, double seconds, double lateMs) {
     Result r;
-    r.pull = pull;
     SteadyClock clock(0);  // on the monotonic clock's own base, as steadyMs()
     bench::SimDevice::Params dp;
     dp.pull = pull;
-    dp.seconds = seconds + 20;
+    dp.seconds = seconds + 30;
     dp.seed = static_cast<unsigned>(pull);
     bench::SimDevice device(dp);
     AudioEngine::Config cfg;
     cfg.clock = &clock;
     cfg.device = &device;
+    cfg.bufferFrames = kBuffer;
     cfg.logStarts = true;
     AudioEngine engine(cfg);
     LoggingAudio out(engine, clock);
 
-    AppState app;
-    app.playBB = true;
-    app.drumSetIdx = 1;
-    app.beat = DrumGrid(16, DrumStep{{1, 0, 1, 0, 0, 0, 0, 0}});  // hi-hat and rim on every step
-    for (size_t d = 0; d < app.drumSources.size(); ++d)
-        app.drumSetSounds[0][d] = out.load(folders.resource(app.bbPath + app.drumSets[0] + "/" + app.drumSources[d]));
-    if (app.drumSetSounds[0][2] == 0) {
-        r.error = "missing drum samples under " + folders.resourceDir;
+    char docs[] = "/tmp/harmolin-bench-timing-XXXXXX";
+    if (!::mkdtemp(docs)) {
+        r.error = "no temporary folder";
         return r;
     }
-    Transport t(app, clock, &out, nullptr);
-    if (std::string e = t.loadClick(folders); !e.empty()) {
-        r.error = e;
-        return r;
+    AppOptions o;
+    const bool window = std::getenv("DISPLAY") != nullptr;
+    o.headless = !window;
+    o.windowed = window;
+    o.documentsDir = docs;
+    o.resourceDir = resources;
+    o.clock = &clock;
+    o.audio = &out;
+    o.midi = false;
+    o.firstScene = SequencerScene::kId;
+    o.registerScenes = registerAllScenes;
+    Driver d;
+    d.seconds = seconds;
+    d.lateMs = lateMs;
+    d.engine = &engine;
+    d.clock = &clock;
+    {
+        Application app(o);
+        d.app = &app;
+        std::string why;
+        if (!app.start(&why)) {
+            r.error = why;
+            return r;
+        }
+        app.frames().addFrameListener([&d](double now) { d.frame(now); });
+        app.run();
+        if (d.error.empty() && d.step != Driver::Step::Done) d.error = "the run ended early";
     }
-    t.setClick(true, false);
-    // The app opens its device at start-up, seconds before anything is scheduled.
-    const double opened = clock.nowMs();
-    while (engine.pendingLoads() > 0 || !engine.lookaheadSettled() || clock.nowMs() < opened + 3000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        engine.pump();
-    }
-    r.lookaheadMs = engine.lookaheadMs();
-    r.outputLatencyMs = engine.outputLatencyMs();
-
-    std::mt19937 rng(static_cast<unsigned>(7 + pull));
-    std::uniform_real_distribution<double> jitter(0, 8), extra(0, std::max(lateMs, 0.0));
-    const double start = clock.nowMs();
-    t.onStartPlay(kSourceBeatBox);
-    for (int64_t k = 1;; ++k) {
-        const double at = start + static_cast<double>(k) * kFrameMs + jitter(rng);
-        if (at > start + seconds * 1000) break;
-        if (at > start + kStallAtMs && at < start + kStallAtMs + kStallMs) continue;
-        sleepUntil(at + (lateMs > 0 ? extra(rng) : 0));
-        t.tick(clock.nowMs());
-        engine.pump();
-    }
-    t.onStartPlay(kSourceStop);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     device.close();
     engine.pump();
-    r.lateStarts = engine.lateStarts();
-    if (engine.lookaheadMs() != r.lookaheadMs) {
-        r.error = "the lookahead changed during the run";
+    std::error_code ec;
+    std::filesystem::remove_all(docs, ec);
+    if (!d.error.empty()) {
+        r.error = d.error;
         return r;
     }
+    r.lookaheadMs = engine.lookaheadMs();
+    r.goalMs = kFrameMs + pull * kBuffer / 48.0 + 1.0;
+    r.latencyMs = device.latencyFrames() / 48.0;
+    r.lateStarts = engine.lateStarts();
+    r.stallAt = d.stallAt - d.start;
+    std::vector<double> gaps;
+    for (size_t i = 1; i < d.frameStarts.size(); ++i)
+        if (d.frameStarts[i] > d.start && !inStall(d.frameStarts[i], d.stallAt))
+            gaps.push_back(d.frameStarts[i] - d.frameStarts[i - 1]);
+    r.frameGap = bench::summarise(gaps);
 
     // Onsets: the first non-zero frame after at least 20 ms of silence.
     const auto& pcm = device.kept();
@@ -185,16 +274,17 @@ Result run(const Folders& folders, int pull, double seconds, double lateMs) {
         }
         if (!heads.count(p.id)) heads[p.id] = head(out.paths[p.id]);
         for (size_t i = 0; i < 32; ++i) mixes.back()[i] += heads[p.id][i];
-        if (!inStall(p.dueMs - start)) late.push_back(p.handedMs - p.dueMs);
+        if (!inStall(p.dueMs, d.stallAt)) late.push_back(p.handedMs - p.dueMs);
     }
     r.lateness = bench::summarise(late);
     std::vector<double> errs;
     for (size_t k = 0; k < dues.size(); ++k) {
         const double due = dues[k];
-        if (inStall(due - start)) continue;
+        if (inStall(due, d.stallAt)) continue;
         size_t firstSound = 0;
         while (firstSound + 1 < mixes[k].size() && std::fabs(mixes[k][firstSound]) < 1e-9) ++firstSound;
-        const double heardAt = (due + r.lookaheadMs - device.heardMs(0)) * device.framesPerMs();
+        // The frame heard at due + lookahead + latency, on the device's clock.
+        const double heardAt = (due + r.lookaheadMs + r.latencyMs - device.heardMs(0)) * device.framesPerMs();
         const double expected = heardAt + static_cast<double>(firstSound);
         auto it = std::lower_bound(onsets.begin(), onsets.end(), static_cast<int64_t>(expected) - 960);
         ++r.judged;
@@ -208,8 +298,30 @@ Result run(const Folders& folders, int pull, double seconds, double lateMs) {
         if (!std::binary_search(logged.begin(), logged.end(), *it - static_cast<int64_t>(firstSound))) ++r.logMismatch;
     }
     r.errorFrames = bench::summarise(errs);
-    r.ok = static_cast<double>(r.judged) > seconds * 6 && r.off == 0 && r.missing == 0;
+    r.ok = static_cast<double>(r.judged) > seconds * 6 && r.off == 0 && r.missing == 0 &&
+           r.lookaheadMs <= r.goalMs + 1e-9;
     return r;
+}
+
+int runOne(const std::string& resources, int pull, double seconds, double lateMs) {
+    const Result r = run(resources, pull, seconds, lateMs);
+    if (!r.error.empty()) {
+        std::printf("%d buffer%s a pull: %s\n", pull, pull > 1 ? "s" : "", r.error.c_str());
+        return 2;
+    }
+    std::printf("%d buffer%s a pull: lookahead %.2f ms (goal at most %.2f: one frame, one pull, 1 ms), device "
+                "latency %.2f ms, so the click and the drums are heard %.2f ms after their due time; late starts "
+                "%lld; the stall came %.0f ms in\n",
+                pull, pull > 1 ? "s" : "", r.lookaheadMs, r.goalMs, r.latencyMs, r.lookaheadMs + r.latencyMs,
+                static_cast<long long>(r.lateStarts), r.stallAt);
+    bench::print("  onset - (due + lookahead + latency)", r.errorFrames, "fr");
+    bench::print("  tick handed over after due", r.lateness, "ms");
+    bench::print("  from one frame's start to the next", r.frameGap, "ms");
+    std::printf("  judged %zu onsets: %zu more than 1 frame off, %zu missing, %zu not at a logged start; lookahead "
+                "%s  ->  %s\n",
+                r.judged, r.off, r.missing, r.logMismatch, r.lookaheadMs <= r.goalMs + 1e-9 ? "within its goal" : "OVER ITS GOAL",
+                r.ok ? "PASS" : "FAIL");
+    return r.ok ? 0 : 1;
 }
 
 }  // namespace
@@ -221,34 +333,59 @@ int main(int argc, char** argv) {
     const std::string resources = bench::positional(argc, argv, defaultResourceDir());
     const double seconds = bench::flag(argc, argv, "--seconds", 60);
     const double lateMs = bench::flag(argc, argv, "--late-ms", 0);
-    Folders folders{resources, "/tmp"};
-    std::printf("Sequencer onsets on the real-time engine: %.0f s at 120 bpm 4/4, click + hi-hat and rim on every "
-                "16th, UI frames at 60 Hz + 0..8 ms jitter, one 200 ms stall at 30 s; simulated device: 256-frame "
-                "buffers, +50 ppm crystal, wake-ups up to 1 ms late; 1 frame = 0.0208 ms.\n"
-                "Goal: every onset outside the stall heard within 1 frame of due + the engine's lookahead.\n",
-                seconds);
-    if (lateMs > 0) std::printf("Every UI frame up to %.1f ms later still, on purpose.\n", lateMs);
-    std::vector<Result> results(3);
-    std::vector<std::thread> runs;
-    const int pulls[] = {1, 2, 4};
-    for (size_t i = 0; i < 3; ++i)
-        runs.emplace_back([&, i] { results[i] = run(folders, pulls[i], seconds, lateMs); });
-    for (auto& t : runs) t.join();
-    bool ok = true;
-    for (const Result& r : results) {
-        if (!r.error.empty()) {
-            std::printf("%d buffers a pull: %s\n", r.pull, r.error.c_str());
-            ok = false;
-            continue;
-        }
-        std::printf("\n%d buffer%s a pull: lookahead %.1f ms, output latency %.2f ms, late starts %lld\n", r.pull,
-                    r.pull > 1 ? "s" : "", r.lookaheadMs, r.outputLatencyMs, static_cast<long long>(r.lateStarts));
-        bench::print("  onset - (due + lookahead)", r.errorFrames, "fr");
-        bench::print("  tick handed over after due", r.lateness, "ms");
-        std::printf("  judged %zu onsets: %zu more than 1 frame off, %zu missing, %zu not at a logged start  ->  %s\n",
-                    r.judged, r.off, r.missing, r.logMismatch, r.ok ? "PASS" : "FAIL");
-        ok = ok && r.ok;
+    const int pull = static_cast<int>(bench::flag(argc, argv, "--pull", 0));
+    if (pull > 0) {
+        const int rc = runOne(resources, pull, seconds, lateMs);
+        std::fflush(stdout);
+        return rc;
     }
-    std::printf("\n%s\n", ok ? "PASS" : "FAIL");
-    return ok ? 0 : 1;
+    std::printf("Sequencer onsets on the player's path: the real app %s, its frame loop at 60 Hz, the Sequencer "
+                "playing %.0f s at 119 bpm 4/4 (click + hi-hat and rim on every 16th), one 200 ms frame at 30 s; "
+                "simulated device: 256-frame buffers, +50 ppm crystal, wake-ups up to 1 ms late; 1 frame = "
+                "0.0208 ms.\nGoals: every onset outside the stall heard within 1 frame of due + the engine's "
+                "lookahead + the device's latency; the lookahead at most one frame + one pull + 1 ms.\n",
+                std::getenv("DISPLAY") ? "in a window" : "offscreen", seconds);
+    if (lateMs > 0) std::printf("Every frame starts with 0..%.1f ms of extra work, on purpose.\n", lateMs);
+    std::fflush(stdout);
+    // One process per device, side by side: SDL's video is one per process.
+    struct Child {
+        int pull;
+        pid_t pid = 0;
+        std::string log;
+    };
+    std::vector<Child> children(3);
+    children[0].pull = 1;
+    children[1].pull = 2;
+    children[2].pull = 4;
+    bool started = true;
+    for (Child& c : children) {
+        c.log = "/tmp/harmolin-bench-timing-" + std::to_string(getpid()) + "-" + std::to_string(c.pull) + ".txt";
+        std::vector<std::string> args{argv[0], resources, "--pull", std::to_string(c.pull), "--seconds",
+                                      std::to_string(seconds), "--late-ms", std::to_string(lateMs)};
+        std::vector<char*> cargs;
+        for (auto& a : args) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, c.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        if (posix_spawn(&c.pid, argv[0], &fa, nullptr, cargs.data(), environ) != 0) started = false;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    int worst = started ? 0 : 2;
+    for (Child& c : children) {
+        int status = 0;
+        if (c.pid > 0) waitpid(c.pid, &status, 0);
+        const int rc = c.pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+        std::ifstream in(c.log);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::printf("\n%s", text.str().c_str());
+        if (rc != 0 && text.str().find("PASS") == std::string::npos && text.str().find("FAIL") == std::string::npos)
+            std::printf("%d buffers a pull: the run ended with code %d\n", c.pull, rc);
+        std::remove(c.log.c_str());
+        worst = std::max(worst, rc);
+    }
+    std::printf("\n%s\n", worst == 0 ? "PASS" : worst == 1 ? "FAIL" : "FAIL: a run could not be made");
+    return worst;
 }

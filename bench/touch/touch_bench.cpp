@@ -1,83 +1,115 @@
-// Touch to sound on the real-time engine: from the input event's timestamp to the moment the
-// callback hands the device the buffer that holds the sound's first non-zero sample, through
-// SDL's own audio thread (its dummy driver by default, in real time, 256-frame buffers).
-// This is the engine's part; the device's own latency comes after it.
+// Touch to sound on the player's path: the real app runs in real time with the Coach open, and
+// a touch (a left mouse press on a bar, as a finger or the mouse gives it) is pushed into its
+// event queue from another thread, as the window system hands one over. The app's own loop
+// takes it, the Coach's keyboard plays the chord, the engine mixes it on SDL's audio thread
+// (its dummy driver by default, 256-frame buffers). Measured on the monotonic clock: from the
+// push to the moment the device callback hands over the buffer that holds the first non-zero
+// sample of the chord. The device's own latency comes after it.
 //
-// Goal: at most one buffer (256 frames, 5.33 ms) plus 1 ms, every time.
+// Goal: every touch within one buffer (256 frames, 5.33 ms) plus 1 ms.
 //
-//   bench_touch [--touches N] [--driver dummy|disk] [--delay-ms D]
-// --delay-ms D waits D ms between the event and play(), as a late event loop would: to see
-// the benchmark fail.
+//   bench_touch [RESOURCE_DIR] [--touches N] [--driver dummy|disk]
+// In a window when there is a display (run under xvfb-run), else offscreen (where SDL looks for
+// events every millisecond instead of being woken). Exit code 0 met, 1 missed, 2 could not
+// measure.
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
 #include <unistd.h>
 
-#include "core/log.h"
+#include "app/application.h"
+#include "state/context.h"
 #include "common/bench_util.h"
-#include "platform/sdl/sdl_device.h"
+#include "core/log.h"
+#include "keyboard/coach_scene.h"
+#include "keyboard/keyboard_controller.h"
 #include "platform/audio/audio_engine.h"
-#include <sndfile.h>
+#include "platform/sdl/sdl_device.h"
+#include "platform/ui/frame_loop.h"
+#include "platform/ui/scene.h"
 
 namespace {
 
 using namespace hm;
 
-struct Watch {
-    std::atomic<bool> armed{false};
-    std::atomic<double> handedMs{0};
+// The engine, noting when the app hands it the first play after each push (UI thread).
+class PlayClock : public bench::ForwardingAudio {
+public:
+    explicit PlayClock(AudioOut& to) : ForwardingAudio(to) {}
+    VoiceId play(SampleId id, const PlayOptions& o) override {
+        if (waiting.exchange(false)) playedMs.store(bench::steadyMs());
+        return ForwardingAudio::play(id, o);
+    }
+    std::atomic<bool> waiting{false};
+    std::atomic<double> playedMs{0};
 };
 
-void afterRender(void* user, const float* out, int frames, double handedMs) {
-    auto* w = static_cast<Watch*>(user);
-    if (!w->armed.load(std::memory_order_acquire)) return;
-    for (int i = 0; i < 2 * frames; ++i)
-        if (out[i] != 0.0f) {
-            w->handedMs.store(handedMs, std::memory_order_relaxed);
-            w->armed.store(false, std::memory_order_release);
-            return;
-        }
+struct Target {
+    bool ready = false;
+    Uint32 window = 0;
+    int x = 0, y = 0;  // window coordinates
+};
+
+// Where bar `bar` of the Coach is in the window, once the Coach has faded in and its notes
+// are loaded.
+Target findBar(Application& app, AudioEngine& engine, int bar) {
+    Target t;
+    auto* coach = dynamic_cast<CoachScene*>(app.scenes().find(CoachScene::kId));
+    if (!coach || app.scenes().currentId() != CoachScene::kId || app.scenes().inTransition() || !coach->keyboard() ||
+        engine.pendingLoads() > 0)
+        return t;
+    for (int b = 1; b <= 37; ++b)
+        if (!engine.sampleReady(coach->keyboard()->sample(b))) return t;
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 64 && !w; ++id) {
+        SDL_Window* c = SDL_GetWindowFromID(id);
+        if (c && std::strcmp(SDL_GetWindowTitle(c), "Harmolin") == 0) w = c;
+    }
+    SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
+    if (!r) return t;
+    const BarLayout& b = coach->keyboard()->bar(bar);
+    const float lx = static_cast<float>(b.light.x + b.light.w / 2);
+    const float ly = static_cast<float>(b.isSharp ? b.bar.y + b.bar.h - 60 : b.bar.y + 60);
+    SDL_RenderLogicalToWindow(r, lx, ly, &t.x, &t.y);
+    t.window = SDL_GetWindowID(w);
+    t.ready = true;
+    return t;
 }
 
-std::string writeClick(const std::filesystem::path& dir) {
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "tick.wav").string();
-    std::vector<float> x(240);  // 5 ms
-    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * (1.0f - static_cast<float>(i) / 240.0f);
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) return "";
-    sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size()));
-    sf_close(f);
-    return path;
+void push(const Target& t, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = t.window;
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = t.x;
+    e.button.y = t.y;
+    SDL_PushEvent(&e);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setDebugOutput(false);
-    const int touches = static_cast<int>(bench::flag(argc, argv, "--touches", 400));
-    const double delayMs = bench::flag(argc, argv, "--delay-ms", 0);
+    const std::string resources = bench::positional(argc, argv, HARMOLIN_RESOURCES_DEFAULT);
+    const int touches = static_cast<int>(bench::flag(argc, argv, "--touches", 300));
     const bool disk = bench::has(argc, argv, "disk");
     setenv("SDL_AUDIODRIVER", disk ? "disk" : "dummy", 1);
-    if (disk) {
-        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    }
+    if (disk) setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    const bool window = std::getenv("DISPLAY") != nullptr;
 
-    const auto dir = std::filesystem::temp_directory_path() / ("hm_bench_touch_" + std::to_string(getpid()));
-    const std::string click = writeClick(dir);
     SteadyClock clock(0);  // on the monotonic clock's own base, as steadyMs()
     audio::SdlDevice sdl;
-    Watch watch;
-    bench::WatchedDevice device(sdl, &afterRender, &watch);
+    bench::SoundWatch watch;
+    bench::WatchedDevice device(sdl, &bench::SoundWatch::after, &watch);
     AudioEngine::Config cfg;
     cfg.clock = &clock;
     cfg.device = &device;
@@ -85,48 +117,94 @@ int main(int argc, char** argv) {
     AudioEngine engine(cfg);
     if (!engine.hasDevice()) {
         std::fprintf(stderr, "no SDL audio device (%s driver)\n", disk ? "disk" : "dummy");
-        return 1;
+        return 2;
     }
-    const SampleId tick = engine.load(click);
-    while (tick && !engine.sampleReady(tick)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!tick) {
-        std::fprintf(stderr, "cannot load %s\n", click.c_str());
-        return 1;
+    char docs[] = "/tmp/harmolin-bench-touch-XXXXXX";
+    if (!::mkdtemp(docs)) return 2;
+    AppOptions o;
+    o.headless = !window;
+    o.windowed = window;
+    o.documentsDir = docs;
+    o.resourceDir = resources;
+    o.clock = &clock;
+    PlayClock played(engine);
+    o.audio = &played;
+    o.midi = false;
+    o.firstScene = CoachScene::kId;
+    o.registerScenes = registerAllScenes;
+    Application app(o);
+    std::string why;
+    if (!app.start(&why)) {
+        std::fprintf(stderr, "bench_touch: %s\n", why.c_str());
+        return 2;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the device settles
 
     const double goalMs = 256.0 / 48.0 + 1.0;
-    std::printf("Touch to sound on the real-time engine, SDL %s driver, 256-frame buffers: event time to the "
-                "callback handing over the first non-zero sample. Goal: every touch within %.2f ms.\n",
-                SDL_GetCurrentAudioDriver(), goalMs);
-    if (delayMs > 0) std::printf("Every event is handed over %.1f ms late, on purpose.\n", delayMs);
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> gap(10.0, 30.0);  // ms between touches: any phase of the buffer
-    std::vector<double> latencies;
+    std::printf("Touch to sound on the player's path: a press pushed into the running app's event queue (%s), the "
+                "Coach's chord, to the device callback handing over its first non-zero sample; SDL %s audio driver, "
+                "256-frame buffers. Goal: every touch within %.2f ms.\n",
+                window ? "in a window" : "offscreen", SDL_GetCurrentAudioDriver(), goalMs);
+    std::vector<double> latencies, handled, mixed;
     int lost = 0;
-    for (int i = 0; i < touches; ++i) {
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(gap(rng) * 1000)));
-        watch.armed.store(true, std::memory_order_release);
-        const double eventMs = bench::steadyMs();  // the input event's own timestamp
-        if (delayMs > 0) bench::burnUs(delayMs * 1000);
-        const VoiceId v = engine.play(tick);
-        const double until = eventMs + 200;
-        while (watch.armed.load(std::memory_order_acquire) && bench::steadyMs() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (watch.armed.exchange(false)) {
-            ++lost;
-        } else {
-            latencies.push_back(watch.handedMs.load() - eventMs);
+    std::string failure;
+    std::thread player([&] {
+        const int bars[] = {8, 13, 20, 27, 3, 31};
+        std::vector<Target> targets;
+        const double until = bench::steadyMs() + 20000;
+        while (targets.empty() && bench::steadyMs() < until) {
+            bench::onUiThread(app, [&] {
+                for (int b : bars) {
+                    Target t = findBar(app, engine, b);
+                    if (!t.ready) {
+                        targets.clear();
+                        return;
+                    }
+                    targets.push_back(t);
+                }
+            });
+            if (targets.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        while (engine.isPlaying(v)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine.pump();
+        if (targets.empty()) {
+            failure = "the Coach did not open with its notes loaded";
+            app.quit();
+            return;
+        }
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<double> gap(10.0, 30.0);  // ms: any phase of the buffer and the frame
+        for (int i = 0; i < touches; ++i) {
+            // Silence first: what rang is stopped, and the device has handed over silent buffers.
+            bench::onUiThread(app, [&] { engine.stopAll(); });
+            watch.waitForSilence(3, 2000);
+            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(gap(rng) * 1000)));
+            const Target& t = targets[static_cast<size_t>(i) % targets.size()];
+            played.waiting.store(true);
+            watch.armed.store(true, std::memory_order_release);
+            const double pushedMs = bench::steadyMs();
+            push(t, true);
+            if (!watch.waitForSound(200))
+                ++lost;
+            else {
+                latencies.push_back(watch.handedMs.load() - pushedMs);
+                handled.push_back(played.playedMs.load() - pushedMs);
+                mixed.push_back(watch.handedMs.load() - played.playedMs.load());
+            }
+            push(t, false);
+        }
+        bench::onUiThread(app, [&] { app.quit(); });
+    });
+    app.run();
+    player.join();
+    std::filesystem::remove_all(docs);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "bench_touch: %s\n", failure.c_str());
+        return 2;
     }
     const bench::Summary s = bench::summarise(latencies);
     bench::print("touch to first sound handed over", s, "ms");
-    std::printf("engine reports: output latency %.2f ms (device latency plus half a buffer), lookahead %.1f ms\n",
-                engine.outputLatencyMs(), engine.lookaheadMs());
-    std::filesystem::remove_all(dir);
-    const bool ok = lost == 0 && s.max <= goalMs;
+    bench::print("  of which: push to the app's play", bench::summarise(handled), "ms");
+    bench::print("  then: play to the sound handed over", bench::summarise(mixed), "ms");
+    std::printf("engine reports: output latency %.2f ms (device latency plus half a buffer)\n", engine.outputLatencyMs());
+    const bool ok = lost == 0 && !latencies.empty() && s.max <= goalMs;
     std::printf("%s: worst %.3f ms against %.2f ms%s\n", ok ? "PASS" : "FAIL", s.max, goalMs,
                 lost ? (", " + std::to_string(lost) + " touches never sounded").c_str() : "");
     return ok ? 0 : 1;

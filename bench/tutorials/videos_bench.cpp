@@ -1,6 +1,8 @@
 // Recording the four tutorial videos as the build does (each lesson script run headless with
-// --video-out, all four at once) on two cores. The goal: all four in at most 60 seconds of
-// wall time. Exit code 0 when met, 1 when missed, 2 when a recording failed.
+// --video-out, all four at once) on two cores. The goal: all four in at most 20 seconds of
+// wall time, twice what it took when the goal was set (9.4 to 10.1 s on two pinned cores of a
+// loaded machine, 17.5 s of processor time), so that a recorder that got twice as slow fails.
+// Exit code 0 when met, 1 when missed, 2 when a recording failed.
 //
 //   bench_tutorial_videos [--goal-s SECONDS] [--cores N]
 #include <sched.h>
@@ -24,7 +26,7 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    double goalS = 60;
+    double goalS = 20;
     int cores = 2;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--goal-s") == 0) goalS = std::atof(argv[i + 1]);

@@ -22,7 +22,12 @@
 #include "midi/midi_hub.h"
 #include "platform/midi/rtmidi_service.h"
 #include "platform/audio/audio_engine.h"
+#include "listening/audio/mic_listener.h"
+#include "platform/samples/sound_file_input.h"
 #include "platform/sdl/desktop_services.h"
+#include "platform/sdl/sdl_capture.h"
+#include "state/settings.h"
+#include "text/translations.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/mpv_video.h"
 #include "platform/sdl/sdl_host.h"
@@ -124,6 +129,14 @@ std::optional<AppOptions> parseCommandLine(int argc, const char* const* argv, st
                 return fail(a + " needs a port name of at most 200 characters without control characters");
             (a == "--midi-in" ? o.midiIn : o.midiOut) = name;
             if (!o.midi) o.midi = true;
+        } else if (a == "--audio-in") {
+            std::string name;
+            if (!value(name)) return fail("--audio-in needs a device name (or, with --headless, a sound file)");
+            if (name.size() > 1000 || std::any_of(name.begin(), name.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                }))
+                return fail("--audio-in needs a name of at most 1000 characters without control characters");
+            o.audioIn = name;
         } else if (a == "--midi-drums" || a == "--no-midi-drums") {
             o.midiDrums = a == "--midi-drums";
             if (!o.midi) o.midi = true;
@@ -193,6 +206,10 @@ struct Application::Impl : InputHandler {
     std::unique_ptr<net::DesktopTwitterClient> ownTwitter;
     std::unique_ptr<net::DesktopFacebookClient> ownFacebook;
     std::unique_ptr<RtMidiService> ownMidi;
+    std::unique_ptr<AudioInput> ownInput;
+    AudioInput* input = nullptr;
+    std::string inputDevice;
+    std::unique_ptr<MicListener> mic;
     MidiService* midi = nullptr;
     MidiInputHub midiHub;
     // What sounded; MIDI out reads it. Declared before the scenes, whose keyboards tell it.
@@ -226,6 +243,10 @@ Application::~Application() {
     // Scenes first: they may still hold sounds and stored values. Services before the frame
     // loop: their workers post onto it.
     m.scenes.reset();
+    // The microphone's worker posts onto the frame loop.
+    if (m.mic) m.sounded.remove(m.mic.get());
+    m.mic.reset();
+    m.ownInput.reset();
     // The notes still sounding are let go; the ports' threads post onto the frame loop.
     if (m.midiOut) {
         m.sounded.remove(m.midiOut.get());
@@ -394,6 +415,48 @@ bool Application::start(std::string* error) {
         m.ctx.midiOut = m.midiOut.get();
     }
 
+    bool micMissing = false;
+    // The microphone: a recording played in on the virtual clock (headless), or the capture
+    // device named now or before ("default": the system's own; "none": no microphone). With
+    // none chosen the Coach listens to MIDI controllers only.
+    if (o.audioInput) {
+        m.input = o.audioInput;
+        m.inputDevice = o.audioIn.value_or("");
+    } else if (o.headless) {
+        if (o.audioIn && *o.audioIn != "none") {
+            m.ownInput = std::make_unique<SoundFileInput>(*o.audioIn);
+            m.input = m.ownInput.get();
+        }
+    } else {
+        std::string device;
+        if (o.audioIn) {
+            device = *o.audioIn == "none" ? "" : *o.audioIn;
+            if (m.store) writeText(*m.store, "audioIn", device);
+        } else if (m.store) {
+            device = readText(*m.store, "audioIn");
+        }
+        if (!device.empty()) {
+            auto capture = std::make_unique<SdlCapture>(*m.clock);
+            const std::string wanted = device == "default" ? "" : device;
+            const std::vector<std::string> there = capture->devices();
+            const bool found = wanted.empty() ? !there.empty()
+                                              : std::any_of(there.begin(), there.end(), [&](const std::string& d) {
+                                                    return d.find(wanted) != std::string::npos;
+                                                });
+            // Told here, where the microphone is chosen: the Coach then listens to MIDI only.
+            micMissing = !found;
+            m.ownInput = std::move(capture);
+            m.input = m.ownInput.get();
+            m.inputDevice = wanted;
+        }
+    }
+    if (m.input) {
+        m.mic = std::make_unique<MicListener>(m.frames.get(), *m.input, m.inputDevice, *m.clock, m.audio);
+        // What the app sounds reaches the microphone too: the listener reads it from the stream.
+        m.sounded.add(m.mic.get());
+        m.ctx.mic = m.mic.get();
+    }
+
     m.ctx.myapp = &m.myapp;
     m.ctx.sounded = &m.sounded;
     m.ctx.store = m.store;
@@ -410,6 +473,8 @@ bool Application::start(std::string* error) {
     m.frames->setEventStep([this] {
         Impl& i = *impl_;
         i.host->handleEvents(0, *i.clock, i);
+        // A recording played in as the microphone hands over what the frame's time covers.
+        if (i.input) i.input->pump(i.clock->nowMs());
         // The offline engine renders the sound the frame's time covers.
         if (i.ownAudio && i.opts.headless) i.ownAudio->renderUntilMs(i.clock->nowMs());
     });
@@ -436,6 +501,12 @@ bool Application::start(std::string* error) {
             tellPlayer("The app's settings could not be read (" + settingsError +
                        "); store pages and mails may not open.");
         startUp(m.ctx, info);
+    }
+    // Told once, here where the microphone is chosen, in the run's language: the Coach then
+    // listens to the controllers alone.
+    if (micMissing) {
+        m.myapp.toldNoMicrophone = true;
+        tellPlayer(text("NoMicrophone", m.myapp.language));
     }
 
     if (o.registerScenes) o.registerScenes(*m.scenes);
@@ -470,14 +541,14 @@ int Application::run() {
             double due = i.inputSource ? i.inputSource(i.clock->nowMs()) : deadline;
             if (i.frames->quitRequested()) return;
             i.host->handleEvents(std::min(deadline, due), *i.clock, i);
-            if (due >= deadline || deadline - i.clock->nowMs() < 1.0) return;
+            if (due >= deadline || i.clock->nowMs() >= deadline) return;
         }
     });
     int rc = 0;
     if (!m.opts.screenshot.empty()) {
         ServiceResult r = saveScreenshot(m.opts.screenshot);
         if (!r) {
-            notice("screenshot not written: " + r.reason);
+            commandLineError("screenshot not written: " + r.reason);
             rc = 1;
         }
     }

@@ -27,6 +27,7 @@ class Services;
 class PreferenceStore;
 class VideoOut;
 class MidiService;
+class AudioInput;
 
 struct AppOptions {
     bool headless = false;   // offscreen video driver, offline audio engine
@@ -56,6 +57,10 @@ struct AppOptions {
     // Whether to use MIDI at all. Unset: yes, except in --headless runs with no MIDI option
     // (scripts and screenshots stay alike on every machine). --no-midi: no.
     std::optional<bool> midi;
+    // --audio-in NAME: the microphone the Coach listens to (a capture device's name or a part
+    // of it, "default" the system's own, "none" no microphone), remembered; with --headless, a
+    // sound file played in as that microphone on the virtual clock.
+    std::optional<std::string> audioIn;
 
     // For tests: use these instead of building the real ones (not owned; may be null).
     Clock* clock = nullptr;
@@ -64,6 +69,7 @@ struct AppOptions {
     PreferenceStore* store = nullptr;
     VideoOut* video = nullptr;
     MidiService* midiService = nullptr;  // with midi on: this instead of the real ports
+    AudioInput* audioInput = nullptr;    // this instead of the capture device
     TwitterClient* twitter = nullptr;
     FacebookClient* facebook = nullptr;
     SocialTimeouts socialTimeouts;

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     }
     hm::Application app(*opts);
     if (!app.start(&error)) {
-        hm::notice(error);
+        hm::commandLineError(error);
         return 1;
     }
     return app.run();

@@ -45,19 +45,29 @@ bool syncPath(const std::string& path, bool directory) {
     return ok;
 }
 
-// A file that replaces another keeps its permissions.
+// A file that replaces another keeps its permissions, unless they deny its owner reading it
+// (the app could not read its own file back): then it keeps the usual ones it was made with.
 void keepMode(const std::string& temp, const std::string& target) {
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(temp.c_str(), st.st_mode & 07777);
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) return;
+    ::chmod(temp.c_str(), st.st_mode & 07777);
 }
 
-// A private file never takes the looser permissions of the file it replaces.
-bool renameOver(const std::string& temp, const std::string& target, std::string* why, bool keepTargetMode = true) {
-    if (keepTargetMode) keepMode(temp, target);
-    if (!syncPath(temp, false)) {
+// The temporary is on disk before its permissions change (they may deny reading it) and
+// before it takes the target's place. A private file never takes the looser permissions of
+// the file it replaces; a file that is the player's keeps a read-only one where it is.
+bool renameOver(const std::string& temp, const std::string& target, std::string* why, bool keepTargetMode = true,
+                bool synced = false) {
+    if (keepTargetMode && isReadOnlyFile(target)) {
+        setWhy(why, target + " is read-only");
+        return false;
+    }
+    if (!synced && !syncPath(temp, false)) {
         setWhy(why, "cannot flush " + target + ": " + std::strerror(errno));
         return false;
     }
+    if (keepTargetMode) keepMode(temp, target);
     std::error_code ec;
     fs::rename(temp, target, ec);
     if (ec) {
@@ -94,6 +104,8 @@ bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mod
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int err = errno;
     ok = (std::fflush(f) == 0) && ok;
+    ok = ok && ::fsync(::fileno(f)) == 0;
+    if (!ok && !err) err = errno;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
         setWhy(why, "cannot write " + path + ": " + std::strerror(err ? err : errno));
@@ -101,7 +113,7 @@ bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mod
         fs::remove(tmp, ec);
         return false;
     }
-    if (!renameOver(tmp, path, why, keepTargetMode)) {
+    if (!renameOver(tmp, path, why, keepTargetMode, /*synced=*/true)) {
         std::error_code ec;
         fs::remove(tmp, ec);
         return false;
@@ -112,6 +124,11 @@ bool writeWithMode(const std::string& path, const std::string& bytes, mode_t mod
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {
     return writeWithMode(path, bytes, 0666, true, why);
+}
+
+bool isReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
 }
 
 bool writePrivateFileAtomically(const std::string& path, const std::string& bytes, std::string* why) {

@@ -9,8 +9,12 @@
 namespace hm {
 
 // Writes bytes to path. False (with a one-line reason) on any failure; the target is then
-// untouched.
+// untouched. A file it replaces keeps its permissions when they let its owner read and write
+// it; one whose permissions deny its owner reading gets the usual ones instead, and a
+// read-only file (its owner may not write it) is not replaced at all.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
+// True for a file its owner may not write (mode 0444, say): the app leaves it as it is.
+bool isReadOnlyFile(const std::string& path);
 // The same for a file that only its owner may read (mode 0600 from the moment it exists):
 // stored authorisations.
 bool writePrivateFileAtomically(const std::string& path, const std::string& bytes, std::string* why = nullptr);
@@ -27,7 +31,8 @@ public:
     const std::string& target() const { return target_; }
     // A fresh name in the target's folder, ending in the target's extension.
     const std::string& tempPath() const { return temp_; }
-    // Flushes the temporary to disk and renames it over the target.
+    // Flushes the temporary to disk and renames it over the target (as writeFileAtomically
+    // replaces one).
     bool commit(std::string* why = nullptr);
     void discard();
 

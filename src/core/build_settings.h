@@ -1,7 +1,8 @@
 #pragma once
 // Build settings for outside services: addresses, ids and credentials, chosen with the build
-// and read from a settings file (platform/store/build_settings_file.h), never constants of
-// the code.
+// and read from a settings file (platform/store/build_settings_file.h; the shipped one is
+// assets/settings.json), never constants of the code: an address the file does not give is
+// empty, and what it serves is not offered.
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct BuildSettings {
     std::string productUrlApple;      // product page per store
     std::string productUrlGoogle;
     std::string productUrlAmazon;
-    std::string appleStoreHost = "https://itunes.apple.com";  // web host of the rating page
+    std::string appleStoreHost;       // web host of the rating page
     std::string appleStoreId;
     std::string androidPackageId;
     std::string appleMailStoreUrl;    // store page named in the tell-a-friend mail
@@ -41,12 +42,12 @@ struct BuildSettings {
     // the loopback (http://127.0.0.1:PORT/PATH; port 0 = any free port) that the app listens
     // on, or "oob" for a code the player types in.
     std::string twitterCallbackUrl = "http://127.0.0.1:0/twitter-callback";
-    std::string twitterApiUrl = "https://api.twitter.com";          // tokens and posts
-    std::string twitterUploadUrl = "https://upload.twitter.com";    // pictures
-    std::string twitterAuthorizeUrl = "https://api.twitter.com/oauth/authorize";
+    std::string twitterApiUrl;        // tokens and posts
+    std::string twitterUploadUrl;     // pictures
+    std::string twitterAuthorizeUrl;  // the page the player grants access on
     std::string facebookAppId;
-    std::string facebookAuthorizeUrl = "https://www.facebook.com/v19.0/dialog/oauth";
-    std::string facebookGraphUrl = "https://graph.facebook.com/v19.0";
+    std::string facebookAuthorizeUrl;  // the login page
+    std::string facebookGraphUrl;      // tokens and posts, with the API's version
     // The loopback address the login page sends the player back to (port 0 = any free port).
     std::string facebookRedirectUrl = "http://127.0.0.1:0/facebook-callback";
     // Permissions the login asks for (comma-separated, as the service names them); empty = none.

@@ -14,7 +14,10 @@ bool debugOutput() { return g_debug; }
 void logLine(const std::string& line) {
     if (g_debug) std::fprintf(stderr, "%s\n", line.c_str());
 }
-void notice(const std::string& line) { std::fprintf(stderr, "Harmolin: %s\n", line.c_str()); }
+void notice(const std::string& line) {
+    if (g_debug) std::fprintf(stderr, "Harmolin: %s\n", line.c_str());
+}
+void commandLineError(const std::string& line) { std::fprintf(stderr, "harmolin: %s\n", line.c_str()); }
 
 namespace {
 std::mutex g_toldMutex;
@@ -26,6 +29,15 @@ void tellPlayer(const std::string& text) {
     {
         std::lock_guard<std::mutex> lock(g_toldMutex);
         if (!g_told.insert(text).second) return;
+        g_pending.push_back(text);
+    }
+    notice(text);
+}
+
+void tellPlayerAgain(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> lock(g_toldMutex);
+        g_told.insert(text);
         g_pending.push_back(text);
     }
     notice(text);

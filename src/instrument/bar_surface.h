@@ -30,6 +30,15 @@ inline constexpr int kListenInput = 3;   // strikes the listener heard
 // A MIDI input port, by the number the MIDI service gives it (MidiMessage::port).
 inline constexpr int midiInput(int port) { return 100 + port; }
 
+// Bars struck together that the Coach listened to (a controller's notes with Listen on, or a
+// chord the microphone heard): the keyboard lights and names them as the chord map does,
+// instead of playing the picker's chord on a bar.
+struct BarStrike {
+    std::vector<int> bars;      // 1..37, ascending: every bar of the strike so far
+    std::vector<int> sounding;  // 1..37: the bars to sound now, alone, as played (a controller's
+                                // new note); a heard strike sounds by itself and has none
+};
+
 // One playing event. bar 0 is "off the keyboard": ended or cancelled there is the screen-wide
 // release; began or moved there does nothing.
 struct BarEvent {
@@ -41,6 +50,9 @@ struct BarEvent {
     // A finger's height (content units), where the Coach puts mallet 1 of a single note; other
     // inputs leave it empty and mallet 1 goes to the middle of the bar.
     std::optional<double> touchY;
+    // A strike: phase Began, bar its lowest bar. It holds no touch (nothing ends it); the next
+    // strike or touch takes the keyboard over.
+    std::optional<BarStrike> strike;
 };
 using BarEventSink = std::function<void(const BarEvent&)>;
 

@@ -1,6 +1,7 @@
 #include "keyboard/coach_scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "looks/button_styles.h"
 #include "state/context.h"
@@ -11,6 +12,10 @@
 #include "core/store.h"
 #include "state/settings.h"
 #include "keyboard/coach_settings.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "listening/heard_strikes.h"
+#include "platform/ui/frame_loop.h"
 #include "rotator/presets.h"
 #include "screens/sharing/sharing.h"
 #include "state/scene_ids.h"
@@ -31,6 +36,15 @@ TextStyle lineStyle(float size, Color c) {
     return s;
 }
 }  // namespace
+
+// A label wider than its button is drawn smaller until it fits.
+static void fitLabel(Button* b, float width) {
+    Text* t = b ? b->labelText() : nullptr;
+    if (!t) return;
+    constexpr float kSize = 24, kMargin = 10;
+    t->setFontSize(kSize);
+    if (t->width() > width - kMargin) t->setFontSize(std::max(12.0f, std::floor(kSize * (width - kMargin) / t->width())));
+}
 
 CoachScene::CoachScene() = default;
 CoachScene::~CoachScene() = default;
@@ -57,34 +71,66 @@ void CoachScene::create(const SceneParams&) {
     holdIndicator_->setName("coach.holdIndicator");
     holdIndicator_->setVisible(false);
 
-    // The controls along the top, left to right, spread over the room the social buttons leave.
-    const float widths[] = {100, 150, 40, 170, 170, 170, 70, 110};
+    // The controls along the top, left to right, spread over the room the social buttons leave;
+    // on the narrowest screens (1200 units wide) they narrow together to fit.
+    float widths[] = {100, 150, 40, 170, 170, 170, 70, 110, 110};
+    constexpr int kControls = sizeof widths / sizeof widths[0];
+    constexpr float kMinGap = 4;
     float used = 0;
     for (float w : widths) used += w;
     const float socialLeft = W - 90 - kSocialSize / 2;
-    const float gap = std::clamp((socialLeft - kBackLeft - used) / 8.0f, 4.0f, 20.0f);
+    const float room = socialLeft - kBackLeft - kMinGap;
+    if (used + kMinGap * (kControls - 1) > room) {
+        const float scale = (room - kMinGap * (kControls - 1)) / used;
+        for (float& w : widths) w = std::floor(w * scale);
+        used = 0;
+        for (float w : widths) used += w;
+    }
+    const float gap = std::clamp((room - used) / (kControls - 1), kMinGap, 20.0f);
     float x = kBackLeft;
-    auto next = [&](float w) {
+    int slot = 0;
+    auto next = [&](float& w) {
+        w = widths[slot++];
         float left = x;
         x += w + gap;
         return left;
     };
+    float w = 0;
 
-    view().add<Button>(buttonStyles(app).back, "coach.back", text("Back", lang), next(100) + 50,
-                       kControlTop + kControlH / 2, 100, kControlH, [this](Button&) { pressBack(); });
-    malletsBtn_ = addControl("coach.mallets", "Mallets ON", next(150), 150, [this] { pressMallets(); });
-    flatsBtn_ = addControl("coach.flats", "#", next(40), 40, [this] { pressFlats(); });
+    float left = next(w);
+    Button* back = view().add<Button>(buttonStyles(app).back, "coach.back", text("Back", lang), left + w / 2,
+                                      kControlTop + kControlH / 2, w, kControlH, [this](Button&) { pressBack(); });
+    fitLabel(back, w);
+    left = next(w);
+    malletsBtn_ = addControl("coach.mallets", "Mallets ON", left, w, [this] { pressMallets(); });
+    left = next(w);
+    flatsBtn_ = addControl("coach.flats", "#", left, w, [this] { pressFlats(); });
     static const char* pickerNames[] = {"coach.families", "coach.types", "coach.disp"};
     for (int c = 1; c <= 3; ++c) {
+        left = next(w);
         pickerBtns_[static_cast<size_t>(c - 1)] =
-            addControl(pickerNames[c - 1], "", next(170), 170, [this, c] { panel_->pressPicker(c); });
+            addControl(pickerNames[c - 1], "", left, w, [this, c] { panel_->pressPicker(c); });
     }
     {
-        Button* r = addControl("coach.rotator", "R", next(70), 70, [this] { pressRotator(); });
+        left = next(w);
+        Button* r = addControl("coach.rotator", "R", left, w, [this] { pressRotator(); });
         r->setLabelColors(kGold, Color{0, 0, 0, 1});
         if (Text* t = r->labelText()) t->setFontSize(40);
     }
-    holdBtn_ = addControl("coach.hold", "Hold", next(110), 110, [this] { pressHold(); });
+    left = next(w);
+    holdBtn_ = addControl("coach.hold", "Hold", left, w, [this] { pressHold(); });
+    left = next(w);
+    listenBtn_ = addControl("coach.listen", "Listen ON", left, w, [this] { pressListen(); });
+    // The microphone's level, under the Listen button while there is a microphone to hear.
+    meterX_ = left;
+    meterW_ = w;
+    meterBack_ = view().addRect(left + w / 2, kControlTop + kControlH + 6, w, 6, Color{0.25f, 0.25f, 0.25f, 1});
+    meterBack_->setName("coach.micLevel");
+    meterFill_ = view().addRect(left, kControlTop + kControlH + 6, 1, 6, Color{0.3f, 0.9f, 0.3f, 1});
+    meterFill_->setAnchor(0, 0.5f);
+    meterFill_->setName("coach.micLevelFill");
+    meterBack_->setVisible(false);
+    meterFill_->setVisible(false);
     const float cy = kControlTop + kControlH / 2;
     view().add<ImageButton>("coach.twitter", app.twDef, app.twOver, W - 90, cy, kSocialSize,
                             kSocialSize, [this](Button&) { pressShare(1); });
@@ -106,6 +152,7 @@ void CoachScene::show(ScenePhase phase, const SceneParams&) {
     }
     scenes().removeScene(scene::kMenu);
     scenes().removeScene(scene::kRotator);
+    shown_ = true;
     loadSettings();
     // The keys and the controller play the stored chord from their first note, as the bars do
     // once the fade-in is over.
@@ -116,10 +163,13 @@ void CoachScene::hide(ScenePhase phase) {
     if (phase == ScenePhase::Will) {
         panel_->stopListening();
         sources_->stop();
+        shown_ = false;
+        stopMic();
     }
 }
 
 void CoachScene::destroy() {
+    stopMic();
     // Quitting over the Rotator settings keeps the chosen preset as closing them does.
     if (ctx().store && ctx().myapp && scenes().overlayId() == scene::kRotator) storePresetsOnClose(*ctx().myapp, *ctx().store);
     sources_.reset();
@@ -136,6 +186,7 @@ void CoachScene::loadSettings() {
     }
     mallets_ = loaded.mallets;
     flats_ = loaded.flats;
+    if (ctx().store) listen_ = readSwitch(*ctx().store, "isListen");
     holdButton_ = loaded.hold;
     hold_ = holdButton_ || pedalDown_;
     panel_->setSelection(loaded.family, loaded.type, loaded.disposition);
@@ -146,6 +197,7 @@ void CoachScene::loadSettings() {
     panel_->setBottomLine(coachOpeningLine(loaded, app, app.language));
     syncSwitches();
     pushInputs();
+    applyListen();
 }
 
 void CoachScene::pushInputs() {
@@ -153,10 +205,86 @@ void CoachScene::pushInputs() {
 }
 
 void CoachScene::syncSwitches() {
-    if (holdBtn_) holdBtn_->setLabel(hold_ ? "Hold ON" : "Hold");
+    auto label = [](Button* b, const char* text) {
+        if (!b) return;
+        b->setLabel(text);
+        fitLabel(b, b->width());
+    };
+    label(holdBtn_, hold_ ? "Hold ON" : "Hold");
     if (holdIndicator_) holdIndicator_->setVisible(hold_);
-    if (malletsBtn_) malletsBtn_->setLabel(mallets_ ? "Mallets ON" : "Mallets Off");
-    if (flatsBtn_) flatsBtn_->setLabel(flats_ ? "b" : "#");
+    label(malletsBtn_, mallets_ ? "Mallets ON" : "Mallets Off");
+    label(flatsBtn_, flats_ ? "b" : "#");
+    label(listenBtn_, listen_ ? "Listen ON" : "Listen");
+}
+
+void CoachScene::pressListen() {
+    listen_ = !listen_;
+    syncSwitches();
+    applyListen();
+    if (ctx().store) writeSwitch(*ctx().store, "isListen", listen_);
+}
+
+void CoachScene::applyListen() {
+    if (sources_) sources_->setListening(listen_);
+    if (listen_ && shown_) startMic();
+    else stopMic();
+}
+
+void CoachScene::startMic() {
+    HeardStrikes* mic = ctx().mic;
+    auto noMicrophone = [&](const std::string& why) {
+        bool& told = ctx().myapp->toldNoMicrophone;
+        if (told) return;
+        told = true;
+        notice("no microphone: " + why);
+        tellPlayer(text("NoMicrophone", ctx().myapp->language));
+    };
+    if (!mic) return;  // none chosen: the controllers alone are heard
+    if (mic->active()) return;
+    std::string why;
+    if (!mic->start(ctx().myapp->kbdType, why)) {
+        noMicrophone(why);
+        return;
+    }
+    mic->onStrike = [this](const Strike& s) { strikeHeard(s); };
+    if (ctx().frames && frameListener_ == 0) frameListener_ = ctx().frames->addFrameListener([this](double) { showLevel(); });
+    meterBack_->setVisible(true);
+    meterFill_->setVisible(true);
+    showLevel();
+}
+
+void CoachScene::stopMic() {
+    if (frameListener_ != 0 && ctx().frames) ctx().frames->removeFrameListener(frameListener_);
+    frameListener_ = 0;
+    if (meterBack_) meterBack_->setVisible(false);
+    if (meterFill_) meterFill_->setVisible(false);
+    HeardStrikes* mic = ctx().mic;
+    if (!mic || !mic->active()) return;
+    mic->stop();
+    mic->onStrike = nullptr;
+}
+
+void CoachScene::strikeHeard(const Strike& s) {
+    if (!listen_ || s.notes.empty() || !panel_) return;
+    BarEvent e;
+    e.bar = s.notes.front() - kMidiBase;
+    e.phase = TouchPhase::Began;
+    e.timeMs = s.timeMs;
+    e.velocity = s.level;
+    e.source = kListenInput;
+    BarStrike strike;
+    for (int n : s.notes) strike.bars.push_back(n - kMidiBase);
+    e.strike = std::move(strike);
+    // Through the sources: nothing is shown while the Rotator settings mute the keyboard.
+    if (sources_) sources_->play(e);
+}
+
+// -60 dB of full scale and below shows empty, 0 dB full.
+void CoachScene::showLevel() {
+    HeardStrikes* mic = ctx().mic;
+    if (!mic || !meterFill_) return;
+    const float fraction = std::clamp((mic->levelDb() + 60.0f) / 60.0f, 0.0f, 1.0f);
+    meterFill_->setSize(std::max(1.0f, fraction * meterW_), 6);
 }
 
 const std::string& CoachScene::selectionLine() const { return panel_->bottomLine()->text(); }

@@ -32,6 +32,9 @@ public:
 
     // The switches and buttons, as the player presses them.
     void pressHold();
+    // Listen: a controller's notes and the microphone's strikes are named as the chord map
+    // names them. Stored at each press.
+    void pressListen();
     // The sustain pedal holds while it is down; lifted, Hold is the Hold button's choice
     // again. Only the button's choice is stored.
     void pedalHold(bool down);
@@ -45,6 +48,7 @@ public:
     void loadSettings();
 
     bool hold() const { return hold_; }
+    bool listen() const { return listen_; }
     bool mallets() const { return mallets_; }
     bool flats() const { return flats_; }
     KeyboardPanel* panel() const { return panel_.get(); }
@@ -57,11 +61,24 @@ private:
     Button* addControl(const std::string& name, const std::string& label, float left, float width,
                        std::function<void()> action);
     void syncSwitches();
+    // Listening follows the switch: the controller's notes become strikes; the microphone, when
+    // there is one, is listened to while the Coach is shown.
+    void applyListen();
+    void startMic();
+    void stopMic();
+    void strikeHeard(const Strike& s);
+    void showLevel();
     void pushInputs();
     // Hold as the button and the pedal make it; clear: a Hold turned off lets the chord go.
     void applyHold(bool clear);
 
-    bool hold_ = false, mallets_ = true, flats_ = false;
+    bool hold_ = false, mallets_ = true, flats_ = false, listen_ = false;
+    bool shown_ = false;
+    Button* listenBtn_ = nullptr;
+    Rect* meterBack_ = nullptr;
+    Rect* meterFill_ = nullptr;
+    float meterX_ = 0, meterW_ = 0;
+    int frameListener_ = 0;
     bool holdButton_ = false, pedalDown_ = false;
     std::unique_ptr<KeyboardPanel> panel_;
     std::unique_ptr<PlaySources> sources_;

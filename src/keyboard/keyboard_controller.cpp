@@ -246,6 +246,8 @@ void KeyboardController::setNotesLine(const std::string& text) {
 void KeyboardController::clearLines() {
     chordLine_.clear();
     notesLine_.clear();
+    nearestLine_.clear();
+    heard_.reset();
     changed();
 }
 
@@ -262,6 +264,8 @@ void KeyboardController::clearLit(int b) {
         unlightRaw(n);
         n = 0;
     }
+    for (int n : struckLit_) unlightRaw(n);
+    struckLit_.clear();
     if (malletsOn()) hideAllMallets();
     changed();
 }
@@ -336,6 +340,8 @@ void KeyboardController::playVoicing(int t) {
 }
 
 void KeyboardController::darkenNote() {
+    for (int n : struckLit_) unlightRaw(n);
+    struckLit_.clear();
     unlightRaw(current_);
     for (int v : rotor_.lastVoices()) unlightRaw(v);
     rotor_.forgetVoices();
@@ -355,7 +361,9 @@ void KeyboardController::play(const BarEvent& in) {
     event_ = &in;
     eventMs_ = in.timeMs;
     gain_ = gainOf(in.velocity);
-    if (in.bar != 0) {
+    if (in.strike) {
+        showStrike(in);
+    } else if (in.bar != 0) {
         touchOnBar(in);
     } else if (in.phase == TouchPhase::Ended || in.phase == TouchPhase::Cancelled) {
         // Off the keyboard: the screen-wide release, unless another input holds the keyboard.
@@ -385,7 +393,11 @@ void KeyboardController::touchOnBar(const BarEvent& in) {
         // its touch ends, and that end will now change nothing.
         const bool held = played_ != 0;
         letGo(NoteEnd::Lifted);
-        if (held && mode_ == KeyboardMode::Coach) clearLit(current_);
+        // So does a strike shown: it holds no touch.
+        if ((held || strikeShown_) && mode_ == KeyboardMode::Coach) clearLit(current_);
+        strikeShown_ = false;
+        heard_.reset();
+        nearestLine_.clear();
         owner_ = s;
         me = Touch{t, false, false};
         dispatch(in, TouchPhase::Began, me);
@@ -476,6 +488,101 @@ void KeyboardController::coachEvent(const BarEvent& in, TouchPhase phase, Touch&
         }
         break;
     }
+}
+
+// A strike listened to takes the keyboard over: what was lit goes dark, its new notes sound
+// alone, as played, and the keyboard shows the chord-map entry it sounds (lit as its voicing,
+// named, its mallets placed), or else its notes and the nearest entry. It stays shown until
+// the next strike or touch. A strike that grows note by note keeps its earlier notes sounding.
+void KeyboardController::showStrike(const BarEvent& in) {
+    const BarStrike& s = *in.strike;
+    std::vector<int> bars;
+    for (int b : s.bars)
+        if (isBar(b) && std::find(bars.begin(), bars.end(), b) == bars.end()) bars.push_back(b);
+    std::sort(bars.begin(), bars.end());
+    if (bars.empty()) return;
+    for (auto& [source, touch] : touches_) touch.displaced = true;
+    owner_ = 0;
+    letGo(NoteEnd::Lifted);
+    strikeShown_ = true;
+    // Darkened: what the last touch or strike lit, except the bars struck now.
+    std::vector<int> lit = struckLit_;
+    lit.push_back(current_);
+    for (int n : chordNotes_) lit.push_back(n);
+    for (int v : rotor_.lastVoices()) lit.push_back(v);
+    rotor_.forgetVoices();
+    for (int b : lit) {
+        if (!isBar(b)) continue;
+        if (std::find(bars.begin(), bars.end(), b) != bars.end()) lights_[idx(b)].reset();
+        else unlightRaw(b);
+    }
+    struckLit_.clear();
+    chordNotes_ = {};
+    current_ = 0;
+    if (malletsOn()) hideAllMallets();
+    std::vector<int> sounding;
+    for (int b : s.sounding)
+        if (isBar(b)) sounding.push_back(b);
+    if (!sounding.empty()) soundBars(sounding, SoundCue{});
+    std::vector<int> notes;
+    for (int b : bars) notes.push_back(kMidiBase + b);
+    const Recognition r = recognise(notes);
+    const std::string& lang = look_.language;
+    nearestLine_.clear();
+    if (const ChordEntry* e = r.best()) {
+        heard_ = *e;
+        const Voicing v = entryVoicing(*e);
+        current_ = e->bar;
+        lightBar(e->bar, kTouchColor);
+        for (size_t k = 0; k < chordNotes_.size(); ++k) {
+            chordNotes_[k] = v.slots[k];
+            if (v.slots[k] != 0) lightBar(v.slots[k], kGold);
+        }
+        const Disposition* d = map().disposition(e->family, e->type, e->disposition);
+        malletOneFor(d ? d->intervals : std::vector<int>{});
+        if (malletsOn() && d) mallets_ = fromModel(placeMallets(toModel(mallets_), geom_->g, v));
+        setChordLine(entryNameLine(*e, map(), flatsOn()));
+        setNotesLine(hm::notesLine(v, lang, flatsOn()));
+        return;
+    }
+    heard_.reset();
+    current_ = bars.front();
+    lightBar(current_, kTouchColor);
+    std::string names;
+    for (int b : bars) {
+        if (b != current_) {
+            struckLit_.push_back(b);
+            lightBar(b, kGold);
+        }
+        names += (names.empty() ? "" : " - ") + noteName(kMidiBase + b, lang, flatsOn());
+    }
+    if (bars.size() == 1) {
+        setChordLine(singleNoteLine(current_, lang, flatsOn()));
+    } else {
+        setChordLine(text("NotInMap", lang));
+        nearestLine_ = nearestText(r);
+    }
+    setNotesLine(names);
+}
+
+// "nearest: D Minor 7 Chord 1, C# for C": the entry's name with single blanks, then each
+// note played for another, played and not wanted ("with E"), wanted and not played ("without E").
+std::string KeyboardController::nearestText(const Recognition& r) const {
+    if (!r.nearest) return "";
+    const std::string& lang = look_.language;
+    const ChordEntry& e = *r.nearest;
+    const ChordType* t = map().type(e.family, e.type);
+    const Disposition* d = map().disposition(e.family, e.type, e.disposition);
+    if (!t || !d) return "";
+    std::string out = text("Nearest", lang) + hm::bar(e.bar).name(lang, flatsOn()) + " " + t->name + " " + d->name;
+    auto name = [&](int midi) { return noteName(midi, lang, flatsOn()); };
+    for (const NoteChange& c : r.changes) {
+        out += ", ";
+        if (c.played && c.wanted) out += name(c.played) + text("NoteFor", lang) + name(c.wanted);
+        else if (c.played) out += text("NoteWith", lang) + name(c.played);
+        else out += text("NoteWithout", lang) + name(c.wanted);
+    }
+    return out;
 }
 
 void KeyboardController::soundByFamily(int t, const BarEvent& in) {

@@ -6,7 +6,8 @@
 // what sounded every note it sounds, from its start until it goes dark.
 // Each input (the pointer, the computer keys, each MIDI port, the listener) keeps its own
 // touch: a touch that begins while another holds a note takes the keyboard over, and the
-// touch it took over then ends without changing what the keyboard shows.
+// touch it took over then ends without changing what the keyboard shows. A strike (the Coach
+// listening) takes the keyboard over too, and holds no touch.
 // The Coach's keyboard and the Sequencer's differ (KeyboardMode): the Sequencer's has sharp
 // names only, no mallets, no Hold, its own chord name line, and its screen-wide release also
 // darkens what the score player lit (onReleaseOff).
@@ -29,6 +30,7 @@
 #include "instrument/bar_surface.h"
 #include "instrument/instruments.h"
 #include "instrument/sounded.h"
+#include "listening/recognition.h"
 #include "platform/audio/audio.h"
 #include "rotator/generator.h"
 
@@ -105,6 +107,12 @@ public:
     // The one entry for every way of playing (touches, MIDI notes, computer keys, heard
     // strikes), each event from its own input (BarEvent::source).
     void play(const BarEvent& event);
+    // The chord-map entry the last strike sounds exactly, if any (forgotten when a touch plays
+    // or the lines are cleared).
+    const std::optional<ChordEntry>& heardEntry() const { return heard_; }
+    // Under the notes line, for a strike the chord map has no entry for: the nearest one and the
+    // notes that differ ("nearest: D Minor 7 Chord 1, C# for C"); else empty.
+    const std::string& nearestLine() const { return nearestLine_; }
 
     // Where the notes it sounds are told (null: nowhere), and the clock that stamps what
     // happens outside a playing event. Both must outlive the controller or be unset first.
@@ -185,6 +193,8 @@ private:
     void soundByFamily(int t, const BarEvent& in);
     void playVoicing(int t);
     void singleNote(int t, const BarEvent& in);
+    void showStrike(const BarEvent& in);
+    std::string nearestText(const Recognition& r) const;
     void rotorTouch(int t);
     void malletOneFor(const std::vector<int>& L);
     // Unlights the current bar, the chord notes and the Rotator's voices, and forgets them.
@@ -216,7 +226,10 @@ private:
     int current_ = 0;
     std::array<int, 4> chordNotes_{};
     std::array<MalletState, 4> mallets_{};
-    std::string chordLine_, notesLine_;
+    std::string chordLine_, notesLine_, nearestLine_;
+    std::optional<ChordEntry> heard_;
+    std::vector<int> struckLit_;  // bars a strike lit that are neither the current bar nor chord notes
+    bool strikeShown_ = false;    // the keyboard shows a strike (until a touch takes it over)
     RotatorGenerator rotor_;
     // The inputs' touches, and the input whose touch holds the keyboard (0 = none).
     std::map<int, Touch> touches_;

@@ -38,6 +38,8 @@ KeyboardPanelOptions coachPanelOptions(const LookState& look, float W, float H) 
     const float bottom = look.device == "iPad" ? 150 : 120;
     o.bottomLine = line("coach.selectionLine", text("Touch2", look.language), W / 2, H - bottom,
                         "system", 34, kGold);
+    o.nearestLine = line("coach.nearestLine", "", W / 2, 0.1f * H + 72, "system", 24, Color{0.85f, 0.85f, 0.85f, 1});
+    o.nearestLine.maxWidth = W - 40;
     return o;
 }
 
@@ -101,6 +103,7 @@ KeyboardPanel::KeyboardPanel(Scene& scene, KeyboardPanelOptions options)
     chordLine_ = addLine(opts_.chordLine);
     notesLine_ = addLine(opts_.notesLine);
     bottomLine_ = addLine(opts_.bottomLine);
+    if (!opts_.nearestLine.name.empty()) nearestLine_ = addLine(opts_.nearestLine);
 
     Group* popupLayer = root.addGroup();
     popupLayer->setName(opts_.popupLayerName);
@@ -141,6 +144,16 @@ void KeyboardPanel::fit(Text* t, const PanelLine& line) {
 double KeyboardPanel::now() const {
     const Clock* c = scene_.ctx().clock;
     return c ? c->nowMs() : 0;
+}
+
+void KeyboardPanel::play(const BarEvent& event) {
+    kbd_->play(event);
+    if (!event.strike || picker_->isOpen()) return;
+    if (const auto& e = kbd_->heardEntry()) {
+        picker_->set(e->family, e->type, e->disposition);
+        pushSelection();
+        setBottomLine(picker_->selectionLine(), opts_.pickerLineColor);
+    }
 }
 
 void KeyboardPanel::startListening() {
@@ -217,6 +230,10 @@ void KeyboardPanel::sync() {
     fit(chordLine_, opts_.chordLine);
     notesLine_->setText(kbd_->notesLine());
     fit(notesLine_, opts_.notesLine);
+    if (nearestLine_) {
+        nearestLine_->setText(kbd_->nearestLine());
+        fit(nearestLine_, opts_.nearestLine);
+    }
 }
 
 }  // namespace hm

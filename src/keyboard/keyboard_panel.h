@@ -38,6 +38,9 @@ struct KeyboardPanelOptions {
     std::string malletsName;     // the group of the four mallets; empty = no mallets
     std::string popupLayerName;  // the picker's popup layer
     PanelLine chordLine, notesLine, bottomLine;
+    // Under the notes line: what the Coach says of a strike the chord map has no entry for
+    // (the nearest entry); no name: no such line.
+    PanelLine nearestLine;
     PickerKeys pickerKeys;
     std::string pickerSeparator = "   ";  // in the bottom line after a picker change
     std::optional<Color> pickerLineColor;  // the bottom line's colour after a picker change
@@ -71,8 +74,9 @@ public:
     // The playing entry: every way of playing (a touch on the bars, which the view brings
     // here, the computer keys and the MIDI controllers through PlaySources, the listener's
     // heard strikes) is one BarEvent, from its own input (BarEvent::source), each input with
-    // its own touch.
-    void play(const BarEvent& event) { kbd_->play(event); }
+    // its own touch. A strike that sounds a chord-map entry makes the picker follow it (unless
+    // its popup is open), so the next touch plays it.
+    void play(const BarEvent& event);
     // The stream the keyboard tells what sounded: the app's (AppContext::sounded), or the
     // panel's own when the app has none. The Sequencer's recorder reads it.
     SoundStream& sounded() { return *stream_; }
@@ -102,6 +106,7 @@ public:
     Text* chordLine() const { return chordLine_; }
     Text* notesLine() const { return notesLine_; }
     Text* bottomLine() const { return bottomLine_; }
+    Text* nearestLine() const { return nearestLine_; }
     void setBottomLine(const std::string& text, std::optional<Color> color = {});
 
     KeyboardController& keyboard() { return *kbd_; }
@@ -127,6 +132,7 @@ private:
     Text* chordLine_ = nullptr;
     Text* notesLine_ = nullptr;
     Text* bottomLine_ = nullptr;
+    Text* nearestLine_ = nullptr;
     int releaseListener_ = 0;
     bool disposed_ = false;
 };

@@ -17,6 +17,7 @@ PlaySources::PlaySources(KeyboardPanel& panel, Display& display, const AppContex
             [this](bool down, double) {
                 if (hooks_.pedal) hooks_.pedal(down);
             }),
+      strikes_(nullptr),
       keys_([this](const BarEvent& e) { play(e); }) {
     if (hooks_.play) keys_.onPlay = hooks_.play;
 }
@@ -38,6 +39,7 @@ void PlaySources::stop() {
     if (hub_) hub_->remove(hubListener_);
     hubListener_ = 0;
     letGoAll(now());
+    strikes_.reset();
 }
 
 void PlaySources::setNotesMuted(bool muted) {
@@ -63,9 +65,56 @@ void PlaySources::letGoAll(double timeMs) {
     }
 }
 
-void PlaySources::midi(const MidiMessage& m) { midi_.message(m); }
+void PlaySources::setListening(bool on) {
+    if (on == listening_) return;
+    // What the controllers hold as a touch lets go first; listening off forgets what it held.
+    if (on) midi_.releaseAll(now());
+    else strikes_.reset();
+    listening_ = on;
+}
 
-void PlaySources::midiGone(int port, double timeMs) { midi_.portGone(port, timeMs); }
+void PlaySources::midi(const MidiMessage& m) {
+    if (listening_) listenTo(m);
+    else midi_.message(m);
+}
+
+void PlaySources::listenTo(const MidiMessage& m) {
+    const int note = m.data1;
+    switch (m.kind()) {
+    case kNoteOn:
+        if (m.data2 == 0) {
+            strikes_.noteOff(note, m.timeMs);
+        } else if (note >= kLowestNote && note <= kHighestNote && !muted_) {
+            strikes_.noteOn(note, m.data2, m.timeMs);
+            const Strike& s = strikes_.current();
+            BarEvent e;
+            e.bar = barOfNote(s.notes.front());
+            e.phase = TouchPhase::Began;
+            e.timeMs = m.timeMs;
+            e.velocity = velocityLevel(m.data2);
+            e.source = hm::midiInput(m.port);
+            BarStrike strike;
+            for (int n : s.notes) strike.bars.push_back(barOfNote(n));
+            strike.sounding = {barOfNote(note)};
+            e.strike = std::move(strike);
+            play(e);
+        }
+        break;
+    case kNoteOff: strikes_.noteOff(note, m.timeMs); break;
+    case kControlChange:
+        // The pedal is Hold still; all notes off lets go of what is held.
+        if (m.data1 == 123 || m.data1 == 120) strikes_.reset();
+        else midi_.message(m);
+        break;
+    default: break;
+    }
+}
+
+void PlaySources::midiGone(int port, double timeMs) {
+    midi_.portGone(port, timeMs);
+    // Its notes are held no longer.
+    if (listening_) strikes_.reset();
+}
 
 bool PlaySources::key(const KeyEvent& e) {
     // Typing into a text field never plays; a key lifted there still lets its bar go.
@@ -83,7 +132,8 @@ void PlaySources::play(const BarEvent& e) {
         if (down_.erase(e.source) == 0 && muted_) return;
     } else {
         if (muted_) return;
-        if (e.bar != 0) down_[e.source] = e.bar;
+        // A strike holds nothing.
+        if (e.bar != 0 && !e.strike) down_[e.source] = e.bar;
     }
     panel_.play(e);
 }

@@ -3,6 +3,7 @@
 // entry: a MIDI controller's notes (with their velocity and their own time; each port with its
 // own touch), its sustain pedal, and the computer keyboard's keys; and the entry for other
 // inputs (the listener's heard strikes). A controller that goes away lets go of what it held.
+// With listening on, the controllers' notes become strikes instead.
 // A screen makes one when it is created and starts it while it is shown; while an overlay
 // that edits what the keyboard plays is open over it (the Rotator settings), it mutes them.
 #include <functional>
@@ -11,6 +12,8 @@
 
 #include "keyboard/computer_keys.h"
 #include "keyboard/keyboard_panel.h"
+#include "listening/strikes.h"
+#include "listening/strikes.h"
 #include "midi/midi_input.h"
 
 namespace hm {
@@ -43,6 +46,12 @@ public:
     // PLAY and the pedal still Hold.
     void setNotesMuted(bool muted);
     bool notesMuted() const { return muted_; }
+    // Listening (the Coach's Listen): a controller's notes are no touches but strikes, each
+    // note sounding alone as played; notes struck within 40 ms of each other are one strike,
+    // shown as the chord map names it. The pedal and the computer keys play as before.
+    void setListening(bool on);
+    bool listening() const { return listening_; }
+    const MidiStrikes& strikes() const { return strikes_; }
 
     // The playing entry, as the sources reach it (tests feed it directly too).
     void midi(const MidiMessage& m);
@@ -59,6 +68,7 @@ public:
 
 private:
     void letGoAll(double timeMs);
+    void listenTo(const MidiMessage& m);
     double now() const;
 
     KeyboardPanel& panel_;
@@ -67,6 +77,8 @@ private:
     MidiInputHub* hub_;
     PlaySourceHooks hooks_;
     MidiNoteInput midi_;
+    MidiStrikes strikes_;
+    bool listening_ = false;
     ComputerKeys keys_;
     // The inputs holding a bar through here, each with the bar it is on.
     std::map<int, int> down_;

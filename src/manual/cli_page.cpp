@@ -11,9 +11,10 @@ Page cliPage() {
 
     p.sections.push_back({"Description",
                           {{"", "Plain-text views of Harmolin's chord map, voicings, the Rotator and MIDI files, "
-                                "one item per line, and offline rendering of a MIDI file with Harmolin's own "
-                                "samples. BAR is 1..37 (1 is the low F, MIDI 53); FAMILY, TYPE, DISP and PRESET "
-                                "are 1-based, as in the picker."}}});
+                                "one item per line, offline rendering of a MIDI file with Harmolin's own "
+                                "samples, and the chords heard in a recording of a vibraphone or marimba. BAR "
+                                "is 1..37 (1 is the low F, MIDI 53); FAMILY, TYPE, DISP and PRESET are 1-based, "
+                                "as in the picker."}}});
     p.sections.push_back(
         {"Commands",
          {{"chords", "every family, chord type, disposition and its intervals, in the picker's order"},
@@ -26,6 +27,11 @@ Page cliPage() {
            "renders the file offline with Harmolin's samples to OUT.wav (RF64 beyond 4 GB), .flac, .ogg "
            "(Vorbis) or .mp3. A render replaces OUT only once it is complete; Ctrl-C stops it and leaves OUT "
            "as it was"},
+          {"audio devices", "the capture devices (microphones) the Coach can listen to: \"in NAME\""},
+          {"listen FILE [--instrument 1|2|3] [--lang en|it] [--flats]",
+           "the strikes heard in a sound file libsndfile reads, one a line: the onset in seconds, a tab, the "
+           "MIDI notes struck, a tab, the chord name line of the chord map's best entry for them, or \"-\". "
+           "--instrument: the instrument heard (by default the gold vibraphone)"},
           {"chart voice CHART [OPTION]...",
            "voices a chart with the least mallet travel: one line per chord, the symbol, the chord line, the "
            "MIDI notes and the travel from the chord before (in natural bars). CHART is the chart's text "
@@ -47,7 +53,8 @@ Page cliPage() {
                            {"--click", "the metronome's click too"},
                            {"--loops N", "plays the piece N times over (at most 10000)"},
                            {"--instrument 1|2|3", "the silver vibraphone (the default), the gold vibraphone or the "
-                                                  "marimba"}}});
+                                                  "marimba (listen too: there the gold vibraphone is the "
+                                                  "default)"}}});
     p.sections.push_back({"Chart options",
                           {{"--start BAR:FAMILY:TYPE:DISP", "chart voice: the first chord's voicing"},
                            {"--melody", "chart voice: keep the top notes the chart gives (Cmaj7@E5)"},

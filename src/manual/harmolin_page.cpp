@@ -43,6 +43,11 @@ Page harmolinPage() {
                            {"--midi-drums", "send the click and the drums too, on channel 10 (--no-midi-drums: not); "
                                             "the MIDI choices are remembered for the next runs"},
                            {"--no-midi", "no MIDI at all"},
+                           {"--audio-in NAME", "the microphone the Coach listens to with Listen on: a capture "
+                                               "device by its name or a part of it (\"default\": the system's, "
+                                               "\"none\": no microphone), remembered for the next runs; with "
+                                               "--headless, a sound file played in as that microphone on the "
+                                               "virtual clock"},
                            {"--debug", "print diagnostic output on the console"},
                            {"--version", "print the version"},
                            {"--help", "print this manual"}}});
@@ -64,7 +69,9 @@ Page harmolinPage() {
                   {"", "In a video tutorial: Space plays and pauses, Left and Right go back and on 5 seconds, Up "
                        "and Down change the volume, Escape closes. Keys never play while a text field has the "
                        "focus. A MIDI controller's notes F3 to F6 (53 to 89) play the bars; its sustain pedal is "
-                       "the Coach's Hold."}},
+                       "the Coach's Hold. With the Coach's Listen on, a controller's notes sound alone, as "
+                       "played, and the notes struck within 40 ms of each other (or a chord the microphone "
+                       "hears) are named as the chord map names them."}},
                  true};
     p.sections.push_back(keys);
 

@@ -53,6 +53,12 @@ SaveOutcome saveMidiFile(SaveContext& ctx, const std::string& name) {
     std::error_code ec;
     std::filesystem::create_directories(ctx.folders.documentsDir, ec);
     const std::string path = ctx.folders.document(out.fileName);
+    if (isReadOnlyFile(path)) {
+        // The player made it read-only: it stays as it is, and the take stays unsaved.
+        out.result = SaveResult::Failed;
+        out.status = StatusMessage{"MIDI File " + out.fileName + " is read-only: NOT SAVED!", kStatusRed};
+        return out;
+    }
     if (!writeFileAtomically(path, writeSmf(toWrite))) {
         // The score stays unsaved, so the player can try again (another name, freed space).
         out.result = SaveResult::Failed;

@@ -17,6 +17,7 @@ class TwitterClient;
 class FacebookClient;
 class MidiService;
 class MidiInputHub;
+class HeardStrikes;
 class MidiOut;
 class SoundStream;
 
@@ -39,6 +40,9 @@ struct AppContext {
     MidiService* midi = nullptr;
     MidiInputHub* midiIn = nullptr;
     MidiOut* midiOut = nullptr;
+    // The microphone the Coach listens to with Listen on (the capture device, or a recording in
+    // headless runs). Null when there is no microphone to listen to.
+    HeardStrikes* mic = nullptr;
     // The social clients. `twitter` is myapp.twitter: the Twitter client start-up initialises
     // with the build's credentials. It lives here with the other services rather than in a
     // slice of myapp, which holds plain data only.

@@ -18,6 +18,7 @@ const std::vector<SettingSpec> kTable = {
     {"isHold", SettingKind::Switch, 0, 0, 1, "Coach"},
     {"hasMallet", SettingKind::Switch, 1, 0, 1, "Coach"},
     {"hasBemoll", SettingKind::Switch, 0, 0, 1, "Coach"},
+    {"isListen", SettingKind::Switch, 0, 0, 1, "Coach"},
     {"isFactory", SettingKind::Flag, 1, 0, 1, "Rotator"},
     {"presetIndx", SettingKind::Whole, 1, 1, 16, "Rotator"},
     {"userPresetIndx", SettingKind::Whole, 1, 1, 1000000, "Rotator"},
@@ -39,6 +40,8 @@ const std::vector<SettingSpec> kTable = {
     {"midiIn", SettingKind::Text, 0, 0, 200, kMidiOwner},
     {"midiOut", SettingKind::Text, 0, 0, 200, kMidiOwner},
     {"midiDrums", SettingKind::Flag, 0, 0, 1, kMidiOwner},
+    // The microphone the Coach listens to: "" none, else a capture device's name.
+    {"audioIn", SettingKind::Text, 0, 0, 200, kAudioInOwner},
     // The chord drill: what is drilled, how it is judged and paced.
     // Chord types: bit i for the i-th type of families 3 to 8 in the chord map's order; the
     // default is Major 7, Minor 7 and 7th.

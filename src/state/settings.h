@@ -33,6 +33,7 @@ struct SettingSpec {
 // The MIDI ports and the drums' echo: remembered from the command line, beyond the 23 keys of
 // the screens.
 inline constexpr const char* kMidiOwner = "MIDI";
+inline constexpr const char* kAudioInOwner = "Audio input";
 // The chord drill's choices, set on its settings overlay.
 inline constexpr const char* kDrillOwner = "Drill";
 

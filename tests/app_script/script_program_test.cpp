@@ -270,6 +270,10 @@ TEST(ScriptProgram, CommandLineMistakesAreRefused) {
         EXPECT_NE(e.err.find("usage:"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(cwd.file("a.wav")));
+    // A start the command line makes impossible is said with logging off too, and alone.
+    Exit e = harmolin(cwd, {"--windowed", "--documents", cwd.file("docs"), "--scene", "nosuch", "--frames", "1"});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.err, "harmolin: unknown scene \"nosuch\"\n");
 }
 
 TEST(ScriptProgram, AVideoOfTheRunHasItsPicturesItsCaptionAndItsSoundInTime) {

@@ -118,7 +118,8 @@ TEST_F(StartupTest, PreloadsAllFiftySixDrumSoundsByKitAndSample) {
 
 TEST_F(StartupTest, StoreAndServiceAddressesComeFromTheSettingsFile) {
     spit(root / "res/settings.json",
-         R"({"appStore": "apple", "appleStoreId": "123", "productUrlApple": "https://example.test/app"})");
+         R"({"appStore": "apple", "appleStoreId": "123", "productUrlApple": "https://example.test/app",
+             "appleStoreHost": "https://itunes.apple.com"})");
     settings = loadBuildSettings(buildSettingsPath(folders.resourceDir));
     startUp(ctx, {"en", "PC", "Linux"});
     EXPECT_EQ(app.appStore, "apple");
@@ -174,6 +175,33 @@ TEST_F(StartupTest, TheSocialClientsGetTheBuildsCredentialsAndAddresses) {
     for (const std::string* url : {&shipped.twitterApiUrl, &shipped.twitterUploadUrl, &shipped.twitterAuthorizeUrl,
                                    &shipped.facebookAuthorizeUrl, &shipped.facebookGraphUrl})
         EXPECT_EQ(url->rfind("https://", 0), 0u) << *url;
+}
+
+// The addresses of outside services are the build's settings: the code names none, and the
+// shipped settings name them all.
+TEST_F(StartupTest, NoServiceAddressIsAConstantOfTheCode) {
+    struct Address {
+        const char* key;
+        std::string BuildSettings::*field;
+        const char* shipped;
+    };
+    const Address addresses[] = {
+        {"appleStoreHost", &BuildSettings::appleStoreHost, "https://itunes.apple.com"},
+        {"twitterApiUrl", &BuildSettings::twitterApiUrl, "https://api.twitter.com"},
+        {"twitterUploadUrl", &BuildSettings::twitterUploadUrl, "https://upload.twitter.com"},
+        {"twitterAuthorizeUrl", &BuildSettings::twitterAuthorizeUrl, "https://api.twitter.com/oauth/authorize"},
+        {"facebookAuthorizeUrl", &BuildSettings::facebookAuthorizeUrl, "https://www.facebook.com/v19.0/dialog/oauth"},
+        {"facebookGraphUrl", &BuildSettings::facebookGraphUrl, "https://graph.facebook.com/v19.0"},
+    };
+    spit(root / "res/settings.json", "{}");
+    const BuildSettings none = loadBuildSettings(buildSettingsPath(folders.resourceDir));
+    const BuildSettings shipped = loadBuildSettings(std::string(HARMOLIN_RESOURCES) + "/settings.json");
+    for (const Address& a : addresses) {
+        SCOPED_TRACE(a.key);
+        EXPECT_EQ(BuildSettings().*a.field, "");
+        EXPECT_EQ(none.*a.field, "");
+        EXPECT_EQ(shipped.*a.field, a.shipped);
+    }
 }
 
 TEST_F(StartupTest, MissingOrBrokenSettingsFileKeepsDefaults) {

@@ -20,17 +20,19 @@ struct BeatBoxWorld {
     Harness h;
     AppState& app;
 
-    static HarnessOptions options(int pixelsW, int pixelsH, const std::string& device) {
+    static HarnessOptions options(int pixelsW, int pixelsH, const std::string& device, bool window) {
         HarnessOptions o;
         o.firstScene = "";
+        o.window = window;
         o.windowWidth = pixelsW;
         o.windowHeight = pixelsH;
         o.device = device;
         o.registerScenes = registerOpener;
         return o;
     }
-    explicit BeatBoxWorld(int pixelsW = 1280, int pixelsH = 800, const std::string& device = "PC")
-        : h(options(pixelsW, pixelsH, device)), app(h.myapp()) {
+    // window: a real window (the benchmarks run one under Xvfb) instead of the offscreen one.
+    explicit BeatBoxWorld(int pixelsW = 1280, int pixelsH = 800, const std::string& device = "PC", bool window = false)
+        : h(options(pixelsW, pixelsH, device, window)), app(h.myapp()) {
         h.scenes().gotoScene(OpenerScene::kId, Transition::None, 0);
         h.step(2);
     }

@@ -11,6 +11,7 @@
 #include "harness/harness.h"
 #include "keyboard/coach_scene.h"
 #include "keyboard/keyboard_controller.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "platform/ui/renderer.h"
 
 namespace hm {
@@ -184,10 +185,16 @@ TEST_F(Redraw, TheKeyboardKeptAsAPictureLooksAsItsBarsDid) {
         c.h.step(1);
         const Shot direct = shot(c.h, "direct");
         EXPECT_EQ(c.r.stats().cachedGroups, 0u);
-        // Two more frames with only the text changing: then the bars are one picture.
+        // A few more frames with only the text changing: then the bars are one picture, made
+        // a band of rows per frame.
         const uint64_t builds = c.r.stats().cacheBuilds;
-        line->setText("B");
-        c.h.step(1);
+        int frames = 0;
+        while (c.r.stats().cacheBuilds == builds && frames < 8) {
+            line->setText(frames % 2 ? "A" : "B");
+            c.h.step(1);
+            ++frames;
+        }
+        EXPECT_GT(frames, 2) << "the bars' picture takes more than one frame to make";
         line->setText("A");
         c.h.step(1);
         EXPECT_EQ(c.r.stats().cacheBuilds, builds + 1) << "backdrop " << shade;
@@ -201,6 +208,145 @@ TEST_F(Redraw, TheKeyboardKeptAsAPictureLooksAsItsBarsDid) {
     }
 }
 
+
+TEST_F(Redraw, AGroupNotShownYetHasItsPicturesDecodedAheadAndShowsThemWhole) {
+    SdlRenderer& r = dynamic_cast<SdlRenderer&>(c.r);
+    const std::string file = "images/menuBackgnd2.png";  // 1280 x 800, opaque
+    Group* g = c.h.display().popupLayer().addGroup();
+    Image* picture = g->addImage(file, 640, 400, 1280, 800);
+    g->setOpacity(0);
+    const size_t before = r.imagesDecodedAhead();
+    c.h.step(1);  // not drawn: its picture goes to the workers
+    g->setOpacity(1);
+    c.h.step(1);
+    EXPECT_EQ(r.imagesDecodedAhead(), before + 1);
+    // Shown as the file holds it.
+    SDL_Surface* img = IMG_Load(c.h.ctx().folders->resource(file).c_str());
+    ASSERT_NE(img, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(img);
+    ASSERT_NE(argb, nullptr);
+    const Shot s = shot(c.h, "ahead");
+    ASSERT_EQ(s.w, argb->w);
+    Shot file1{argb->w, argb->h, {}};
+    for (int y = 0; y < argb->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        file1.px.insert(file1.px.end(), row, row + argb->w);
+    }
+    SDL_FreeSurface(argb);
+    EXPECT_LE(largestDifference(s, file1), 1);
+    g->remove(picture);
+}
+
+// A group of ten squares in a row on the popup layer, over the Coach at rest, with the
+// screenshots' pixels per unit.
+struct Squares {
+    Coach& c;
+    Group* g = nullptr;
+    std::vector<Rect*> sq;
+    explicit Squares(Coach& coach, float y = 600) : c(coach) {
+        g = c.h.display().popupLayer().addGroup();
+        for (int i = 0; i < 10; ++i)
+            sq.push_back(g->addRect(100 + 60.0f * static_cast<float>(i), y, 50, 50, Color{0.1f * i, 0.5f, 1, 1}));
+    }
+    // The colour shown at a point of the stage, from a screenshot.
+    uint32_t at(float x, float y) {
+        const Shot s = shot(c.h, "at");
+        if (s.px.empty()) return 0;
+        const float k = static_cast<float>(s.w) / static_cast<float>(c.h.display().contentWidth());
+        return s.px[static_cast<size_t>(std::lround(y * k)) * static_cast<size_t>(s.w) +
+                    static_cast<size_t>(std::lround(x * k))] & 0xFFFFFF;
+    }
+    SdlRenderer& renderer() const { return dynamic_cast<SdlRenderer&>(c.r); }
+    bool kept() const { return renderer().keptAsPicture(g); }
+    // Until the group has a picture of its own: a group above it that holds it in its picture
+    // lets go of it once something in it changes (the first square, a shade lighter each time).
+    bool stepUntilOwnPicture() {
+        for (int round = 0; round < 8; ++round) {
+            stepUntilKept();
+            if (renderer().hasOwnPicture(g)) return true;
+            sq[0]->setFill(Color{0, 0.5f, 1 - 0.01f * static_cast<float>(round + 1), 1});
+            c.h.step(1);
+        }
+        return renderer().hasOwnPicture(g);
+    }
+    // Frames, something else on the screen changing in each, until the group is drawn as a
+    // picture (its own, or one of a group above it).
+    bool stepUntilKept(int most = 30) {
+        auto* line = dynamic_cast<Text*>(c.h.find("coach.selectionLine"));
+        for (int i = 0; i < most && !kept(); ++i) {
+            line->setText(i % 2 ? "A" : "B");
+            c.h.step(1);
+        }
+        return kept();
+    }
+};
+
+uint32_t rgb(Color k) {
+    auto u = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+    return u(k.r) << 16 | u(k.g) << 8 | u(k.b);
+}
+
+TEST_F(Redraw, AChildThatKeepsChangingIsDrawnOverThePictureInsteadOfRemakingIt) {
+    Squares s(c);
+    ASSERT_TRUE(s.stepUntilKept());
+    // The fourth square changes: the picture goes once, and the one made next leaves it out.
+    s.sq[3]->setFill(Color{1, 0, 0, 1});
+    c.h.step(1);
+    ASSERT_TRUE(s.stepUntilKept());
+    auto toggle = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            s.sq[3]->setFill(i % 2 ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+            c.h.step(1);
+        }
+    };
+    toggle(30);  // whatever else on the screen stands still gets its picture meanwhile
+    EXPECT_TRUE(s.kept()) << "the changing square does not keep the rest from a picture";
+    const uint64_t builds = c.r.stats().cacheBuilds;
+    for (int i = 0; i < 30; ++i) {
+        toggle(1);
+        EXPECT_TRUE(s.kept()) << "frame " << i;
+        EXPECT_FALSE(s.renderer().keptAsPicture(s.sq[3])) << "frame " << i;
+    }
+    EXPECT_EQ(c.r.stats().cacheBuilds, builds) << "a change of the live square makes no new picture";
+    // It shows its own colour of the moment, and its neighbours theirs.
+    s.sq[3]->setFill(Color{1, 1, 0, 1});
+    c.h.step(1);
+    EXPECT_EQ(s.at(280, 600), rgb({1, 1, 0, 1}));
+    EXPECT_EQ(s.at(220, 600), rgb({0.2f, 0.5f, 1, 1}));
+    EXPECT_EQ(c.r.stats().cacheBuilds, builds);
+}
+
+TEST_F(Redraw, ALiveChildUnderALaterOneLeavesTheGroupWithoutAPicture) {
+    Squares s(c);
+    // The last square lies over the fourth: drawn over the picture, the fourth would cover it.
+    s.sq[9]->setPosition(290, 600);
+    ASSERT_TRUE(s.stepUntilOwnPicture());
+    s.sq[3]->setFill(Color{1, 0, 0, 1});
+    c.h.step(1);
+    for (int i = 0; i < 30; ++i) {
+        s.sq[3]->setFill(i % 2 ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+        c.h.step(1);
+    }
+    EXPECT_FALSE(s.renderer().hasOwnPicture(s.g)) << "no picture for the group while the square is covered";
+    s.sq[3]->setFill(Color{1, 1, 0, 1});
+    c.h.step(1);
+    EXPECT_EQ(s.at(300, 600), rgb({0.9f, 0.5f, 1, 1})) << "the later square stays on top";
+    EXPECT_EQ(s.at(258, 600), rgb({1, 1, 0, 1}));
+}
+
+TEST_F(Redraw, AGroupClippedToANewBoxIsDrawnAgain) {
+    Squares s(c);
+    s.g->setSize(1280, 800);
+    s.g->setClipsChildren(true);
+    ASSERT_TRUE(s.stepUntilOwnPicture());
+    EXPECT_EQ(s.at(640, 600), rgb({0.9f, 0.5f, 1, 1}));
+    // The box now ends left of the last square: its picture must not show it.
+    s.g->setSize(600, 800);
+    c.h.step(1);
+    EXPECT_NE(s.at(640, 600), rgb({0.9f, 0.5f, 1, 1})) << "clipped away";
+    EXPECT_EQ(s.at(400, 600), rgb({0.5f, 0.5f, 1, 1}));
+}
 }  // namespace
 }  // namespace hm
 

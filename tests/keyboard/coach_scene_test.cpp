@@ -22,7 +22,7 @@ TEST(CoachScene, FirstVisitWritesEveryDefaultInLoadOrderAndPlaysTheRotator) {
     w.openCoach();
     const std::vector<std::string> order{"hasMallet", "hasBemoll", "isHold", "pickIndex",
                                          "pickIndex2", "pickIndex3", "isFactory", "userPresets",
-                                         "presetIndx", "userPresetIndx"};
+                                         "presetIndx", "userPresetIndx", "isListen"};
     EXPECT_EQ(w.store.writtenKeys(), order);
     EXPECT_EQ(w.store.values["hasMallet"], Value(1));
     EXPECT_EQ(w.store.values["hasBemoll"], Value(0));
@@ -61,39 +61,59 @@ TEST(CoachScene, SwitchesReachTheApplicationsStoreAtEachPress) {
     EXPECT_EQ(w.h.stored("hasBemoll"), Value(1));
 }
 
+// The top row holds its controls at their sizes where the screen is wide enough (16:10 and
+// wider); on the narrowest screens (3:2 and 4:3, 1200 units wide) they narrow together so the
+// Listen switch fits too, each label inside its button.
 TEST(CoachScene, ControlsStandInTheirPlacesAndSizes) {
-    CoachWorld w;
-    w.openCoach();
-    struct Case {
-        const char* name;
-        float width;
+    struct Screen {
+        int w, h;
+        bool fullWidths;
     };
-    float lastRight = 0;
-    for (Case c : {Case{"coach.back", 100}, Case{"coach.mallets", 150}, Case{"coach.flats", 40},
-                   Case{"coach.families", 170}, Case{"coach.types", 170}, Case{"coach.disp", 170},
-                   Case{"coach.rotator", 70}, Case{"coach.hold", 110}}) {
-        SCOPED_TRACE(c.name);
-        DisplayObject* o = w.display.find(c.name);
-        ASSERT_NE(o, nullptr);
-        Bounds b = o->stageBounds();
-        EXPECT_FLOAT_EQ(b.width(), c.width);
-        EXPECT_FLOAT_EQ(b.height(), 52);
-        EXPECT_FLOAT_EQ(b.yMin, 5);
-        EXPECT_GT(b.xMin, lastRight) << "left to right, not overlapping";
-        lastRight = b.xMax;
+    for (Screen screen : {Screen{1280, 800, true}, Screen{1422, 800, true}, Screen{1200, 800, false},
+                          Screen{1024, 768, false}}) {
+        SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
+        CoachWorld w(false, "it", screen.w, screen.h);
+        w.openCoach();
+        struct Case {
+            const char* name;
+            float width;
+        };
+        float lastRight = 0;
+        for (Case c : {Case{"coach.back", 100}, Case{"coach.mallets", 150}, Case{"coach.flats", 40},
+                       Case{"coach.families", 170}, Case{"coach.types", 170}, Case{"coach.disp", 170},
+                       Case{"coach.rotator", 70}, Case{"coach.hold", 110}, Case{"coach.listen", 110}}) {
+            SCOPED_TRACE(c.name);
+            DisplayObject* o = w.display.find(c.name);
+            ASSERT_NE(o, nullptr);
+            Bounds b = o->stageBounds();
+            if (screen.fullWidths)
+                EXPECT_FLOAT_EQ(b.width(), c.width);
+            else
+                EXPECT_NEAR(b.width(), c.width, 0.06 * c.width);
+            EXPECT_FLOAT_EQ(b.height(), 52);
+            EXPECT_FLOAT_EQ(b.yMin, 5);
+            EXPECT_GT(b.xMin, lastRight) << "left to right, not overlapping";
+            lastRight = b.xMax;
+            if (auto* button = dynamic_cast<Button*>(o); button && button->labelText()) {
+                const Bounds l = button->labelText()->stageBounds();
+                EXPECT_GE(l.xMin, b.xMin) << "the label inside its button";
+                EXPECT_LE(l.xMax, b.xMax);
+            }
+        }
+        EXPECT_FLOAT_EQ(w.display.find("coach.back")->stageBounds().xMin, 10);
+        EXPECT_LT(lastRight, w.display.find("coach.twitter")->stageBounds().xMin);
+        for (auto [name, fromRight] : {std::pair{"coach.twitter", 90.0f}, std::pair{"coach.facebook", 30.0f}}) {
+            Bounds b = w.display.find(name)->stageBounds();
+            EXPECT_FLOAT_EQ((b.xMin + b.xMax) / 2, w.width() - fromRight) << name;
+            EXPECT_FLOAT_EQ(b.width(), 52);
+        }
+        const float H = static_cast<float>(w.display.contentHeight());
+        EXPECT_FLOAT_EQ(w.display.find("coach.chordLine")->y(), 0.1f * H);
+        EXPECT_FLOAT_EQ(w.display.find("coach.notesLine")->y(), 0.1f * H + 38);
+        EXPECT_FLOAT_EQ(w.display.find("coach.selectionLine")->y(), H - 120);
+        EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->x(), w.width() - 80);
+        EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->y(), 0.14f * H);
     }
-    EXPECT_FLOAT_EQ(w.display.find("coach.back")->stageBounds().xMin, 10);
-    EXPECT_LT(lastRight, w.display.find("coach.twitter")->stageBounds().xMin);
-    for (auto [name, fromRight] : {std::pair{"coach.twitter", 90.0f}, std::pair{"coach.facebook", 30.0f}}) {
-        Bounds b = w.display.find(name)->stageBounds();
-        EXPECT_FLOAT_EQ((b.xMin + b.xMax) / 2, w.width() - fromRight) << name;
-        EXPECT_FLOAT_EQ(b.width(), 52);
-    }
-    EXPECT_FLOAT_EQ(w.display.find("coach.chordLine")->y(), 80);
-    EXPECT_FLOAT_EQ(w.display.find("coach.notesLine")->y(), 118);
-    EXPECT_FLOAT_EQ(w.display.find("coach.selectionLine")->y(), 680);
-    EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->x(), w.width() - 80);
-    EXPECT_FLOAT_EQ(w.display.find("coach.holdIndicator")->y(), 112);
 }
 
 TEST(CoachScene, HoldKeepsTheChordAndTurningItOffClearsIt) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,12 +42,18 @@ JackServer::JackServer(int periodFrames, int rate) {
     jack_set_info_function(quiet);
 
     const std::string period = std::to_string(periodFrames), r = std::to_string(rate);
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ < 0) {
         error_ = "fork failed";
         return;
     }
     if (pid_ == 0) {
+        // The server ends with the test program, however that ends (a crash included). The
+        // signal follows the thread that forked, so servers are started on the test's own thread.
+        // SIGTERM, not SIGKILL: a killed server keeps its place in JACK's registry of servers
+        // (eight places a machine), and after eight no server starts any more.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(126);
         ::setpgid(0, 0);
         const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {

@@ -7,13 +7,17 @@
 #include <RtMidi.h>
 #include <jack/jack.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -23,6 +27,7 @@
 #include "core/log.h"
 #include "harness/harness.h"
 #include "jack_server.h"
+#include "jack_watch.h"
 #include "keyboard/coach_scene.h"
 #include "platform/midi/rtmidi_service.h"
 #include "recording_scene.h"
@@ -84,7 +89,37 @@ bool waitFor(Harness& h, const std::function<bool()>& pred) {
 // Real time passes with the app's clock standing still (messages arrive and are stamped).
 void waitStill(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
 
+// A client of the test's own that runs in every cycle of the server: its cycles say when the
+// server has run a new graph, or passed on what was sent before them.
+struct CycleProbe {
+    jack_client_t* client = nullptr;
+    std::atomic<int> cycles{0};
+    CycleProbe() {
+        jack_status_t st{};
+        client = jack_client_open("hm-test-look", JackNoStartServer, &st);
+        if (!client) return;
+        jack_set_process_callback(
+            client, [](jack_nframes_t, void* self) { return ++static_cast<CycleProbe*>(self)->cycles, 0; }, this);
+        if (jack_activate(client) != 0) {
+            jack_client_close(client);
+            client = nullptr;
+        }
+    }
+    ~CycleProbe() {
+        if (client) jack_client_close(client);
+    }
+    bool ok() const { return client != nullptr; }
+    // True once n whole cycles began after this call (at most 5 s).
+    bool waitCycles(int n) {
+        const int from = cycles;
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (cycles < from + n + 1 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+        return cycles >= from + n + 1;
+    }
+};
+
 struct JackWorld {
+    std::unique_ptr<CycleProbe> probe;  // first: it goes last, after the app's clients
     Harness h;
     explicit JackWorld(std::optional<std::string> out = {}, std::function<void(SceneManager&)> extra = {})
         : h(options(std::move(out), std::move(extra))) {}
@@ -108,23 +143,20 @@ struct JackWorld {
             return false;
         });
         if (!listening) return false;
-        jack_status_t st{};
-        jack_client_t* probe = jack_client_open("hm-test-look", JackNoStartServer, &st);
-        if (!probe) return false;
+        if (!probe) probe = std::make_unique<CycleProbe>();
+        if (!probe->ok()) return false;
         bool connected = false;
         for (int i = 0; i < 500 && !connected; ++i) {
-            const char** names = jack_get_ports(probe, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+            const char** names = jack_get_ports(probe->client, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
             if (names) {
                 for (const char** n = names; *n && !connected; ++n)
-                    if (jack_port_t* port = jack_port_by_name(probe, *n)) connected = jack_port_connected(port) > 0;
+                    if (jack_port_t* port = jack_port_by_name(probe->client, *n)) connected = jack_port_connected(port) > 0;
                 jack_free(names);
             }
             if (!connected) std::this_thread::sleep_for(10ms);
         }
-        jack_client_close(probe);
-        // A few periods for the new graph to run.
-        std::this_thread::sleep_for(30ms);
-        return connected;
+        // A message sent before the graph with the connection runs goes nowhere.
+        return connected && probe->waitCycles(3);
     }
     CoachScene& openCoach() {
         h.scenes().gotoScene("vibe", Transition::CrossFade, 400);
@@ -134,6 +166,56 @@ struct JackWorld {
         return *c;
     }
 };
+
+// Gone, or only a zombie waiting for whoever adopted it.
+bool processGone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    stat >> pidText >> name >> state;
+    return state == "Z" || state == "X";
+}
+
+// What of a JACK server is in shared memory (its registry place, segments, semaphores).
+std::vector<std::string> sharedMemoryOf(const std::string& server) {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm", ec))
+        if (e.path().filename().string().find("_" + server + "_") != std::string::npos)
+            left.push_back(e.path().filename().string());
+    return left;
+}
+
+// A test program that dies without its destructors (a crash) takes its JACK server with it,
+// and the server goes the way it goes at the end of a test, leaving nothing in shared memory
+// that would keep later servers from starting.
+TEST(MidiJack, ATestServerEndsWithTheProgramThatStartedIt) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        test::JackServer server;
+        const pid_t jackd = server.ok() ? server.pid() : -1;
+        if (::write(fds[1], &jackd, sizeof jackd) != sizeof jackd) ::_exit(1);
+        ::raise(SIGKILL);
+    }
+    ::close(fds[1]);
+    pid_t jackd = -1;
+    const bool got = ::read(fds[0], &jackd, sizeof jackd) == sizeof jackd;
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(got);
+    if (jackd <= 0) GTEST_SKIP() << "no JACK server could start";
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!processGone(jackd) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    const bool gone = processGone(jackd);
+    if (!gone) ::kill(jackd, SIGTERM);
+    EXPECT_TRUE(gone) << "jackd " << jackd << " outlived its test program";
+    const std::string name = "harmolin-test-" + std::to_string(child) + "-0";
+    EXPECT_TRUE(sharedMemoryOf(name).empty()) << ::testing::PrintToString(sharedMemoryOf(name));
+}
 
 TEST(MidiJack, ThePortsAreListedAndTheAppsOwnAreLeftOut) {
     START_JACK(server);
@@ -214,6 +296,38 @@ TEST(MidiJack, AControllersNotePlaysLightsAndNamesTheVoicingAndItsPedalIsHold) {
     EXPECT_TRUE(k.litBars().empty());
 }
 
+// With Listen on, a controller's voicing is no touch: each note sounds alone, and the notes
+// struck together are named as the chord map names them, lit as its voicing.
+TEST(MidiJack, WithListenOnAControllersVoicingIsNamed) {
+    START_JACK(server);
+    JackWorld w;
+    ASSERT_TRUE(w.h.ok()) << w.h.error();
+    CoachScene& coach = w.openCoach();
+    ASSERT_TRUE(w.h.tapObject("coach.listen"));
+    w.h.step(1);
+    ASSERT_TRUE(coach.listen());
+    VirtualController keys;
+    ASSERT_TRUE(w.listensTo("Test Controller"));
+    const size_t from = w.h.sounded().size();
+    // D, F, A, C over the D above middle C, as a mallet player strikes them.
+    for (unsigned char n : {62, 65, 69, 72}) keys.send({0x90, n, 100});
+    ASSERT_TRUE(waitFor(w.h, [&] { return w.h.textOf("coach.chordLine") == "D  Minor 7  Chord 1"; }))
+        << w.h.textOf("coach.chordLine");
+    EXPECT_EQ(w.h.textOf("coach.notesLine"), "D - F - A - C");
+    const KeyboardController& k = *coach.keyboard();
+    EXPECT_EQ(k.litBars(), (std::vector<int>{10, 13, 17, 20}));
+    w.h.step(3);
+    std::multiset<SampleId> sounded, struck;
+    const auto starts = w.h.sounded();
+    for (size_t i = from; i < starts.size(); ++i) sounded.insert(starts[i].sample);
+    for (int b : {10, 13, 17, 20}) struck.insert(k.sample(b));
+    EXPECT_EQ(sounded, struck) << "the four notes, each once, and no voicing on them";
+    for (unsigned char n : {62, 65, 69, 72}) keys.send({0x80, n, 0});
+    waitStill(50ms);
+    w.h.step(3);
+    EXPECT_EQ(w.h.textOf("coach.chordLine"), "D  Minor 7  Chord 1") << "a strike stays named after its note-offs";
+}
+
 TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
     START_JACK(server);
     JackWorld w({}, test::RecordingScene::registration());
@@ -238,7 +352,7 @@ TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
     const double at = w.h.nowMs();
     const int64_t expected = t.recordTick(at);
     keys.send({0x90, 64, 100});
-    waitStill(100ms);
+    ASSERT_TRUE(w.probe->waitCycles(3)) << "the note is with the app before its clock moves on";
     w.h.clock().advance(150);
     w.h.step(1);
     ASSERT_EQ(scene->panel->keyboard().currentBar(), 12);
@@ -399,6 +513,32 @@ TEST(MidiJack, TheNoteOffsStillQueuedGoOutWhenTheOutputCloses) {
     EXPECT_EQ(synth.messages(), expected);
 }
 
+// A controller and a synth come and go while the service listens and sends, and the service
+// ends: the app's ports are never unregistered from a running client, which JACK's library
+// does not survive now and then (its notification thread walks the client's ports unlocked).
+TEST(MidiJack, NoPortIsUnregisteredFromARunningClient) {
+    START_JACK(server);
+    const size_t before = test::portsUnregisteredWhileRunning().size();
+    {
+        OwnService own(0, "Harmolin Churn");
+        RtMidiService& midi = own.midi;
+        midi.listen("", [](const MidiMessage&) {});
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            auto keys = std::make_unique<VirtualController>();
+            auto synth = std::make_unique<VirtualSynth>();
+            ASSERT_TRUE(own.until([&] { return midi.listening().size() == 1 && !midi.connectedOutput().empty(); }));
+            keys.reset();
+            synth.reset();
+            ASSERT_TRUE(own.until([&] { return midi.listening().empty() && midi.connectedOutput().empty(); }));
+        }
+        auto keys = std::make_unique<VirtualController>();
+        ASSERT_TRUE(own.until([&] { return midi.listening().size() == 1; }));
+    }
+    const std::vector<std::string> unsafe = test::portsUnregisteredWhileRunning();
+    EXPECT_EQ(unsafe.size(), before) << ::testing::PrintToString(unsafe);
+}
+
 // The JACK server stops while the app runs: the player is told, nothing breaks, and once a
 // server runs again the app sends to the synth there.
 TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
@@ -432,42 +572,53 @@ TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
 }
 
 // The real app, started with no MIDI system: no ALSA sequencer is asked for and no JACK
-// server answers to the name.
+// server answers to the name. The player is told once; with logging off nothing at all
+// reaches stderr, with --debug the notice is there once.
 TEST(MidiJack, WithNoMidiSystemTheAppStartsAndSaysSoOnce) {
-    char docs[] = "/tmp/harmolin-nomidi-XXXXXX";
-    ASSERT_NE(::mkdtemp(docs), nullptr);
-    const std::string errFile = std::string(docs) + "/stderr.txt";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("HARMOLIN_MIDI_API", "jack", 1);
-        ::setenv("JACK_DEFAULT_SERVER", ("no-such-server-" + std::to_string(::getpid())).c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(90);
-        if (!std::freopen("/dev/null", "w", stdout)) ::_exit(91);
-        // Long enough for the service to look for a system more than once.
-        ::execl(HARMOLIN_APP, HARMOLIN_APP, "--windowed", "--documents", docs, "--resources", HARMOLIN_RESOURCES,
-                "--scene", "vibe", "--frames", "270", static_cast<char*>(nullptr));
-        ::_exit(92);
+    struct Case {
+        bool debug;
+        size_t notices;
+    };
+    for (Case c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.debug ? "--debug" : "logging off");
+        char docs[] = "/tmp/harmolin-nomidi-XXXXXX";
+        ASSERT_NE(::mkdtemp(docs), nullptr);
+        const std::string errFile = std::string(docs) + "/stderr.txt";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("HARMOLIN_MIDI_API", "jack", 1);
+            ::setenv("JACK_DEFAULT_SERVER", ("no-such-server-" + std::to_string(::getpid())).c_str(), 1);
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(90);
+            if (!std::freopen("/dev/null", "w", stdout)) ::_exit(91);
+            // Long enough for the service to look for a system more than once.
+            ::execl(HARMOLIN_APP, HARMOLIN_APP, "--windowed", "--documents", docs, "--resources", HARMOLIN_RESOURCES,
+                    "--scene", "vibe", "--frames", "270", c.debug ? "--debug" : "--windowed",
+                    static_cast<char*>(nullptr));
+            ::_exit(92);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        std::string err;
+        if (FILE* f = std::fopen(errFile.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
+            std::fclose(f);
+        }
+        std::filesystem::remove_all(docs);
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        const std::string told = "Harmolin: No MIDI system was found";
+        size_t count = 0;
+        for (size_t at = err.find(told); at != std::string::npos; at = err.find(told, at + 1)) ++count;
+        EXPECT_EQ(count, c.notices) << err;
+        if (!c.debug) {
+            EXPECT_EQ(err, "") << "logging is off: neither notices nor JACK's own complaints";
+        }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    std::string err;
-    if (FILE* f = std::fopen(errFile.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
-        std::fclose(f);
-    }
-    std::filesystem::remove_all(docs);
-    ASSERT_TRUE(WIFEXITED(status)) << err;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    const std::string told = "No MIDI system was found";
-    size_t count = 0;
-    for (size_t at = err.find(told); at != std::string::npos; at = err.find(told, at + 1)) ++count;
-    EXPECT_EQ(count, 1u) << err;
-    EXPECT_EQ(err.find("jack"), std::string::npos) << "JACK's own complaints stay off the console: " << err;
 }
 
 }  // namespace

@@ -159,6 +159,7 @@ def check_contents():
         paths.add(os.path.normpath(name))
     app = ARGS.app_id
     wanted = ["usr/bin/harmolin", "usr/bin/harmolin-cli", "usr/libexec/harmolin/harmolin-midi-ports",
+              "usr/libexec/harmolin/harmolin-audio-devices",
               "usr/share/harmolin/settings.json",
               "usr/share/harmolin/audio/notes/vibe/1.wav", "usr/share/harmolin/midi/HL_DEMO_Blues.mid",
               "usr/share/harmolin/fonts/DejaVuSans.ttf", "usr/share/harmolin/video/cycleV.mp4",
@@ -191,7 +192,8 @@ def check_contents():
     named = {re.split(r"[ (]", d.strip())[0] for alt in depends.split(",") for d in alt.split("|")}
     with tempfile.TemporaryDirectory() as root:
         run(["dpkg-deb", "-x", deb_path(), root], check_rc=0)
-        for program in ("bin/harmolin", "bin/harmolin-cli", "libexec/harmolin/harmolin-midi-ports"):
+        for program in ("bin/harmolin", "bin/harmolin-cli", "libexec/harmolin/harmolin-midi-ports",
+                        "libexec/harmolin/harmolin-audio-devices"):
             _, dyn, _ = run(["readelf", "-d", os.path.join(root, "usr", program)], check_rc=0)
             if "RPATH" in dyn or "RUNPATH" in dyn:
                 problem(f"{program} carries a library search path")
@@ -238,6 +240,10 @@ def check_unpacked():
         rc, _, err = run([cli, "midi", "ports"], env=dict(env, HARMOLIN_MIDI_API="none"))
         if rc != 1 or "MIDI is turned off" not in err:
             problem(f"harmolin-cli midi ports did not reach its helper: exit {rc}, {err.strip()!r}")
+        # So is audio devices (SDL's dummy driver has one capture device).
+        rc, out, err = run([cli, "audio", "devices"], env=env)
+        if rc != 0 or not out.startswith("in "):
+            problem(f"harmolin-cli audio devices did not reach its helper: exit {rc}, {out.strip()!r} {err.strip()!r}")
         for link in glob.glob(os.path.join(resources, "fonts", "*")):
             target = os.path.normpath(os.path.join(os.path.dirname(link), os.readlink(link)))
             if not target.startswith(os.path.join(root, "usr/share/fonts/")) or not os.path.isfile(target):
@@ -475,7 +481,7 @@ def check_completion():
         render_options = sorted({term.split()[0] for term, _ in help_terms("\n" + options + "\n")[0]})
         work = os.path.join(tmp, "files")
         os.makedirs(os.path.join(work, "sub"))
-        for n in ("a song.mid", "take.midi", "notes.txt", "out.wav", "record.csv"):
+        for n in ("a song.mid", "take.midi", "notes.txt", "out.wav", "chord.flac", "record.csv"):
             open(os.path.join(work, n), "w").close()
         cases = [
             (["harmolin-cli", ""], top + ["--debug"]),
@@ -487,8 +493,14 @@ def check_completion():
             (["harmolin-cli", "voicing", "8", "3", "1", "1", "--"], ["--flats", "--lang"]),
             (["harmolin-cli", "rotator", "8", "1", "4", "--lang", ""], ["en", "it"]),
             (["harmolin-cli", "midi", "dump", ""], ["a song.mid", "sub", "take.midi"]),
-            (["harmolin-cli", "midi", "render", "a song.mid", ""], ["out.wav", "sub"]),
-            (["harmolin-cli", "midi", "render", "a song.mid", "--kit", "2", ""], ["out.wav", "sub"]),
+            (["harmolin-cli", "midi", "render", "a song.mid", ""], ["chord.flac", "out.wav", "sub"]),
+            (["harmolin-cli", "midi", "render", "a song.mid", "--kit", "2", ""], ["chord.flac", "out.wav", "sub"]),
+            (["harmolin-cli", "audio", ""], ["devices"]),
+            (["harmolin-cli", "listen", ""], ["chord.flac", "out.wav", "sub"]),
+            (["harmolin-cli", "listen", "--instrument", ""], ["1", "2", "3"]),
+            (["harmolin-cli", "listen", "out.wav", "--"], ["--flats", "--instrument", "--lang"]),
+            (["harmolin-cli", "listen", "out.wav", "--lang", ""], ["en", "it"]),
+            (["harmolin-cli", "listen", "out.wav", ""], []),
             (["harmolin-cli", "practice", ""], ["export"]),
             (["harmolin-cli", "practice", "export", "--"], ["--documents"]),
             (["harmolin-cli", "practice", "export", "--documents", ""], ["sub"]),

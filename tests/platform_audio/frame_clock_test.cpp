@@ -90,6 +90,29 @@ TEST(FrameClock, IgnoresOneLateWakeAndStartsAfreshWhenTheDeviceLosesAudio) {
     EXPECT_LE(error(f, 100), 1.0);
 }
 
+// A device that runs at another rate than the one it was opened with is believed while its
+// frames last at most a fifth longer or shorter than the nominal ones; a measured rate beyond
+// that is a bad measurement, and the nominal rate stays.
+TEST(FrameClock, BelievesAMeasuredRateOnlyNearTheNominalOne) {
+    struct Case {
+        double factor;  // the device's frames per ms, against the nominal 48
+        bool believed;
+    };
+    const Case cases[] = {
+        {44.1 / 48, true}, {0.85, true}, {1.24, true},  // frames 18% longer, 19% shorter
+        {0.82, false}, {1.27, false},                   // 22% longer, 21% shorter
+        {0.5, false}, {2.0, false},                     // a device that counts samples, not frames
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        FrameClock clock(48.0, 30.0);
+        Lateness late(kSteady, 3);
+        const double rate = 48.0 * c.factor;
+        for (int64_t f = 0; f < 20000 * rate; f += kBuffer) clock.observe(f, kT0 + static_cast<double>(f) / rate + late.next());
+        EXPECT_NEAR(clock.framesPerMs(), c.believed ? rate : 48.0, 48 * 1e-4);
+    }
+}
+
 // ---- inside the engine ----------------------------------------------------------------------
 
 class FakeClock : public hm::Clock {
@@ -167,8 +190,11 @@ ScheduleResult schedule(int pull, double frameLatenessMs) {
     EXPECT_EQ(starts.size(), dues.size());
     for (size_t i = 0; i < std::min(starts.size(), dues.size()); ++i) {
         if (dues[i] < kT0 + 5000) continue;
+        // Handed to the device a lookahead after its due time, heard a buffer (its latency)
+        // after that.
         const double heard = kT0 + static_cast<double>(starts[i].frame) / kRate;
-        r.worstFrames = std::max(r.worstFrames, std::fabs(heard - (dues[i] + r.lookaheadMs)) * kRate);
+        r.worstFrames =
+            std::max(r.worstFrames, std::fabs(heard - (dues[i] + r.lookaheadMs + kBuffer / kRate)) * kRate);
         ++r.judged;
     }
     return r;
@@ -181,11 +207,24 @@ TEST(DeviceEngine, ScheduledPlaysAreHeardAtTheirDueTimePlusTheLookahead) {
         EXPECT_GT(r.judged, 100u);
         EXPECT_LE(r.worstFrames, 1.0);
         EXPECT_EQ(r.lateStarts, 0);
-        // 25 ms of frame lateness, the device's latency (a buffer) and one whole pull, 1 ms of
-        // margin, in whole half milliseconds.
-        const double expected = std::ceil((25.0 + (1 + pull) * kBuffer / 48.0 + 1.0) * 2) / 2;
-        EXPECT_DOUBLE_EQ(r.lookaheadMs, expected);
+        // 25 ms of frame lateness, one whole pull and 1 ms of margin: nothing more.
+        EXPECT_NEAR(r.lookaheadMs, 25.0 + pull * kBuffer / 48.0 + 1.0, 1e-9);
     }
+}
+
+TEST(DeviceEngine, TheDefaultLookaheadIsOneFrameOnePullAndAMillisecond) {
+    hm::testing::ManualDevice device;
+    FakeClock clock;
+    hm::AudioEngine::Config cfg;
+    cfg.clock = &clock;
+    cfg.device = &device;
+    hm::AudioEngine eng(cfg);
+    for (int i = 0; i < 64; ++i) {
+        clock.ms += kBuffer / kRate;
+        device.pull(1);
+    }
+    ASSERT_TRUE(eng.lookaheadSettled());
+    EXPECT_NEAR(eng.lookaheadMs(), 1000.0 / 60 + kBuffer / 48.0 + 1.0, 1e-9);  // 23 ms
 }
 
 TEST(DeviceEngine, TooShortALookaheadMakesSoundsLateAndIsCaught) {

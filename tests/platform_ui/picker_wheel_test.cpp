@@ -77,6 +77,29 @@ TEST_F(PickerTest, KeysStepRowsOnceItHasTheFocus) {
     EXPECT_EQ(w->selectedIndex(), 1);
 }
 
+// A tap picks the row whose band it falls in: rows are a row's height apart around the
+// middle, each band half a row either side of its row; beyond the ends, the end row.
+TEST_F(PickerTest, ATapPicksTheRowWhoseBandItFallsIn) {
+    struct Case {
+        int from;
+        float dy;  // below the middle, in units (rows are 30 apart)
+        int picked;
+    };
+    const Case cases[] = {
+        {6, 0, 6},    {6, 14, 6},   {6, 16, 7},  {6, -14, 6}, {6, -16, 5}, {6, 44, 7},
+        {6, 46, 8},   {6, -44, 5},  {6, -46, 4}, {6, 70, 8},  {6, -70, 4},
+        {2, -46, 1},  {11, 46, 12},  // past the ends
+    };
+    PickerWheel* w = make(12, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " " + std::to_string(c.dy));
+        w->setSelectedIndex(c.from);
+        h().tap(600, 400 + c.dy);
+        rest(w);
+        EXPECT_EQ(w->selectedIndex(), c.picked);
+    }
+}
+
 TEST_F(PickerTest, AnEmptyWheelAndNewLabels) {
     PickerWheel* w = make(0, 1);
     EXPECT_EQ(w->selectedIndex(), 0);

@@ -52,6 +52,9 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_FALSE(d->debug);
     EXPECT_TRUE(parse({"--debug"})->debug);
     EXPECT_EQ(versionText(), "Harmolin " HARMOLIN_PROJECT_VERSION);
+    EXPECT_FALSE(d->audioIn);
+    EXPECT_EQ(parse({"--audio-in", "USB Audio"})->audioIn, "USB Audio");
+    EXPECT_EQ(parse({"--headless", "--audio-in", "/tmp/strikes.wav"})->audioIn, "/tmp/strikes.wav");
 }
 
 // The ids scripts, the help pictures and --scene name: each is registered under its name.
@@ -73,6 +76,7 @@ TEST(CommandLine, RefusesBadArguments) {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--frames", "5x"}, {"--scene"},
         {"--documents"}, {"--screenshot", ""}, {"--bogus"}, {"a.mid", "b.mid"}, {"--scene", "vibe", "a.mid"},
+        {"--audio-in"}, {"--audio-in", "a\nb"},
     };
     for (const auto& args : bad) {
         std::string err;

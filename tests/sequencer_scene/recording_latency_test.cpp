@@ -1,8 +1,10 @@
 // Recording lands where the player played: a touch is stored at the tick whose sound the player
 // was hearing at the touch's own time (its event time less the engine's lookahead and the
-// device's latency), not at the tick of the frame that handles it.
+// device's latency), not at the tick of the frame that handles it. The output is one that is
+// heard late, as a USB or Bluetooth device is: 45 ms, more than a tick.
 #include <gtest/gtest.h>
 
+#include "fakes/latent_audio.h"
 #include "sequencer_world.h"
 
 namespace hm {
@@ -11,16 +13,25 @@ namespace {
 using test::SequencerWorld;
 constexpr int kC = 8, kE = 12;
 
-struct LatencyWorld : SequencerWorld {
-    double latency = 0;
+constexpr double kDeviceLatencyMs = 45;
+
+// First, so that it outlives the application and its scenes.
+struct LateDevice {
+    test::LatentAudio device{kDeviceLatencyMs};
+};
+
+struct LatencyWorld : LateDevice, SequencerWorld {
+    double latency = 0;  // from a sound's due time to the moment it is heard
 
     LatencyWorld() {
+        device.forwardTo(*h.ctx().audio);
+        h.ctx().audio = &device;
         store.values["quantizeIdx"] = Value(1);  // Off
         store.values["pickIndexSeq"] = Value(1);  // single notes
         open();
         tap("RECbtn");
         frames(2);
-        latency = h.audio().lookaheadMs() + h.audio().outputLatencyMs();
+        latency = h.audio().lookaheadMs() + kDeviceLatencyMs;
     }
     // The clock's due time of master tick n, and when its sound is heard.
     double dueOf(int64_t n) { return transport().nextDue() + static_cast<double>(n - transport().mTick()) * app.tempoMS; }
@@ -42,8 +53,7 @@ struct LatencyWorld : SequencerWorld {
 
 TEST(SequencerRecording, ATouchMadeAsTheClickIsHeardIsStoredOnTheBeatsTick) {
     LatencyWorld w;
-    ASSERT_GT(w.latency, 0);
-    EXPECT_DOUBLE_EQ(w.transport().outputLatencyMs(), w.latency) << "the engine's lookahead and latency";
+    ASSERT_GT(kDeviceLatencyMs, w.app.tempoMS) << "the device alone is heard more than a tick late";
 
     // The finger comes down as the second bar's downbeat (master tick 64) is heard; the frame
     // that handles it comes two frames later.

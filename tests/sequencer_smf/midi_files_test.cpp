@@ -174,6 +174,65 @@ TEST_F(MidiFilesTest, AFailedWriteSaysSoAndKeepsTheScoreUnsaved) {
     EXPECT_TRUE(score->saved);
 }
 
+// A take saved over a file of the same name: the file's permissions decide. One the player
+// may read and write keeps its permissions; one that denies its owner reading is replaced all
+// the same and gets the usual permissions; one its owner may not write is left as it is, and
+// the status says why.
+TEST_F(MidiFilesTest, SavingOverAFileFollowsItsPermissions) {
+    using P = fs::perms;
+    const P usual = [&] {
+        record();
+        EXPECT_EQ(save("Fresh").result, SaveResult::Saved);
+        return fs::status(root / "docs" / "Fresh.mid").permissions() & P::all;
+    }();
+    struct Case {
+        const char* what;
+        P mode;
+        bool saved;
+        P after;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"the owner's alone", P::owner_read | P::owner_write, true, P::owner_read | P::owner_write,
+         "MIDI File Take1.mid SAVED!"},
+        {"write-only", P::owner_write, true, usual, "MIDI File Take1.mid SAVED!"},
+        {"write-only for its owner, readable for all", P::owner_write | P::group_read | P::others_read, true, usual,
+         "MIDI File Take1.mid SAVED!"},
+        {"no permissions at all", P::none, false, P::none, "MIDI File Take1.mid is read-only: NOT SAVED!"},
+        {"read-only", P::owner_read | P::group_read | P::others_read, false,
+         P::owner_read | P::group_read | P::others_read, "MIDI File Take1.mid is read-only: NOT SAVED!"},
+    };
+    const fs::path file = root / "docs" / "Take1.mid";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        std::ofstream(file, std::ios::binary) << "the old take";
+        fs::permissions(file, c.mode);
+        record();
+        const SaveOutcome out = save("Take1");
+        EXPECT_EQ(out.result, c.saved ? SaveResult::Saved : SaveResult::Failed);
+        ASSERT_TRUE(out.status);
+        EXPECT_EQ(out.status->text, c.status);
+        EXPECT_EQ(score->saved, c.saved);
+        EXPECT_EQ(fs::status(file).permissions() & P::all, c.after);
+        fs::permissions(file, P::owner_read | P::owner_write, fs::perm_options::add);
+        EXPECT_EQ(readBytes(file) == "the old take", !c.saved);
+        for (const std::string& name : docs()) EXPECT_FALSE(isTempFileName(name)) << name;
+    }
+    // Every file that writes the player's files refuses the same way.
+    std::string why;
+    fs::permissions(file, P::owner_read);
+    EXPECT_FALSE(writeFileAtomically(file.string(), "x", &why));
+    EXPECT_NE(why.find("read-only"), std::string::npos) << why;
+    {
+        AtomicFile f(file.string());
+        std::ofstream(f.tempPath(), std::ios::binary) << "y";
+        EXPECT_FALSE(f.commit(&why));
+    }
+    fs::permissions(file, P::owner_write, fs::perm_options::add);
+    EXPECT_EQ(readBytes(file), "the old take");
+}
+
 TEST_F(MidiFilesTest, ChoosingADemoFileSwitchesItsPatternOnlyWhenNotCurrent) {
     // A demo piece at 100 bpm, as the documents folder holds it after start-up.
     Score demo = Score::newRecording(600000);

@@ -287,6 +287,41 @@ TEST(SmfReader, DamagedFilesAreRefusedWithAMessage) {
     }
 }
 
+// A length or a delta time is a variable-length quantity of at most four bytes: the longest
+// four-byte ones are read, and one byte more is a damaged file, wherever it stands.
+TEST(SmfReader, VariableLengthQuantitiesHaveAtMostFourBytes) {
+    auto file = [](const std::string& track) {
+        return bytes({0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60}) + "MTrk" +
+               bytes({0, 0, 0, static_cast<int>(track.size())}) + track;
+    };
+    const std::string end = bytes({0xFF, 0x2F, 0x00});
+    struct Case {
+        const char* what;
+        std::string track;
+        const char* error;  // "" when the file is read
+    };
+    const Case cases[] = {
+        {"a delta of four bytes", bytes({0xFF, 0xFF, 0xFF, 0x7F}) + end, ""},
+        {"a delta of five bytes", bytes({0x81, 0x80, 0x80, 0x80, 0x00}) + end, "Damaged MIDI file: bad delta time"},
+        {"a text length of four bytes", bytes({0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x00, 0x00}) + end, ""},
+        {"a text length of five bytes", bytes({0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x00, 0x00}) + end,
+         "Damaged MIDI file: bad meta event"},
+        {"a system exclusive length of four bytes", bytes({0x00, 0xF0, 0x80, 0x80, 0x80, 0x00, 0x00}) + end, ""},
+        {"a system exclusive length of five bytes", bytes({0x00, 0xF0, 0x80, 0x80, 0x80, 0x80, 0x00, 0x00}) + end,
+         "Damaged MIDI file: bad system exclusive event"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmfReadResult r = readSmf(file(c.track));
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.score.has_value(), std::string(c.error).empty());
+    }
+    const SmfReadResult longest = readSmf(file(cases[0].track));
+    ASSERT_TRUE(longest.score);
+    // 2^28 - 1 ticks of the file's 96 a quarter, to the nearest of the score's 16.
+    EXPECT_EQ(longest.score->endTick(), (int64_t{0x0FFFFFFF} * 16 + 0x30) / 0x60);
+}
+
 TEST(SmfReader, EveryPrefixOfAGoodFileGivesAScoreOrARefusal) {
     const std::string good = writeSmf(workedExample());
     for (std::size_t n = 0; n < good.size(); ++n) {

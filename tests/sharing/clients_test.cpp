@@ -157,6 +157,55 @@ TEST(TwitterClient, FirstLoginRunsThePageThenTheStoredAuthorisationPostsWithoutI
     EXPECT_FALSE(w.tweet("again").id.empty());
 }
 
+// The access token's answer names the account in bytes that are not UTF-8: the login works,
+// what is stored is well formed, and the store keeps writing afterwards.
+TEST(TwitterClient, AnAccountNameThatIsNotUtf8IsStoredWellFormed) {
+    struct Case {
+        const char* wire;     // screen_name as the service sends it
+        const char* stored;   // what the store keeps
+    };
+    const Case cases[] = {
+        {"%FF", "\xEF\xBF\xBD"},
+        {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // an overlong "/"
+        {"ab%E2%82", "ab\xEF\xBF\xBD"},                // cut short
+        {"%ED%A0%80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // a surrogate
+        {"Zo%C3%AB", "Zo\xC3\xAB"},                    // well formed: kept as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wire);
+        World w;
+        w.fake.setScreenName(c.wire);
+        takePlayerMessages();
+        ASSERT_TRUE(w.loginTwitter());
+        const std::string owner = AuthStore::ownerOf(FakeSocialService::kConsumerKey, w.fake.url());
+        ASSERT_TRUE(w.store->get("twitter", owner));
+        EXPECT_EQ(w.store->get("twitter", owner)->account, c.stored);
+        EXPECT_FALSE(w.tweet("after").id.empty());
+        // The next run reads the file, and later writes still reach it.
+        AuthStore again(w.dir + "/config");
+        ASSERT_TRUE(again.get("twitter", owner));
+        EXPECT_EQ(again.get("twitter", owner)->account, c.stored);
+        EXPECT_EQ(again.get("twitter", owner)->token, FakeSocialService::kAccessToken);
+        std::string why;
+        EXPECT_TRUE(w.store->put("facebook", "o", {"t", "", ""}, &why)) << why;
+        EXPECT_TRUE(AuthStore(w.dir + "/config").get("facebook", "o"));
+        EXPECT_TRUE(takePlayerMessages().empty());
+    }
+}
+
+// The authorisation cannot be written: the login works for the run and the player is told.
+TEST(TwitterClient, AnAuthorisationThatCannotBeSavedIsToldAndKeptForTheRun) {
+    World w;
+    fs::remove_all(w.dir + "/config");
+    ASSERT_TRUE(writeFileAtomically(w.dir + "/config", "a file where the folder should be"));
+    takePlayerMessages();
+    ASSERT_TRUE(w.loginTwitter());
+    EXPECT_FALSE(w.tweet("for the run").id.empty());
+    const std::vector<std::string> told = takePlayerMessages();
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("could not save your Twitter login"), std::string::npos) << told[0];
+}
+
 TEST(TwitterClient, ACodeTypedInIsTheFallback) {
     // "oob" by setting, or a callback port that something else already holds.
     FakeSocialService other;
@@ -349,6 +398,37 @@ TEST(FacebookClient, CancelRefusalAndTimeOutAreLoginOutcomes) {
     }
 }
 
+// The login's callback carries the state the app put in the page's address: a callback with
+// another state, or none, is refused, exchanges no code, and the real one still logs in.
+TEST(FacebookClient, ACallbackWithoutTheLoginsStateIsRefused) {
+    World w;
+    Events ev;
+    w.fb->login(ev.listener());
+    ASSERT_TRUE(w.waitFor([&] { return w.prompt.isOpen(); }));
+    const Params page = parseForm(w.page().substr(w.page().find('?') + 1));
+    const std::string redirect = paramValue(page, "redirect_uri"), state = paramValue(page, "state");
+    ASSERT_EQ(redirect.rfind("http://127.0.0.1:", 0), 0u) << redirect;
+    ASSERT_GE(state.size(), 16u);
+    const std::string rest = redirect.substr(7);
+    httplib::Client c("http://" + rest.substr(0, rest.find('/')));
+    const std::string path = rest.substr(rest.find('/'));
+    for (const std::string& query : {std::string("code=") + FakeSocialService::kFbCode,
+                                     std::string("code=") + FakeSocialService::kFbCode + "&state=x" + state,
+                                     std::string("code=") + FakeSocialService::kFbCode + "&state=" + state.substr(1),
+                                     std::string("error=access_denied&state=guess")}) {
+        SCOPED_TRACE(query);
+        auto res = c.Get((path + "?" + query).c_str());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+    }
+    w.waitFor([] { return false; }, 20);
+    EXPECT_TRUE(ev.all.empty()) << ev.phases();
+    EXPECT_EQ(w.fake.requestsTo("/fb/oauth/access_token"), 0);
+    EXPECT_EQ(FakeSocialService::playBrowser(w.page()), 200);
+    ASSERT_TRUE(w.waitFor([&] { return !ev.all.empty(); }));
+    EXPECT_EQ(ev.phases(), "login");
+}
+
 TEST(FacebookClient, ARefusedTokenIsForgottenAndTheLoginRunsAgainBeforeTheRetry) {
     World w;
     Events ev;
@@ -368,6 +448,48 @@ TEST(FacebookClient, ARefusedTokenIsForgottenAndTheLoginRunsAgainBeforeTheRetry)
     w.fb->request(photo(w, "fails"));
     ASSERT_TRUE(w.waitFor([&] { return ev.all.size() == 3; }));
     EXPECT_EQ(ev.phases(), "login,request-ok,request-failed");
+}
+
+// Only the service's JSON of a created post is a success: a page that answers 200 in its
+// place (a captive portal, a proxy's notice) or JSON without the post's id is a failure.
+TEST(FacebookClient, ASuccessIsTheJsonOfTheCreatedPost) {
+    struct Case {
+        const char* what;
+        int status;
+        const char* body;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"an HTML page", 200, "<html><body>Welcome to the hotel network</body></html>", "text/html"},
+        {"nothing", 200, "", "text/plain"},
+        {"an empty object", 200, "{}", "application/json"},
+        {"no id", 200, R"({"success":true})", "application/json"},
+        {"an empty id", 200, R"({"id":""})", "application/json"},
+        {"a list", 200, R"([{"id":"1"}])", "application/json"},
+        {"an error with 200", 200, R"({"id":"1","error":{"message":"x","code":1}})", "application/json"},
+        {"HTML as JSON", 200, "<html></html>", "application/json"},
+    };
+    World w;
+    Events ev;
+    w.fb->login(ev.listener());
+    ASSERT_TRUE(w.waitFor([&] { return w.prompt.isOpen(); }));
+    FakeSocialService::playBrowser(w.page());
+    ASSERT_TRUE(w.waitFor([&] { return ev.all.size() == 1; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.fake.answerPhotosWith(c.status, c.body, c.type);
+        const size_t before = ev.all.size();
+        w.fb->request(photo(w, "caption"));
+        ASSERT_TRUE(w.waitFor([&] { return ev.all.size() == before + 1; }));
+        EXPECT_EQ(ev.all.back().type, "request");
+        EXPECT_TRUE(ev.all.back().isError);
+    }
+    w.fake.answerPhotosWith(0, "", "");
+    const size_t before = ev.all.size();
+    w.fb->request(photo(w, "caption"));
+    ASSERT_TRUE(w.waitFor([&] { return ev.all.size() == before + 1; }));
+    EXPECT_FALSE(ev.all.back().isError) << "the real answer is still a success";
+    EXPECT_EQ(w.fake.photos().size(), 1u);
 }
 
 TEST(SocialClients, NoTokenOrSecretReachesTheLog) {

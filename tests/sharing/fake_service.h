@@ -51,6 +51,18 @@ public:
     std::atomic<int> postStatus{0};          // non-zero: the post answers with this status
     std::atomic<int> postDelayMs{0};         // the post waits this long before answering
 
+    // The account name the access token answer gives, as it goes on the wire (form-encoded).
+    void setScreenName(const std::string& encoded) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        screenName_ = encoded;
+    }
+
+    // The Facebook photo post answers with this instead of creating a post (status 0: not).
+    void answerPhotosWith(int status, const std::string& body, const std::string& type) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        photoAnswer_ = {status, body, type};
+    }
+
     FakeSocialService() {
         routes();
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -202,8 +214,13 @@ private:
                 return;
             }
             refuseTokens = false;  // a fresh authorisation is good again
+            std::string name;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                name = screenName_;
+            }
             res.set_content(std::string("oauth_token=") + kAccessToken + "&oauth_token_secret=" + kAccessSecret +
-                                "&user_id=42&screen_name=player",
+                                "&user_id=42&screen_name=" + name,
                             "application/x-www-form-urlencoded");
         });
         server_.Post("/1.1/media/upload.json", [this](const httplib::Request& req, httplib::Response& res) {
@@ -299,6 +316,14 @@ private:
                 res.set_content(R"({"error":{"message":"Try later","code":2}})", "application/json");
                 return;
             }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (photoAnswer_.status) {
+                    res.status = photoAnswer_.status;
+                    res.set_content(photoAnswer_.body, photoAnswer_.type.c_str());
+                    return;
+                }
+            }
             Post p;
             if (req.has_file("message")) p.text = req.get_file_value("message").content;
             if (req.has_file("source")) {
@@ -332,6 +357,11 @@ private:
     std::atomic<bool> inFlight_{false};
     std::map<std::string, int> hits_;
     std::string callback_, challenge_, redirect_;
+    std::string screenName_ = "player";
+    struct Answer {
+        int status = 0;
+        std::string body, type;
+    } photoAnswer_;
     std::map<std::string, std::pair<std::string, std::string>> media_;
     std::vector<Post> tweets_, photos_;
     std::vector<std::string> badSignatures_;

@@ -6,11 +6,22 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "platform/net/auth_store.h"
@@ -171,28 +182,133 @@ void writeSelfSigned(const std::string& dir) {
     EVP_PKEY_free(key);
 }
 
+// An https server on 127.0.0.1 with the certificate and key of dir (cert.pem, key.pem) that
+// answers GET /x with "secret"; get() asks it once, trusting caBundle when one is given.
+struct TlsServer {
+    httplib::SSLServer server;
+    std::atomic<int> served{0};
+    int port = 0;
+    std::thread thread;
+    explicit TlsServer(const std::string& dir)
+        : server((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str()) {
+        server.Get("/x", [this](const httplib::Request&, httplib::Response& res) {
+            ++served;
+            res.set_content("secret", "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~TlsServer() {
+        server.stop();
+        thread.join();
+    }
+    HttpResponse get(const std::string& caBundle = "") {
+        HttpRequest r;
+        r.url = "https://127.0.0.1:" + std::to_string(port) + "/x";
+        r.timeoutMs = 5000;
+        r.caBundle = caBundle;
+        return performHttp(r);
+    }
+};
+
 TEST(Http, CertificatesAreChecked) {
     TempDir dir;
     writeSelfSigned(dir.path);
-    httplib::SSLServer server((dir.path + "/cert.pem").c_str(), (dir.path + "/key.pem").c_str());
-    ASSERT_TRUE(server.is_valid());
-    std::atomic<int> served{0};
-    server.Get("/x", [&](const httplib::Request&, httplib::Response& res) {
-        ++served;
-        res.set_content("secret", "text/plain");
-    });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    HttpRequest r;
-    r.url = "https://127.0.0.1:" + std::to_string(port) + "/x";
-    r.timeoutMs = 5000;
-    HttpResponse res = performHttp(r);
-    server.stop();
-    t.join();
+    TlsServer server(dir.path);
+    HttpResponse res = server.get();
     EXPECT_EQ(res.status, 0);
     EXPECT_NE(res.error.find("certificate"), std::string::npos) << res.error;
-    EXPECT_EQ(served, 0);
+    EXPECT_EQ(server.served, 0);
+}
+
+// A certificate authority of the test's own, and certificates it signs for a server: one
+// that names the address the client asks for, one that names another host. Made afresh each
+// run; nothing of it is kept.
+struct TestCa {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = nullptr;
+    TestCa() { cert = sign("Harmolin Test CA", "", key, nullptr, nullptr, true); }
+    ~TestCa() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    // A certificate for subject with the alternative names altNames ("IP:127.0.0.1"), signed by
+    // issuer (itself when null).
+    static X509* sign(const char* subject, const std::string& altNames, EVP_PKEY* subjectKey, X509* issuer,
+                      EVP_PKEY* issuerKey, bool ca) {
+        static int serial = 1;
+        X509* x = X509_new();
+        X509_set_version(x, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(x), serial++);
+        X509_gmtime_adj(X509_getm_notBefore(x), -60);
+        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+        X509_set_pubkey(x, subjectKey);
+        X509_NAME* name = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(subject), -1, -1, 0);
+        X509_set_issuer_name(x, issuer ? X509_get_subject_name(issuer) : name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, issuer ? issuer : x, x, nullptr, nullptr, 0);
+        auto add = [&](int nid, const std::string& value) {
+            if (X509_EXTENSION* e = X509V3_EXT_nconf_nid(nullptr, &ctx, nid, value.c_str())) {
+                X509_add_ext(x, e, -1);
+                X509_EXTENSION_free(e);
+            }
+        };
+        add(NID_basic_constraints, ca ? "critical,CA:TRUE" : "CA:FALSE");
+        if (ca) add(NID_key_usage, "critical,keyCertSign,cRLSign");
+        if (!altNames.empty()) add(NID_subject_alt_name, altNames);
+        X509_sign(x, issuerKey ? issuerKey : subjectKey, EVP_sha256());
+        return x;
+    }
+    // The server's key and a certificate for altNames, as PEM files in dir; the CA's too.
+    void writeServer(const std::string& dir, const std::string& altNames) const {
+        EVP_PKEY* serverKey = EVP_EC_gen("P-256");
+        X509* serverCert = sign("Harmolin test server", altNames, serverKey, cert, key, false);
+        FILE* k = std::fopen((dir + "/key.pem").c_str(), "w");
+        FILE* c = std::fopen((dir + "/cert.pem").c_str(), "w");
+        FILE* a = std::fopen((dir + "/ca.pem").c_str(), "w");
+        PEM_write_PrivateKey(k, serverKey, nullptr, nullptr, 0, nullptr, nullptr);
+        PEM_write_X509(c, serverCert);
+        PEM_write_X509(a, cert);
+        std::fclose(k);
+        std::fclose(c);
+        std::fclose(a);
+        X509_free(serverCert);
+        EVP_PKEY_free(serverKey);
+    }
+};
+
+// With a CA it trusts, the client takes a certificate that names the address it asked for and
+// refuses one that names another host, signed by the same CA, before it sends anything.
+TEST(Http, TheHostNameIsCheckedAgainstTheCertificate) {
+    TestCa ca;
+    struct Case {
+        const char* what;
+        const char* altNames;
+        bool served;
+    };
+    const Case cases[] = {
+        {"the address asked for", "IP:127.0.0.1", true},
+        {"another host", "DNS:other.example", false},
+        {"another address", "IP:127.0.0.2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ca.writeServer(dir.path, c.altNames);
+        TlsServer server(dir.path);
+        HttpResponse res = server.get(dir.path + "/ca.pem");
+        if (c.served) {
+            EXPECT_EQ(res.status, 200) << res.error;
+            EXPECT_EQ(res.body, "secret");
+        } else {
+            EXPECT_EQ(res.status, 0);
+            EXPECT_EQ(server.served, 0);
+            EXPECT_NE(res.error.find("127.0.0.1"), std::string::npos) << res.error;
+        }
+    }
 }
 
 // Sends one GET to the listener and returns the status of its answer.
@@ -251,6 +367,118 @@ TEST(LoopbackListener, GivesUpAtItsDeadlineAndListensOnTheLoopbackOnly) {
     }
     for (int i = 0; i < 200 && !timedOut; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(timedOut);
+}
+
+// A local program that connects to the listener and sends a request one byte at a time,
+// every `everyMs`, until the listener closes the connection or `bytes` are sent.
+class Dawdler {
+public:
+    Dawdler(int port, int everyMs, size_t bytes = 4096) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        started_ = Clock::now();
+        thread_ = std::thread([this, everyMs, bytes] {
+            const std::string request = "GET /cb?state=" + std::string(bytes, 'x');
+            for (size_t i = 0; i < request.size() && !quit_; ++i) {
+                if (everyMs > 0 && ::send(fd_, &request[i], 1, MSG_NOSIGNAL) != 1) break;
+                // Wait for the next byte's time, or for the listener to close the connection.
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, everyMs > 0 ? everyMs : 100) > 0) {
+                    char c;
+                    if (::recv(fd_, &c, 1, MSG_DONTWAIT) <= 0) break;
+                }
+            }
+            closedAfter_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count();
+            closed_ = true;
+        });
+    }
+    ~Dawdler() {
+        quit_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+    bool connected() const { return connected_; }
+    bool closed() const { return closed_; }
+    long long closedAfterMs() const { return closedAfter_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    int fd_ = -1;
+    bool connected_ = false;
+    Clock::time_point started_;
+    std::atomic<bool> quit_{false}, closed_{false};
+    std::atomic<long long> closedAfter_{-1};
+    std::thread thread_;
+};
+
+bool waitUntil(const std::function<bool()>& pred, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return pred();
+}
+
+// Two local programs hold connections open, sending a byte every 1.5 s: the browser's real
+// callback is still answered at once, and stop() ends the listener without waiting for them.
+TEST(LoopbackListener, DawdlingLocalClientsHoldUpNeitherTheCallbackNorTheStop) {
+    LoopbackListener l;
+    std::atomic<bool> called{false};
+    std::string why;
+    ASSERT_TRUE(l.start(0, "/cb", [](const Params& q) { return paramValue(q, "state") == "s3cr3t"; }, 60000,
+                        [&](const LoopbackListener::Outcome& o) { called = !o.timedOut; }, &why))
+        << why;
+    Dawdler first(l.port(), 1500), second(l.port(), 1500);
+    ASSERT_TRUE(first.connected() && second.connected());
+    {
+        httplib::Client c("127.0.0.1", l.port());
+        c.set_connection_timeout(2, 0);
+        c.set_read_timeout(3, 0);
+        auto res = c.Get("/cb?state=s3cr3t&code=1");
+        ASSERT_TRUE(res) << "the callback was not answered while other connections dawdled";
+        EXPECT_EQ(res->status, 200);
+    }
+    EXPECT_TRUE(waitUntil([&] { return called.load(); }, 2000));
+
+    LoopbackListener waiting;
+    ASSERT_TRUE(waiting.start(0, "/cb", [](const Params&) { return false; }, 60000, [](const LoopbackListener::Outcome&) {},
+                              &why));
+    Dawdler third(waiting.port(), 1500);
+    ASSERT_TRUE(third.connected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the connection is being read
+    const auto before = std::chrono::steady_clock::now();
+    waiting.stop();
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_LT(tookMs, 1000) << "stop() waited for a dawdling connection";
+    EXPECT_TRUE(waitUntil([&] { return third.closed(); }, 2000)) << "the connection stayed open after stop()";
+}
+
+// A connection that sends nothing ends at the read time-out; one that keeps sending a byte
+// now and then ends at its own deadline.
+TEST(LoopbackListener, AConnectionEndsAtItsReadTimeOutOrAtItsDeadline) {
+    LoopbackListener l(LoopbackListener::Limits{300, 1200, 4});
+    std::string why;
+    ASSERT_TRUE(l.start(0, "/cb", [](const Params&) { return false; }, 60000, [](const LoopbackListener::Outcome&) {},
+                        &why));
+    struct Case {
+        const char* what;
+        int everyMs;
+        long long fromMs, toMs;  // when the listener closes it
+    };
+    const Case cases[] = {{"silent", 0, 250, 1100}, {"a byte every 100 ms", 100, 1100, 2500}};
+    std::vector<std::unique_ptr<Dawdler>> clients;
+    for (const Case& c : cases) clients.push_back(std::make_unique<Dawdler>(l.port(), c.everyMs));
+    for (size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(clients[i]->connected());
+        ASSERT_TRUE(waitUntil([&] { return clients[i]->closed(); }, 5000));
+        EXPECT_GE(clients[i]->closedAfterMs(), cases[i].fromMs);
+        EXPECT_LE(clients[i]->closedAfterMs(), cases[i].toMs);
+    }
 }
 
 TEST(AuthStore, KeepsAuthorisationsInAFileOnlyItsOwnerReads) {

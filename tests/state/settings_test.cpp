@@ -82,13 +82,13 @@ TEST(Settings, TheTableHasEveryStoredKeyOnce) {
         if (std::string(s.owner) == kDrillOwner) {
             ++drill;
             EXPECT_EQ(std::string(s.key).rfind("drill", 0), 0u) << s.key;
-        } else if (std::string(s.owner) != kMidiOwner) {
+        } else if (std::string(s.owner) != kMidiOwner && std::string(s.owner) != kAudioInOwner) {
             ++screens;
         }
     }
-    EXPECT_EQ(screens, 23u) << "the screens' documented keys";
+    EXPECT_EQ(screens, 24u) << "the screens' documented keys and the Coach's Listen";
     EXPECT_EQ(drill, 15u) << "the chord drill's";
-    EXPECT_EQ(keys.size(), 41u) << "and the MIDI ports and drums";
+    EXPECT_EQ(keys.size(), 43u) << "and the MIDI ports and drums, and the microphone";
     EXPECT_THROW(settingSpec("noSuchKey"), std::out_of_range);
     EXPECT_THROW(readSwitch(*std::make_unique<MemoryStore>(), "bpm"), std::logic_error);
 }

@@ -271,6 +271,131 @@ TEST_F(StoreTest, AWriteTheDiskRefusesKeepsTheStoredSettingsAndTheChange) {
     sqlite3_close(other);
 }
 
+// A store whose first start was cut short holds nothing of the player's: it is new, not
+// damaged, whatever moment the kill came at.
+TEST_F(StoreTest, AnEmptyStoreOfVersionZeroIsNew) {
+    struct Case {
+        const char* what;
+        const char* sql;  // run on a fresh file (nullptr: a file of zero bytes)
+    };
+    const Case cases[] = {
+        {"zero bytes", nullptr},
+        {"the table without its version",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (c.sql) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            std::ofstream(path, std::ios::binary).flush();
+        }
+        takePlayerMessages();
+        {
+            SqliteStore store(path);
+            EXPECT_TRUE(store.persistent());
+            EXPECT_EQ(store.movedAsidePath(), "");
+            store.save("bpm", Value(88));
+        }
+        EXPECT_TRUE(movedAsideFiles().empty());
+        EXPECT_TRUE(takePlayerMessages().empty());
+        SqliteStore again(path);
+        EXPECT_EQ(again.read("bpm"), Value(88));
+    }
+}
+
+// Kills at moments all through a very first start: the next start never finds a damaged store.
+TEST_F(StoreTest, AFirstStartKilledAtAnyMomentLeavesNoDamagedStore) {
+    for (int delayUs = 0; delayUs <= 24000; delayUs += 400) {
+        SCOPED_TRACE(delayUs);
+        fs::remove_all(dir);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqliteStore store(path);
+            store.save("bpm", Value(97));
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(delayUs));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        takePlayerMessages();
+        SqliteStore store(path);
+        EXPECT_EQ(store.movedAsidePath(), "");
+        EXPECT_TRUE(takePlayerMessages().empty());
+        const auto bpm = store.read("bpm");
+        EXPECT_TRUE(!bpm || *bpm == Value(97));
+    }
+}
+
+// The disk refuses a change, then takes changes again (a lock let go, space freed): the next
+// change writes what was refused with it, and the player hears that saving works again. A
+// later refusal is told again.
+TEST_F(StoreTest, AfterARefusedWriteTheNextChangeTriesAgain) {
+    SqliteStore store(path);
+    store.save("bpm", Value(97));
+    takePlayerMessages();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    auto refuse = [&] { ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK); };
+    auto allow = [&] { sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr); };
+    auto told = [&](const std::string& part) {
+        const std::vector<std::string> t = takePlayerMessages();
+        return t.size() == 1 && t[0].find(part) != std::string::npos;
+    };
+
+    refuse();
+    store.save("bpm", Value(150));
+    EXPECT_TRUE(told("cannot be saved"));
+    store.save("timeSign", Value(8));  // still refused: nothing more to say
+    EXPECT_TRUE(takePlayerMessages().empty());
+    EXPECT_EQ(store.read("bpm"), Value(150));
+    EXPECT_EQ(store.read("timeSign"), Value(8));
+    allow();
+
+    store.save("isLoop", Value(1));
+    EXPECT_TRUE(told("saved again"));
+    EXPECT_FALSE(store.readOnly());
+    {
+        SqliteStore next(path);
+        EXPECT_EQ(next.read("bpm"), Value(150));
+        EXPECT_EQ(next.read("timeSign"), Value(8));
+        EXPECT_EQ(next.read("isLoop"), Value(1));
+    }
+
+    refuse();
+    store.save("bpm", Value(60));
+    EXPECT_TRUE(told("cannot be saved")) << "a refusal after saving worked again is told again";
+    allow();
+    store.save("bpm", Value(61));
+    EXPECT_TRUE(told("saved again"));
+    sqlite3_close(other);
+    EXPECT_EQ(SqliteStore(path).read("bpm"), Value(61));
+}
+
+// A folder where the store's file should be: nothing could be read, and that is what is said.
+TEST_F(StoreTest, AStoreThatIsAFolderIsToldAsUnreadable) {
+    fs::create_directories(path);
+    std::ofstream(fs::path(path) / "something") << "x";
+    takePlayerMessages();
+    SqliteStore store(path);
+    EXPECT_FALSE(store.persistent());
+    const std::vector<std::string> told = takePlayerMessages();
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("could not be read"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("are in use"), std::string::npos) << told[0];
+    store.save("bpm", Value(100));
+    EXPECT_EQ(store.read("bpm"), Value(100));
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_TRUE(fs::exists(fs::path(path) / "something"));
+    EXPECT_TRUE(movedAsideFiles().empty());
+}
+
 TEST_F(StoreTest, DamagedValuesReadAsAbsent) {
     { SqliteStore store(path); }
     const std::vector<std::pair<std::string, std::string>> damaged = {

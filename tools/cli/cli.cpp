@@ -28,6 +28,9 @@
 #include "rotator/generator.h"
 #include "sequencer/midi_files.h"
 #include "sequencer/smf.h"
+#include "listen.h"
+#include "listening/audio/bar_listener.h"
+#include "platform/samples/sound_file_input.h"
 #include "terminal.h"
 
 namespace hm {
@@ -58,6 +61,7 @@ struct Parsed {
     std::string lang = "en";
     bool flats = false, click = false, noDrums = false;
     int kit = 0, pattern = 0, instrument = 1, loops = 1;
+    bool instrumentGiven = false;
     std::string start, title;
     bool melody = false, loop = false;
     int sign = 3, bpm = 0;
@@ -94,7 +98,10 @@ Parsed parse(const std::vector<std::string>& args, size_t from, const std::vecto
             if (p.lang != "en" && p.lang != "it") throw BadArgs{"--lang must be en or it"};
         } else if (a == "--kit") p.kit = toInt(value(), "--kit", 1, 7);
         else if (a == "--pattern") p.pattern = toInt(value(), "--pattern", 1, factoryPatternCount());
-        else if (a == "--instrument") p.instrument = toInt(value(), "--instrument", 1, 3);
+        else if (a == "--instrument") {
+            p.instrument = toInt(value(), "--instrument", 1, 3);
+            p.instrumentGiven = true;
+        }
         else if (a == "--loops") p.loops = toInt(value(), "--loops", 1, kMaxLoops);
         else if (a == "--start") p.start = value();
         else if (a == "--title") p.title = value();
@@ -293,6 +300,26 @@ int cmdRender(const Parsed& p, const CliEnv& env, std::ostream& out, std::ostrea
     return 0;
 }
 
+int cmdListen(const Parsed& p, std::ostream& out, std::ostream& err) {
+    expectCount(p, 1, "listen", "one sound file");
+    const std::string& file = p.positional[0];
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        err << "cannot read " << printable(file) << ": " << std::strerror(EISDIR) << "\n";
+        return 1;
+    }
+    std::vector<float> mono;
+    std::string why;
+    if (!readSoundMono(file, BarListener::kRate, mono, why)) {
+        err << "cannot read " << printable(file) << ": " << printable(why) << "\n";
+        return 1;
+    }
+    // Without --instrument: the gold vibraphone, the instrument most players bring.
+    for (const Strike& s : listenTo(mono, p.instrumentGiven ? p.instrument : 2))
+        out << strikeLine(s, p.lang, p.flats) << '\n';
+    return 0;
+}
+
 
 // The chart's text: the argument itself, or the file it names when it ends in .txt.
 // The chart commands speak English, as the rest of the command line does.
@@ -444,6 +471,14 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         if (cmd == "voicing") return cmdVoicing(parse(args, 1, {"--lang", "--flats"}), out);
         if (cmd == "rotator") return cmdRotator(parse(args, 1, {"--lang"}), out);
+        if (cmd == "listen") return cmdListen(parse(args, 1, {"--instrument", "--lang", "--flats"}), out, err);
+        if (cmd == "audio") {
+            if (args.size() < 2 || args[1] != "devices")
+                throw BadArgs{"audio needs devices" + (args.size() < 2 ? std::string() : ", got \"" + printable(args[1]) + "\"")};
+            expectCount(parse(args, 2, {}), 0, "audio devices", "nothing more");
+            // Listing needs SDL, which this program does not link: a helper next to it does it.
+            return runBeside(kAudioDevicesProgram, out, err);
+        }
         if (cmd == "midi") {
             if (args.size() < 2) throw BadArgs{"midi needs dump, render or ports"};
             if (args[1] == "dump") return cmdDump(parse(args, 2, {}), out, err);

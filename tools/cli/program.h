@@ -8,6 +8,7 @@ namespace hm {
 
 // Lists the MIDI system and its ports (`harmolin-cli midi ports`).
 inline constexpr const char* kMidiPortsProgram = "harmolin-midi-ports";
+inline constexpr const char* kAudioDevicesProgram = "harmolin-audio-devices";
 
 // Runs the program at `path` with args and the same environment; its standard output goes to
 // out and its standard error to err. Its exit code, or 1 (with a message on err) when it

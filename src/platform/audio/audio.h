@@ -42,8 +42,9 @@ public:
     // False when there is no device and the engine runs silently.
     virtual bool hasDevice() const = 0;
     virtual int sampleRate() const = 0;
-    // A play due at t is heard at t + lookaheadMs(): one fixed delay for every scheduled sound,
-    // which a recorder takes off the times of what the player played against them.
+    // A play due at t goes out to the device at t + lookaheadMs() and is heard the device's
+    // latency after that: one fixed delay for every scheduled sound, which a recorder takes off
+    // (with the latency) the times of what the player played against them.
     virtual double lookaheadMs() const { return 0; }
     // How long after play() a sound played as soon as possible is heard, on average.
     virtual double outputLatencyMs() const { return 0; }

@@ -150,12 +150,10 @@ struct AudioEngine::Impl {
     }
 
     // Long enough that a play handed over frameLatenessMs after its due time still reaches the
-    // mixer before the callback that takes its frame: that callback can come a whole pull plus
-    // the device's latency before the frame is heard.
+    // mixer before the callback that takes its frame: a pull asks for all its frames at once,
+    // so that callback can come a whole pull before the frame is asked for on time.
     double lookaheadFor(int64_t pullFrames) const {
-        const double ms = cfg.frameLatenessMs + static_cast<double>(latencyFrames + pullFrames) / kFramesPerMs +
-                          kLookaheadMarginMs;
-        return std::ceil(ms * 2) / 2;  // whole half milliseconds
+        return cfg.frameLatenessMs + static_cast<double>(pullFrames) / kFramesPerMs + kLookaheadMarginMs;
     }
 
     void openDevice() {
@@ -257,9 +255,9 @@ struct AudioEngine::Impl {
             case Mode::Silent: return std::llround((dueMs - silentStartMs) * kFramesPerMs) + kLookaheadFrames;
             case Mode::Device: {
                 if (!frameClock.valid()) return -1;
-                // The frame the device asks for, on time, latencyFrames before it is heard.
-                const double heard = dueMs + lookahead.load(std::memory_order_relaxed);
-                return std::llround(frameClock.frameAt(heard)) - latencyFrames;
+                // The frame the device asks for, on time, a lookahead after the due time; it is
+                // heard latencyFrames later.
+                return std::llround(frameClock.frameAt(dueMs + lookahead.load(std::memory_order_relaxed)));
             }
         }
         return -1;

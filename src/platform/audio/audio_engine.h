@@ -51,9 +51,9 @@ public:
         // Real time: the output device (the backend's, or a test's), owned by the caller and
         // outliving the engine; null: none, the engine runs silently.
         audio::Device* device = nullptr;
-        // How late after its due time the app may hand over a scheduled play: one video frame
-        // at 60 Hz and up to 8 ms of lateness of the frame itself.
-        double frameLatenessMs = 25.0;
+        // How late after its due time the app may hand over a scheduled play: one frame of the
+        // 60 Hz loop, which handles what fell due in the first frame after it.
+        double frameLatenessMs = 1000.0 / 60.0;
         int commandCapacity = 1024;
         int scheduleCapacity = 1024;
         bool keepOutput = true;     // offline: keep the rendered audio for output()/writeWav()
@@ -87,9 +87,10 @@ public:
     void pump() override;
     bool hasDevice() const override;
     int sampleRate() const override { return kSampleRate; }
-    // Offline and silent: kLookaheadMs. On a device: the frame lateness allowed, the device's
-    // latency and the most it takes in one pull, measured over its first callbacks and fixed
-    // from then on.
+    // Offline and silent: kLookaheadMs. On a device: the frame lateness allowed and the most
+    // the device takes in one pull (measured over its first callbacks and fixed from then on),
+    // plus a millisecond. A scheduled play is handed to the device that long after its due
+    // time, and heard the device's latency later still.
     double lookaheadMs() const override;
     // On a device: its latency plus half a buffer of waiting for the next callback. Else 0.
     double outputLatencyMs() const override;

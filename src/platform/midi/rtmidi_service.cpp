@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "platform/midi/jack_midi_port.h"
 
 namespace hm {
 
@@ -88,17 +89,21 @@ void keepForever(void* p) {
 }
 
 // The lister and the output of one system; on JACK, a client without ports that hears of the
-// server's shutdown.
+// server's shutdown. JACK's ports are the app's own (JackMidiPort): RtMidi unregisters a port
+// of a running client when it closes one, which JACK's library does not survive.
 struct System {
     MidiApi api = MidiApi::None;
     std::unique_ptr<RtMidiIn> lister;
-    std::unique_ptr<RtMidiOut> out;
+    std::unique_ptr<RtMidiOut> out;          // ALSA
+    std::unique_ptr<JackMidiPort> jackOut;   // JACK
+    std::string jackTarget;                  // the port jackOut is connected to
     jack_client_t* watch = nullptr;
     std::atomic<bool>* serverGone = nullptr;  // set by JACK's thread, owned with watch
 
     System() = default;
     System(System&& o) noexcept
-        : api(o.api), lister(std::move(o.lister)), out(std::move(o.out)), watch(o.watch), serverGone(o.serverGone) {
+        : api(o.api), lister(std::move(o.lister)), out(std::move(o.out)), jackOut(std::move(o.jackOut)),
+          jackTarget(std::move(o.jackTarget)), watch(o.watch), serverGone(o.serverGone) {
         o.watch = nullptr;
         o.serverGone = nullptr;
     }
@@ -112,10 +117,43 @@ struct System {
     void abandon() {
         keepForever(lister.release());
         keepForever(out.release());
+        keepForever(jackOut.release());
         keepForever(watch);
         keepForever(serverGone);
         watch = nullptr;
         serverGone = nullptr;
+    }
+
+    // The ports the output can send to.
+    std::vector<std::string> outputs() {
+        if (jackOut) return jackOut->peers();
+        return out ? portNames(*out) : std::vector<std::string>{};
+    }
+    bool outputOpen() const { return jackOut ? !jackTarget.empty() : out && out->isPortOpen(); }
+    void closeOutput() {
+        if (jackOut && !jackTarget.empty()) jackOut->disconnect(jackTarget);
+        jackTarget.clear();
+        if (out && out->isPortOpen()) out->closePort();
+    }
+    // Sends to `target`, a name of the last listing; false when it has gone since.
+    bool openOutput(const std::string& target) {
+        if (jackOut) {
+            if (jackOut->connect(target)) jackTarget = target;
+            return !jackTarget.empty();
+        }
+        if (!out) return false;
+        // By name: the found list leaves out the app's own ports (its inputs are input ports
+        // too), so its numbering is not the system's.
+        const unsigned n = out->getPortCount();
+        unsigned at = n;
+        for (unsigned p = 0; p < n && at == n; ++p)
+            if (out->getPortName(p) == target) at = p;
+        if (at < n) out->openPort(at, "out");
+        return out->isPortOpen();
+    }
+    void send(const unsigned char* bytes, size_t size) {
+        if (jackOut) jackOut->send(bytes, size);
+        else if (out) out->sendMessage(bytes, size);
     }
 };
 
@@ -142,9 +180,15 @@ std::optional<System> openSystem(MidiApi api, const std::string& clientName) {
         s.api = api;
         s.lister = std::make_unique<RtMidiIn>(rtApi(api), clientName);
         s.lister->setErrorCallback(rtmidiQuiet, nullptr);
-        s.out = std::make_unique<RtMidiOut>(rtApi(api), clientName + " Out");
-        s.out->setErrorCallback(rtmidiQuiet, nullptr);
-        if (api == MidiApi::Jack) watchServer(s, clientName);
+        if (api == MidiApi::Jack) {
+            std::string why;
+            s.jackOut = JackMidiPort::open(clientName + " Out", "out", JackMidiPort::Direction::Out, nullptr, nullptr, &why);
+            if (!s.jackOut) throw RtMidiError(why, RtMidiError::DRIVER_ERROR);
+            watchServer(s, clientName);
+        } else {
+            s.out = std::make_unique<RtMidiOut>(rtApi(api), clientName + " Out");
+            s.out->setErrorCallback(rtmidiQuiet, nullptr);
+        }
         return s;
     } catch (const RtMidiError& e) {
         logLine("MIDI: " + std::string(apiName(api)) + " cannot be used: " + e.getMessage());
@@ -186,7 +230,8 @@ struct RtMidiService::Impl {
     // The scanner's own.
     std::optional<System> sys;
     struct Input {
-        std::unique_ptr<RtMidiIn> in;
+        std::unique_ptr<RtMidiIn> in;        // ALSA
+        std::unique_ptr<JackMidiPort> jack;  // JACK
         Impl* owner;
         int port = 0;          // its number on the messages it sends
         int missed = 0;        // scans in a row that did not list its port
@@ -224,10 +269,12 @@ struct RtMidiService::Impl {
     double now() const { return cfg.clock ? cfg.clock->nowMs() : 0; }
 
     static void received(double, std::vector<unsigned char>* bytes, void* user) {
+        if (bytes && !bytes->empty()) receivedBytes(bytes->data(), bytes->size(), user);
+    }
+    static void receivedBytes(const unsigned char* bytes, size_t size, void* user) {
         auto* in = static_cast<Input*>(user);
         Impl& m = *in->owner;
-        if (!bytes || bytes->empty()) return;
-        MidiMessage msg = MidiMessage::fromBytes(bytes->data(), bytes->size(), m.now());
+        MidiMessage msg = MidiMessage::fromBytes(bytes, size, m.now());
         if (msg.size == 0) return;
         msg.port = in->port;
         std::shared_ptr<const Handler> h;
@@ -285,6 +332,7 @@ struct RtMidiService::Impl {
                 const double at = now();
                 for (auto& [name, in] : inputs) {
                     keepForever(in->in.release());
+                    keepForever(in->jack.release());
                     tellGone(in->port, at);
                 }
                 inputs.clear();
@@ -310,7 +358,7 @@ struct RtMidiService::Impl {
         try {
             found.inputs = portNames(*sys->lister);
             std::lock_guard out(outMu);
-            found.outputs = portNames(*sys->out);
+            found.outputs = sys->outputs();
         } catch (const RtMidiError& e) {
             logLine("MIDI: listing ports: " + e.getMessage());
         }
@@ -365,6 +413,16 @@ struct RtMidiService::Impl {
                 auto in = std::make_unique<Input>();
                 in->owner = this;
                 in->port = ++lastPort;
+                if (sys->api == MidiApi::Jack) {
+                    std::string why;
+                    in->jack = JackMidiPort::open(cfg.clientName + " In", "in", JackMidiPort::Direction::In,
+                                                  &Impl::receivedBytes, in.get(), &why);
+                    if (!in->jack) throw RtMidiError(why, RtMidiError::DRIVER_ERROR);
+                    if (!in->jack->connect(name)) throw RtMidiError("the port did not open", RtMidiError::DRIVER_ERROR);
+                    inputs.emplace(name, std::move(in));
+                    logLine("MIDI: listening to " + name);
+                    continue;
+                }
                 in->in = std::make_unique<RtMidiIn>(rtApi(sys->api), cfg.clientName + " In");
                 in->in->setErrorCallback(rtmidiQuiet, nullptr);
                 in->in->ignoreTypes(true, true, true);
@@ -402,19 +460,12 @@ struct RtMidiService::Impl {
             if (target.empty() && stillWanted && ++outMissed < kGoneAfter) target = current;
             if (!target.empty()) outMissed = target == current && i < 0 ? outMissed : 0;
             if (target != current) {
-                if (sys->out->isPortOpen()) sys->out->closePort();
+                sys->closeOutput();
                 current.clear();
                 if (!target.empty()) {
                     try {
-                        // By name: the found list leaves out the app's own ports (its inputs
-                        // are JACK input ports too), so its numbering is not the system's.
-                        const unsigned n = sys->out->getPortCount();
-                        unsigned at = n;
-                        for (unsigned p = 0; p < n && at == n; ++p)
-                            if (sys->out->getPortName(p) == target) at = p;
                         // Gone since the listing: the next scan looks again.
-                        if (at < n) sys->out->openPort(at, "out");
-                        if (sys->out->isPortOpen()) current = target;
+                        if (sys->openOutput(target)) current = target;
                     } catch (const RtMidiError& e) {
                         tellOnce("openout:" + target, "The MIDI output \"" + printablePortName(target) +
                                                           "\" could not be opened: " + e.getMessage());
@@ -466,10 +517,10 @@ struct RtMidiService::Impl {
             lock.unlock();
             {
                 std::lock_guard out(outMu);
-                if (sys && sys->out && sys->out->isPortOpen()) {
+                if (sys && sys->outputOpen()) {
                     const unsigned char bytes[3] = {m.status, m.data1, m.data2};
                     try {
-                        sys->out->sendMessage(bytes, static_cast<size_t>(m.size));
+                        sys->send(bytes, static_cast<size_t>(m.size));
                     } catch (const RtMidiError& e) {
                         logLine("MIDI: sending: " + e.getMessage());
                     }
@@ -504,10 +555,10 @@ RtMidiService::~RtMidiService() {
         const MidiMessage msg = m.queue.top().m;
         m.queue.pop();
         const bool off = msg.kind() == kNoteOff || (msg.kind() == kNoteOn && msg.data2 == 0);
-        if (!off || !m.sys || !m.sys->out || !m.sys->out->isPortOpen()) continue;
+        if (!off || !m.sys || !m.sys->outputOpen()) continue;
         const unsigned char bytes[3] = {msg.status, msg.data1, msg.data2};
         try {
-            m.sys->out->sendMessage(bytes, static_cast<size_t>(msg.size));
+            m.sys->send(bytes, static_cast<size_t>(msg.size));
         } catch (const RtMidiError& e) {
             logLine("MIDI: sending: " + e.getMessage());
         }
@@ -576,7 +627,7 @@ MidiSystemReport probeMidiSystem(MidiApi api, const std::string& clientName) {
     r.system = apiName(sys->api);
     try {
         r.ports.inputs = portNames(*sys->lister);
-        r.ports.outputs = portNames(*sys->out);
+        r.ports.outputs = sys->outputs();
     } catch (const RtMidiError& e) {
         logLine("MIDI: listing ports: " + e.getMessage());
     }

@@ -41,6 +41,12 @@ std::string AuthStore::ownerOf(const std::string& credential, const std::string&
     return fingerprint(credential + "\n" + serviceUrl);
 }
 
+std::string AuthStore::storable(const std::string& text) {
+    // JSON's own idea of well-formed: what its writer would otherwise refuse with an exception.
+    const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    return json::parse(quoted).get<std::string>();
+}
+
 json& AuthStore::all() const {
     if (!cache_) cache_ = std::make_unique<json>(readAll(path()));
     return *cache_;
@@ -56,7 +62,14 @@ bool AuthStore::save(std::string* why) {
         }
         ::chmod(folder_.c_str(), 0700);
     }
-    return writePrivateFileAtomically(path(), all().dump(2) + "\n", why);
+    std::string text;
+    try {
+        text = all().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    } catch (const std::exception& e) {
+        if (why) *why = std::string("the authorisations cannot be written out: ") + e.what();
+        return false;
+    }
+    return writePrivateFileAtomically(path(), text, why);
 }
 
 std::optional<StoredAuthorisation> AuthStore::get(const std::string& service, const std::string& owner) const {
@@ -72,7 +85,15 @@ std::optional<StoredAuthorisation> AuthStore::get(const std::string& service, co
 bool AuthStore::put(const std::string& service, const std::string& owner, const StoredAuthorisation& auth,
                     std::string* why) {
     std::lock_guard<std::mutex> lock(mutex_);
-    all()[service] = json{{"owner", owner}, {"token", auth.token}, {"secret", auth.secret}, {"account", auth.account}};
+    try {
+        all()[storable(service)] = json{{"owner", storable(owner)},
+                                        {"token", storable(auth.token)},
+                                        {"secret", storable(auth.secret)},
+                                        {"account", storable(auth.account)}};
+    } catch (const std::exception& e) {
+        if (why) *why = e.what();
+        return false;
+    }
     return save(why);
 }
 

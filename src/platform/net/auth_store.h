@@ -3,8 +3,9 @@
 // read (mode 0600, in a folder of mode 0700): the user's config folder, authorisations.json.
 // Each is tied to the build's credential and the service's address it was granted for, so a
 // build with another key, or a test's fake service, never uses it. Tokens are never logged.
-// The file is read once; a write that fails keeps the change for the run. Safe from any
-// thread (the clients write from their worker, off the UI thread).
+// The file is read once; a write that fails keeps the change for the run. Only well-formed
+// UTF-8 is kept: what a service sends is stored with its malformed bytes replaced by U+FFFD.
+// Never throws; safe from any thread (the clients write from their worker, off the UI thread).
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     void forget(const std::string& service);
 
     static std::string ownerOf(const std::string& credential, const std::string& serviceUrl);
+    // Text as it is stored: malformed UTF-8 replaced by U+FFFD, everything else as it is.
+    static std::string storable(const std::string& text);
 
 private:
     nlohmann::json& all() const;  // the file's contents, read on first use (mutex held)

@@ -151,8 +151,11 @@ void DesktopFacebookClient::authorise(std::function<void()> ok, std::function<vo
                 a.describe = describe(res);
                 std::string why;
                 // Kept for the run even when the file cannot be written.
-                if (a.ok && store && !store->put(kService, owner, {a.value, "", ""}, &why))
+                if (a.ok && store && !store->put(kService, owner, {a.value, "", ""}, &why)) {
                     logLine("facebook: the authorisation could not be stored: " + why);
+                    tellPlayer("Harmolin could not save your Facebook login (" + why +
+                               "); it works until Harmolin quits, and you are asked again after that.");
+                }
                 a.value.clear();
                 return a;
             },
@@ -224,7 +227,9 @@ void DesktopFacebookClient::send(const FacebookRequest& req, bool retried) {
         [this, r, store] {
             HttpResponse res = core_.http(r);
             Answer a;
-            a.ok = res.ok() && jsonNumber(res.body, {"error", "code"}) < 0;
+            // Something in the service's place (a captive portal, a proxy's notice) may answer
+            // 200 with a page of its own: that posted nothing.
+            a.ok = res.answered() && graphCarriedOut(r.method, res.status, res.body);
             a.refused = refusedToken(res);
             // A token the service refuses is forgotten; the login then runs again.
             if (a.refused && store) store->forget(kService);
@@ -237,7 +242,7 @@ void DesktopFacebookClient::send(const FacebookRequest& req, bool retried) {
                 emitRequest(false, a.value);
                 return;
             }
-            logLine("facebook: request failed (" + a.describe + ")");
+            logLine("facebook: request failed (" + a.describe + (a.describe == "HTTP 200" ? ", not the service's answer)" : ")"));
             if (a.refused && !retried) {
                 authorise([this, req] { send(req, true); }, [this](const std::string&) { emitRequest(true, ""); });
                 return;

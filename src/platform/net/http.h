@@ -24,6 +24,9 @@ struct HttpRequest {
     std::vector<HttpPart> parts;       // when not empty: a multipart/form-data body
     int connectTimeoutMs = 10000;
     int timeoutMs = 60000;
+    // A file of the certificate authorities to trust instead of the system's (tests: a CA of
+    // their own). Certificates and host names are checked all the same.
+    std::string caBundle;
 };
 
 struct HttpResponse {

@@ -1,7 +1,5 @@
 #include "platform/net/social_core.h"
 
-#include <nlohmann/json.hpp>
-
 #include "core/log.h"
 #include "platform/services/services.h"
 
@@ -32,6 +30,8 @@ void ClientCore::onUi(std::function<void()> fn) {
         if (alive.lock()) fn();
     });
 }
+
+void ClientCore::failedStep(const char* what) { logLine(std::string("a social client's step failed: ") + what); }
 
 void ClientCore::enqueue(std::function<void()> job) {
     {
@@ -107,45 +107,6 @@ void ClientCore::end() {
 std::string ClientCore::resolveImage(const std::string& image) const {
     if (!image.empty() && image[0] == '/') return image;
     return env_.resourceDir + "/" + image;
-}
-
-namespace {
-const nlohmann::json* at(const nlohmann::json& j, std::initializer_list<const char*> path) {
-    const nlohmann::json* cur = &j;
-    for (const char* key : path) {
-        if (!cur->is_object()) return nullptr;
-        auto it = cur->find(key);
-        if (it == cur->end()) return nullptr;
-        cur = &*it;
-    }
-    return cur;
-}
-}  // namespace
-
-std::string jsonText(const std::string& body, std::initializer_list<const char*> path) {
-    nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded()) return "";
-    const nlohmann::json* v = at(j, path);
-    if (!v) return "";
-    if (v->is_string()) return v->get<std::string>();
-    if (v->is_number_integer()) return std::to_string(v->get<long long>());
-    return "";
-}
-
-long long jsonNumber(const std::string& body, std::initializer_list<const char*> path) {
-    nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded()) return -1;
-    const nlohmann::json* v = at(j, path);
-    if (!v) return -1;
-    if (v->is_number_integer()) return v->get<long long>();
-    if (v->is_string()) {
-        try {
-            return std::stoll(v->get<std::string>());
-        } catch (...) {
-            return -1;
-        }
-    }
-    return -1;
 }
 
 }  // namespace hm::net

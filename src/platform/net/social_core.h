@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/post.h"
+#include "platform/net/answers.h"
 #include "platform/net/auth_store.h"
 #include "platform/net/http.h"
 #include "platform/net/loopback_listener.h"
@@ -46,11 +47,18 @@ public:
 
     // Runs fn on the UI thread later, unless the client is gone by then.
     void onUi(std::function<void()> fn);
-    // Runs work on the worker thread, then `then` with its result on the UI thread.
+    // Runs work on the worker thread, then `then` with its result on the UI thread. A step
+    // that throws (on bytes from the network, say) gives T's empty value, a failure, instead
+    // of ending the app.
     template <class T>
     void call(std::function<T()> work, std::function<void(T)> then) {
         enqueue([this, work = std::move(work), then = std::move(then)]() mutable {
-            auto result = std::make_shared<T>(work());
+            auto result = std::make_shared<T>();
+            try {
+                *result = work();
+            } catch (const std::exception& e) {
+                failedStep(e.what());
+            }
             onUi([then = std::move(then), result] { then(std::move(*result)); });
         });
     }
@@ -81,6 +89,7 @@ public:
 
 private:
     void enqueue(std::function<void()> job);
+    static void failedStep(const char* what);
     void workerLoop();
 
     SocialEnv env_;
@@ -94,10 +103,5 @@ private:
     bool active_ = false;
     std::thread worker_;
 };
-
-// A JSON body's text field at a path of keys ("data", "id"), or "".
-std::string jsonText(const std::string& body, std::initializer_list<const char*> path);
-// A JSON body's number field (or text holding one) at a path, or -1.
-long long jsonNumber(const std::string& body, std::initializer_list<const char*> path);
 
 }  // namespace hm::net

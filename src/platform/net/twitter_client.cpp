@@ -191,8 +191,12 @@ void DesktopTwitterClient::exchange(uint64_t id, const std::string& verifier) {
             st.ok = res.ok() && !st.a.empty() && !st.b.empty();
             std::string why = describe(res);
             // Kept for the run even when the file cannot be written.
-            if (st.ok && store && !store->put(kService, owner, {st.a, st.b, paramValue(p, "screen_name")}, &why))
-                logLine("twitter: the authorisation could not be stored: " + why);
+            std::string stored;
+            if (st.ok && store && !store->put(kService, owner, {st.a, st.b, paramValue(p, "screen_name")}, &stored)) {
+                logLine("twitter: the authorisation could not be stored: " + stored);
+                tellPlayer("Harmolin could not save your Twitter login (" + stored +
+                           "); it works until Harmolin quits, and you are asked again after that.");
+            }
             return std::make_pair(st, why);
         },
         [this, id](std::pair<Step, std::string> r) {
@@ -269,7 +273,7 @@ void DesktopTwitterClient::attempt(const std::string& text, const std::string& i
             post.url = postUrl;
             post.headers = {postAuth};
             post.contentType = "application/json";
-            post.body = body.dump();
+            post.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             HttpResponse pr = core_.http(post);
             st.a = jsonText(pr.body, {"data", "id"});
             st.ok = pr.ok() && !st.a.empty();

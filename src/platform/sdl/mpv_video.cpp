@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,10 +14,50 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <string>
 
 namespace hm {
 
 namespace {
+
+// libmpv and the 200-odd libraries it brings are loaded when the first video opens, on the
+// session's thread, not when the app starts: only the tutorials play videos.
+#define HM_MPV_FUNCTIONS(X)                                                                              \
+    X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string) X(mpv_set_property) \
+    X(mpv_get_property) X(mpv_get_property_string) X(mpv_observe_property) X(mpv_command) X(mpv_free)     \
+    X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_error_string) X(mpv_render_context_create)       \
+    X(mpv_render_context_free) X(mpv_render_context_render) X(mpv_render_context_set_update_callback)   \
+    X(mpv_render_context_update)
+
+struct Library {
+#define HM_MPV_POINTER(name) decltype(&::name) name = nullptr;
+    HM_MPV_FUNCTIONS(HM_MPV_POINTER)
+#undef HM_MPV_POINTER
+    std::string error;  // empty once every function is there
+};
+
+Library loadLibrary() {
+    Library l;
+    // The library of the API this was built against: libmpv.so.2 for version 2.x.
+    const std::string file = "libmpv.so." + std::to_string(MPV_CLIENT_API_VERSION >> 16);
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char* e = dlerror();
+        l.error = file + " could not be loaded" + (e ? std::string(" (") + e + ")" : std::string());
+        return l;
+    }
+#define HM_MPV_LOAD(fn)                                             \
+    l.fn = reinterpret_cast<decltype(&::fn)>(dlsym(h, #fn));       \
+    if (!l.fn && l.error.empty()) l.error = file + " has no " #fn;
+    HM_MPV_FUNCTIONS(HM_MPV_LOAD)
+#undef HM_MPV_LOAD
+    return l;  // never unloaded: its threads may outlive any one session
+}
+
+const Library& lib() {
+    static const Library l = loadLibrary();
+    return l;
+}
 
 // What the owner asked for, carried out on the session's thread in order.
 struct Command {
@@ -35,7 +76,7 @@ std::string playError(int code) {
     case MPV_ERROR_UNKNOWN_FORMAT: return "the file is damaged or is not a video";
     case MPV_ERROR_NOTHING_TO_PLAY: return "the file holds nothing to play";
     case MPV_ERROR_VO_INIT_FAILED: return "its pictures cannot be shown";
-    default: return std::string("it cannot be played (") + mpv_error_string(code) + ")";
+    default: return std::string("it cannot be played (") + lib().mpv_error_string(code) + ")";
     }
 }
 
@@ -99,9 +140,9 @@ struct MpvVideo::Core : std::enable_shared_from_this<MpvVideo::Core> {
     }
     // Whether the file has a sound track.
     bool hasSound() {
-        char* aid = mpv_get_property_string(mpv, "aid");
+        char* aid = lib().mpv_get_property_string(mpv, "aid");
         const bool sound = aid && std::strcmp(aid, "no") != 0 && std::strcmp(aid, "auto") != 0;
-        mpv_free(aid);
+        lib().mpv_free(aid);
         return sound;
     }
     void fail(const std::string& why) {
@@ -148,7 +189,11 @@ void MpvVideo::Core::run() {
 }
 
 bool MpvVideo::Core::start(std::string* why) {
-    mpv = mpv_create();
+    if (!lib().error.empty()) {
+        *why = "video playback needs libmpv: " + lib().error;
+        return false;
+    }
+    mpv = lib().mpv_create();
     if (!mpv) {
         *why = "video playback could not be started on this system";
         return false;
@@ -175,20 +220,20 @@ bool MpvVideo::Core::start(std::string* why) {
         {"idle", "yes"},
     };
     for (const auto& [name, value] : options)
-        if (*value) mpv_set_option_string(mpv, name, value);
-    if (mpv_initialize(mpv) < 0) {
+        if (*value) lib().mpv_set_option_string(mpv, name, value);
+    if (lib().mpv_initialize(mpv) < 0) {
         *why = "video playback could not be started on this system";
         return false;
     }
     char apiType[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&render, mpv, params) < 0) {
+    if (lib().mpv_render_context_create(&render, mpv, params) < 0) {
         render = nullptr;
         *why = "video pictures cannot be drawn on this system";
         return false;
     }
     // Both callbacks come from libmpv's own threads: they only note the work and wake ours.
-    mpv_set_wakeup_callback(
+    lib().mpv_set_wakeup_callback(
         mpv,
         [](void* p) {
             auto* c = static_cast<Core*>(p);
@@ -197,7 +242,7 @@ bool MpvVideo::Core::start(std::string* why) {
             c->wake.notify_one();
         },
         this);
-    mpv_render_context_set_update_callback(
+    lib().mpv_render_context_set_update_callback(
         render,
         [](void* p) {
             auto* c = static_cast<Core*>(p);
@@ -206,11 +251,11 @@ bool MpvVideo::Core::start(std::string* why) {
             c->wake.notify_one();
         },
         this);
-    mpv_observe_property(mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv, 0, "pause", MPV_FORMAT_FLAG);
+    lib().mpv_observe_property(mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    lib().mpv_observe_property(mpv, 0, "pause", MPV_FORMAT_FLAG);
     // The file name goes as one argument, never through a command line parser.
     const char* load[] = {"loadfile", path.c_str(), nullptr};
-    int rc = mpv_command(mpv, load);
+    int rc = lib().mpv_command(mpv, load);
     if (rc < 0) {
         *why = playError(rc);
         return false;
@@ -222,7 +267,7 @@ void MpvVideo::Core::carryOut(const Command& c) {
     switch (c.kind) {
     case Command::Pause: {
         int flag = c.value != 0 ? 1 : 0;
-        mpv_set_property(mpv, "pause", MPV_FORMAT_FLAG, &flag);
+        lib().mpv_set_property(mpv, "pause", MPV_FORMAT_FLAG, &flag);
         break;
     }
     case Command::SeekTo:
@@ -230,12 +275,12 @@ void MpvVideo::Core::carryOut(const Command& c) {
         std::string amount = std::to_string(c.value);
         const char* cmd[] = {"seek", amount.c_str(), c.kind == Command::SeekTo ? "absolute+exact" : "relative+exact",
                              nullptr};
-        mpv_command(mpv, cmd);
+        lib().mpv_command(mpv, cmd);
         break;
     }
     case Command::Volume: {
         double v = std::clamp(c.value, 0.0, 100.0);
-        mpv_set_property(mpv, "volume", MPV_FORMAT_DOUBLE, &v);
+        lib().mpv_set_property(mpv, "volume", MPV_FORMAT_DOUBLE, &v);
         break;
     }
     }
@@ -243,21 +288,21 @@ void MpvVideo::Core::carryOut(const Command& c) {
 
 void MpvVideo::Core::drainEvents() {
     for (;;) {
-        mpv_event* e = mpv_wait_event(mpv, 0);
+        mpv_event* e = lib().mpv_wait_event(mpv, 0);
         if (!e || e->event_id == MPV_EVENT_NONE) return;
         switch (e->event_id) {
         case MPV_EVENT_FILE_LOADED: {
-            char* vid = mpv_get_property_string(mpv, "vid");
+            char* vid = lib().mpv_get_property_string(mpv, "vid");
             bool picture = vid && std::strcmp(vid, "no") != 0;
-            mpv_free(vid);
+            lib().mpv_free(vid);
             if (!picture) {
                 const char* stopCmd[] = {"stop", nullptr};
-                mpv_command(mpv, stopCmd);
+                lib().mpv_command(mpv, stopCmd);
                 fail("the file holds no picture");
                 break;
             }
             double duration = 0;
-            if (mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &duration) < 0 || !std::isfinite(duration))
+            if (lib().mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &duration) < 0 || !std::isfinite(duration))
                 duration = 0;
             loaded = true;
             toUi([duration](Core& c) {
@@ -269,11 +314,11 @@ void MpvVideo::Core::drainEvents() {
         case MPV_EVENT_AUDIO_RECONFIG: {
             // The output libmpv opened for the sound: "null" when the one asked for failed.
             if (!config.audio || !loaded || !hasSound()) break;
-            char* ao = mpv_get_property_string(mpv, "current-ao");
+            char* ao = lib().mpv_get_property_string(mpv, "current-ao");
             if (!ao || std::strcmp(ao, "null") == 0)
                 silent("no sound output could be opened for it" +
                        (config.audioOutput.empty() ? std::string() : " (" + config.audioOutput + ")"));
-            mpv_free(ao);
+            lib().mpv_free(ao);
             break;
         }
         case MPV_EVENT_END_FILE: {
@@ -308,7 +353,7 @@ void MpvVideo::Core::drainEvents() {
 
 void MpvVideo::Core::readPlace() {
     double place = timePos, sound = 0;
-    if (mpv_get_property(mpv, "audio-pts", MPV_FORMAT_DOUBLE, &sound) >= 0 && std::isfinite(sound) && sound >= 0)
+    if (lib().mpv_get_property(mpv, "audio-pts", MPV_FORMAT_DOUBLE, &sound) >= 0 && std::isfinite(sound) && sound >= 0)
         place = sound;
     bool post = false;
     {
@@ -349,11 +394,11 @@ std::shared_ptr<PixelFrame> MpvVideo::Core::freeFrame(int w, int h) {
 }
 
 void MpvVideo::Core::drawFrame() {
-    uint64_t flags = mpv_render_context_update(render);
+    uint64_t flags = lib().mpv_render_context_update(render);
     if (!(flags & MPV_RENDER_UPDATE_FRAME)) return;
     int64_t vw = 0, vh = 0;
-    if (mpv_get_property(mpv, "dwidth", MPV_FORMAT_INT64, &vw) < 0 ||
-        mpv_get_property(mpv, "dheight", MPV_FORMAT_INT64, &vh) < 0 || vw <= 0 || vh <= 0)
+    if (lib().mpv_get_property(mpv, "dwidth", MPV_FORMAT_INT64, &vw) < 0 ||
+        lib().mpv_get_property(mpv, "dheight", MPV_FORMAT_INT64, &vh) < 0 || vw <= 0 || vh <= 0)
         return;
     double scale = std::min({1.0, static_cast<double>(config.maxWidth) / static_cast<double>(vw),
                              static_cast<double>(config.maxHeight) / static_cast<double>(vh)});
@@ -369,7 +414,7 @@ void MpvVideo::Core::drawFrame() {
                                  {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                  {MPV_RENDER_PARAM_SW_POINTER, f->bytes.data()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(render, params) < 0) return;
+    if (lib().mpv_render_context_render(render, params) < 0) return;
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -392,9 +437,9 @@ void MpvVideo::Core::drawFrame() {
 
 void MpvVideo::Core::teardown() {
     // The render context goes before the player it draws for.
-    if (render) mpv_render_context_free(render);
+    if (render) lib().mpv_render_context_free(render);
     render = nullptr;
-    if (mpv) mpv_terminate_destroy(mpv);
+    if (mpv) lib().mpv_terminate_destroy(mpv);
     mpv = nullptr;
 }
 

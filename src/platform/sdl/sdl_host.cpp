@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
 
 #include "core/log.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -19,6 +24,23 @@ WindowSize fitWindow(int wishW, int wishH, int usableW, int usableH) {
     return {std::max(kMinWindowW, static_cast<int>(std::floor(wishW * fit))),
             std::max(kMinWindowH, static_cast<int>(std::floor(wishH * fit)))};
 }
+
+namespace {
+
+// Whether a graphics device the system's OpenGL can drive is there. Without one, OpenGL is a
+// software rasteriser (llvmpipe) that costs tens of milliseconds to start, draws a frame
+// slower than SDL's own software renderer and spreads it over threads of its own.
+bool haveGraphicsDevice() {
+    if (const char* sw = std::getenv("LIBGL_ALWAYS_SOFTWARE"); sw && *sw && std::string(sw) != "0") return false;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("renderD", 0) == 0 || n.rfind("card", 0) == 0) return true;
+    }
+    return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+}  // namespace
 
 struct SdlHost::Impl {
     bool sdlUp = false, imgUp = false, ttfUp = false;
@@ -72,6 +94,10 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& o, std::string* erro
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     }
+    // In a window with no graphics device, SDL's software renderer, straight onto the window
+    // (not through an OpenGL texture); a renderer the player names in SDL_RENDER_DRIVER wins.
+    const bool software = !o.headless && !std::getenv("SDL_RENDER_DRIVER") && !haveGraphicsDevice();
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         return fail(std::string("SDL could not start: ") + SDL_GetError());
     m.sdlUp = true;
@@ -107,7 +133,7 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& o, std::string* erro
     if (!o.headless && o.windowed) SDL_SetWindowMinimumSize(m.window, kMinWindowW, kMinWindowH);
     // Images are scaled with filtering, so small badges keep their letters.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (!o.headless)
+    if (!o.headless && !software)
         m.sdlRenderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m.sdlRenderer) m.sdlRenderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
     if (!m.sdlRenderer) return fail(std::string("no renderer: ") + SDL_GetError());
@@ -287,7 +313,14 @@ void SdlHost::handleEvents(double deadlineMs, const Clock& clock, InputHandler& 
     while (SDL_PollEvent(&e)) impl_->dispatch(e, clock, handler);
     for (;;) {
         double left = deadlineMs - clock.nowMs();
-        if (left < 1.0) return;
+        if (left <= 0) return;
+        if (left < 1.0) {
+            // SDL waits in whole milliseconds; the rest is slept, so that a frame starts on
+            // its time, not up to a millisecond early (the Sequencer's ticks are paced by it).
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+            while (SDL_PollEvent(&e)) impl_->dispatch(e, clock, handler);
+            return;
+        }
         // Wake at the deadline; an event that arrives sooner is handed on at once.
         if (!SDL_WaitEventTimeout(&e, static_cast<int>(left))) continue;
         impl_->dispatch(e, clock, handler);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 
@@ -82,6 +84,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const Folders& folders, int log
 
 SdlRenderer::~SdlRenderer() {
     if (mediaInfo() == this) setMediaInfo(nullptr);
+    waitForDecoding();
     dropTextures();
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
@@ -366,20 +369,42 @@ SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& s
     return slot.tex ? &slot : nullptr;
 }
 
-SdlRenderer::Tex* SdlRenderer::image(const std::string& file, Folder folder) {
-    if (file.empty()) return nullptr;
-    std::string path = file[0] == '/' ? file : folders_.path(file, folder);
-    bool want2x = ppu_ >= 1.3f;
-    std::string key = path + (want2x ? "|2x" : "|1x");
-    auto it = images_.find(key);
-    if (it != images_.end()) return it->second.tex ? &it->second : nullptr;
-    Tex t;
+std::string SdlRenderer::imageKey(const std::string& file, Folder folder, std::string* path) const {
+    *path = file[0] == '/' ? file : folders_.path(file, folder);
+    return *path + (ppu_ >= 1.3f ? "|2x" : "|1x");
+}
+
+SdlRenderer::Decoded SdlRenderer::decode(const std::string& path, bool want2x) {
+    Decoded d;
     std::error_code ec;
     if (want2x) {
-        std::string p2 = doubleResolutionPath(path);
-        if (fs::exists(p2, ec) && (t.tex = IMG_LoadTexture(r_, p2.c_str()))) t.scale = 2;
+        const std::string p2 = doubleResolutionPath(path);
+        if (fs::exists(p2, ec) && (d.surface = IMG_Load(p2.c_str()))) d.scale = 2;
     }
-    if (!t.tex && fs::exists(path, ec)) t.tex = IMG_LoadTexture(r_, path.c_str());
+    if (!d.surface && fs::exists(path, ec)) d.surface = IMG_Load(path.c_str());
+    return d;
+}
+
+SdlRenderer::Tex* SdlRenderer::image(const std::string& file, Folder folder) {
+    if (file.empty()) return nullptr;
+    std::string path;
+    const std::string key = imageKey(file, folder, &path);
+    auto it = images_.find(key);
+    if (it != images_.end()) return it->second.tex ? &it->second : nullptr;
+    Decoded d;
+    if (auto pending = decoding_.find(key); pending != decoding_.end()) {
+        d = pending->second.get();
+        decoding_.erase(pending);
+        ++decodedAhead_;
+    } else {
+        d = decode(path, ppu_ >= 1.3f);
+    }
+    Tex t;
+    t.scale = d.scale;
+    if (d.surface) {
+        t.tex = SDL_CreateTextureFromSurface(r_, d.surface);
+        SDL_FreeSurface(d.surface);
+    }
     if (t.tex) {
         SDL_QueryTexture(t.tex, nullptr, nullptr, &t.w, &t.h);
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -388,6 +413,58 @@ SdlRenderer::Tex* SdlRenderer::image(const std::string& file, Folder folder) {
     }
     auto& slot = images_[key] = t;
     return slot.tex ? &slot : nullptr;
+}
+
+void SdlRenderer::collectImages(const DisplayObject& o, std::vector<std::pair<std::string, std::string>>& out) {
+    if (!o.visible()) return;
+    if (o.kind() == ObjectKind::Group) {
+        for (const auto& c : static_cast<const Group&>(o).children()) collectImages(*c, out);
+        return;
+    }
+    if (o.kind() != ObjectKind::Image) return;
+    const auto& im = static_cast<const Image&>(o);
+    if (im.file().empty()) return;
+    std::string path;
+    std::string key = imageKey(im.file(), im.folder(), &path);
+    if (images_.count(key) || decoding_.count(key)) return;
+    for (const auto& [k, p] : out)
+        if (k == key) return;
+    out.emplace_back(std::move(key), std::move(path));
+}
+
+void SdlRenderer::prefetchImages(const DisplayObject& o) {
+    uint64_t& seen = prefetched_[&o];
+    if (seen == o.changeNumber()) return;
+    seen = o.changeNumber();
+    if (prefetched_.size() > 4096) prefetched_.clear();
+    std::vector<std::pair<std::string, std::string>> files;
+    collectImages(o, files);
+    if (files.empty()) return;
+    // A few workers, each decoding its share in turn.
+    constexpr size_t kDecoders = 4;
+    const size_t n = std::min(kDecoders, files.size());
+    const bool want2x = ppu_ >= 1.3f;
+    for (size_t w = 0; w < n; ++w) {
+        std::vector<std::pair<std::string, std::promise<Decoded>>> share;
+        for (size_t i = w; i < files.size(); i += n) {
+            share.emplace_back(files[i].second, std::promise<Decoded>());
+            decoding_[files[i].first] = share.back().second.get_future().share();
+        }
+        decoders_.push_back(std::async(std::launch::async, [share = std::move(share), want2x]() mutable {
+            for (auto& [path, promise] : share) promise.set_value(decode(path, want2x));
+        }));
+    }
+    std::erase_if(decoders_, [](std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+}
+
+void SdlRenderer::waitForDecoding() {
+    for (auto& f : decoders_) f.wait();
+    decoders_.clear();
+    for (auto& [key, d] : decoding_)
+        if (SDL_Surface* s = d.get().surface) SDL_FreeSurface(s);
+    decoding_.clear();
 }
 
 Point SdlRenderer::measureText(const std::string& s, const TextStyle& style) {
@@ -416,6 +493,8 @@ constexpr float kPicturePad = 4;
 constexpr size_t kPictureScreens = 6;
 // A picture is drawn in bands of this many rows, each only as wide as what it holds.
 constexpr int kStripRows = 16;
+// Pixels of pictures made in one frame at most: a whole screen's picture takes a few frames.
+constexpr size_t kBandPixels = 256 * 1024;
 
 SDL_Color toSdl(Color c, float alpha) {
     auto u = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
@@ -449,19 +528,22 @@ void roundedOutline(std::vector<Point>& pts, float w, float h, float r) {
 
 // Drawing into a transparent target leaves colours multiplied by their coverage; a picture is
 // drawn with ordinary blending, so it needs them divided back.
-void unpremultiply(std::vector<uint32_t>& px) {
-    for (uint32_t& p : px) {
-        const uint32_t a = p >> 24;
+void unpremultiply(uint32_t* px, size_t n) {
+    static const auto inverse = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t a = 1; a < 256; ++a) t[a] = (255u * 65536u + a / 2) / a;
+        return t;
+    }();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = px[i], a = p >> 24;
         if (a == 255) continue;
         if (a == 0) {
-            p = 0;
+            px[i] = 0;
             continue;
         }
-        auto ch = [&](int shift) {
-            uint32_t c = (p >> shift) & 0xFF;
-            return std::min<uint32_t>(255, (c * 255 + a / 2) / a) << shift;
-        };
-        p = (a << 24) | ch(16) | ch(8) | ch(0);
+        const uint32_t k = inverse[a];
+        auto ch = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xFF) * k + 32768) >> 16) << shift; };
+        px[i] = (a << 24) | ch(16) | ch(8) | ch(0);
     }
 }
 }  // namespace
@@ -646,7 +728,7 @@ bool SdlRenderer::clearWith(const Affine& m, float w, float h, Color c, float al
 
 void SdlRenderer::applyClip() { SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back()); }
 
-int SdlRenderer::drawChildren(const Group& g, const Affine& m, float alpha) {
+int SdlRenderer::drawChildren(const Group& g, const Affine& m, float alpha, Kids which, const GroupPicture* p) {
     bool clip = g.clipsChildren() && g.hasOwnSize();
     if (clip) {
         Point a = m.apply({0, 0}), b = m.apply({g.width(), g.height()});
@@ -662,12 +744,106 @@ int SdlRenderer::drawChildren(const Group& g, const Affine& m, float alpha) {
         applyClip();
     }
     int n = 0;
-    for (const auto& c : g.children()) n += drawObject(*c, m, alpha);
+    const auto& kids = g.children();
+    for (size_t i = 0; i < kids.size(); ++i) {
+        if (which != Kids::All) {
+            const bool live = p && i < p->kidLive.size() && p->kidLive[i];
+            if (live != (which == Kids::Live)) continue;
+        }
+        n += drawObject(*kids[i], m, alpha);
+    }
     if (clip) {
         clips_.pop_back();
         applyClip();
     }
     return n;
+}
+
+bool SdlRenderer::pictureStale(const Group& g, const Affine& m, GroupPicture& p) {
+    const bool clip = g.clipsChildren() && g.hasOwnSize();
+    const bool moved = !sameAffine(p.m, m) || p.scaleX != scaleX_ || p.scaleY != scaleY_ || clip != p.clip ||
+                       (clip && (g.width() != p.clipW || g.height() != p.clipH));
+    if (!moved && p.change == g.changeNumber()) return false;
+    p.change = g.changeNumber();
+    p.m = m;
+    p.scaleX = scaleX_;
+    p.scaleY = scaleY_;
+    p.clip = clip;
+    p.clipW = g.width();
+    p.clipH = g.height();
+    const auto& kids = g.children();
+    bool same = kids.size() == p.kids.size();
+    for (size_t i = 0; same && i < kids.size(); ++i) same = kids[i].get() == p.kids[i];
+    bool stale = moved || !same;
+    if (same) {
+        bool liveChanged = false;
+        for (size_t i = 0; i < kids.size(); ++i) {
+            if (kids[i]->changeNumber() == p.kidChanges[i]) continue;
+            p.kidChanges[i] = kids[i]->changeNumber();
+            if (p.kidLive[i]) {
+                liveChanged = true;
+                continue;
+            }
+            stale = true;
+            // It changed although the rest stood still long enough for a picture: from now on
+            // it is drawn over the picture.
+            if ((p.ready || p.band >= 0) && !moved) p.kidLive[i] = 1;
+        }
+        // A live child that grew under something drawn after it: the picture cannot stay.
+        if (!stale && liveChanged && (p.ready || p.band >= 0) && liveKidCovered(g, p)) stale = true;
+        return stale;
+    }
+    // Children came or went: those that stay keep being drawn live if they were.
+    std::vector<char> live(kids.size(), 0);
+    for (size_t i = 0; i < kids.size(); ++i)
+        for (size_t j = 0; j < p.kids.size(); ++j)
+            if (p.kids[j] == kids[i].get()) live[i] = p.kidLive[j];
+    p.kids.resize(kids.size());
+    p.kidChanges.resize(kids.size());
+    for (size_t i = 0; i < kids.size(); ++i) {
+        p.kids[i] = kids[i].get();
+        p.kidChanges[i] = kids[i]->changeNumber();
+    }
+    p.kidLive = std::move(live);
+    return true;
+}
+
+bool SdlRenderer::liveKidCovered(const Group& g, const GroupPicture& p) const {
+    const auto& kids = g.children();
+    if (p.kidLive.size() != kids.size()) return false;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        if (!p.kidLive[i] || !kids[i]->visible()) continue;
+        const Bounds a = kids[i]->stageBounds();
+        for (size_t j = i + 1; j < kids.size(); ++j) {
+            if (p.kidLive[j] || !kids[j]->visible()) continue;
+            const Bounds b = kids[j]->stageBounds();
+            if (a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax) return true;
+        }
+    }
+    return false;
+}
+
+bool SdlRenderer::keptAsPicture(const DisplayObject* object) const {
+    // The nearest group on the way up that was drawn as a picture holds it, unless the object
+    // is drawn over that picture.
+    const DisplayObject* child = nullptr;
+    for (const DisplayObject* o = object; o; child = o, o = o->parent()) {
+        if (o->kind() != ObjectKind::Group) continue;
+        auto it = pictures_.find(static_cast<const Group*>(o));
+        if (it == pictures_.end() || !it->second.ready || !it->second.seen) continue;
+        if (!child) return true;
+        const GroupPicture& p = it->second;
+        for (size_t i = 0; i < p.kids.size(); ++i)
+            if (p.kids[i] == child) return !p.kidLive[i];
+        return false;
+    }
+    return false;
+}
+
+bool SdlRenderer::hasOwnPicture(const DisplayObject* group) const {
+    if (!group || group->kind() != ObjectKind::Group) return false;
+    auto it = pictures_.find(static_cast<const Group*>(group));
+    return it != pictures_.end() && it->second.ready && it->second.seen;
 }
 
 void SdlRenderer::dropPicture(GroupPicture& p) {
@@ -677,12 +853,16 @@ void SdlRenderer::dropPicture(GroupPicture& p) {
     p.tex = p.opaque = nullptr;
     p.pixels = 0;
     p.parts.clear();
+    p.ready = false;
+    if (p.band >= 0) builder_ = nullptr;
+    p.band = -1;
 }
 
 void SdlRenderer::dropPictures() {
     for (auto& [g, p] : pictures_) dropPicture(p);
     pictures_.clear();
     picturePixels_ = 0;
+    builder_ = nullptr;
 }
 
 void SdlRenderer::drawPicture(const GroupPicture& p, float alpha) {
@@ -699,13 +879,12 @@ void SdlRenderer::drawPicture(const GroupPicture& p, float alpha) {
     blank_ = false;
 }
 
-void SdlRenderer::findParts(int w, int h, GroupPicture& p) {
+void SdlRenderer::findParts(int w, int y0, int rowsIn, GroupPicture& p) {
     // What is wholly transparent (the room beside the short bars) costs nothing to draw: the
     // picture is drawn in bands of rows, each as wide as what it holds. (Narrower pieces, one
     // per run of columns, measured slower on a software GL rasteriser: it pays per triangle.)
-    p.parts.clear();
-    for (int y = 0; y < h; y += kStripRows) {
-        const int rows = std::min(kStripRows, h - y);
+    for (int y = 0; y < rowsIn; y += kStripRows) {
+        const int rows = std::min(kStripRows, rowsIn - y);
         int left = w, right = -1;
         for (int yy = y; yy < y + rows; ++yy) {
             const uint32_t* row = pixels_.data() + static_cast<size_t>(yy) * static_cast<size_t>(w);
@@ -716,11 +895,11 @@ void SdlRenderer::findParts(int w, int h, GroupPicture& p) {
             while (r > right && (row[r] >> 24) == 0) --r;
             right = std::max(right, r);
         }
-        if (right >= left) p.parts.push_back(SDL_Rect{left, y, right - left + 1, rows});
+        if (right >= left) p.parts.push_back(SDL_Rect{left, y0 + y, right - left + 1, rows});
     }
 }
 
-bool SdlRenderer::buildPicture(const Group& g, const Affine& m, GroupPicture& p) {
+bool SdlRenderer::startPicture(const Group& g, const Affine& m, GroupPicture& p) {
     const float sx = scaleX_, sy = scaleY_;
     Bounds b = g.stageBounds();
     b.xMin = std::max(b.xMin - kPicturePad, 0.0f);
@@ -734,7 +913,6 @@ bool SdlRenderer::buildPicture(const Group& g, const Affine& m, GroupPicture& p)
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (picturePixels_ + 2 * pixels > kPictureScreens * static_cast<size_t>(outW) * static_cast<size_t>(outH))
         return false;
-
     if (!scratch_ || scratchW_ < w || scratchH_ < h) {
         if (scratch_) SDL_DestroyTexture(scratch_);
         scratchW_ = std::max(w, outW);
@@ -749,6 +927,8 @@ bool SdlRenderer::buildPicture(const Group& g, const Affine& m, GroupPicture& p)
         targets_ = false;
         return false;
     }
+    // The whole group is drawn into the target now; its rows are read back a band per frame.
+    // (Drawn in clipped bands instead, a scaled picture would be sampled apart at each seam.)
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
     SDL_RenderClear(r_);
@@ -757,49 +937,81 @@ bool SdlRenderer::buildPicture(const Group& g, const Affine& m, GroupPicture& p)
     building_ = true;
     // Stage units to the picture's pixels.
     const Affine toPicture{sx, 0, 0, sy, -static_cast<float>(x0), -static_cast<float>(y0)};
-    const int drawn = drawChildren(g, toPicture * m, 1.0f);
+    const int drawn = drawChildren(g, toPicture * m, 1.0f, Kids::InPicture, &p);
     building_ = false;
-    pixels_.resize(pixels);
-    SDL_Rect rc{0, 0, w, h};
-    const bool read = SDL_RenderReadPixels(r_, &rc, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) == 0;
     SDL_SetRenderTarget(r_, nullptr);
     clips_.swap(outer);
     applyClip();
-    if (!read) return false;
-
-    p.dst = SDL_FRect{static_cast<float>(x0) / sx, static_cast<float>(y0) / sy, static_cast<float>(w) / sx,
-                      static_cast<float>(h) / sy};
-    findParts(w, h, p);
-    auto makeTexture = [&](const std::vector<uint32_t>& px, SDL_BlendMode mode) {
+    // What is left once the live children are out may be cheaper to draw than to keep.
+    if (drawn < kMinPictureObjects) return false;
+    auto makeTexture = [&](SDL_BlendMode mode) {
         SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) return t;
-        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
         SDL_SetTextureBlendMode(t, mode);
         // Drawn pixel for pixel: no filtering needed, which a software rasteriser does per pixel.
         SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
         return t;
     };
-    // The target holds colours already multiplied by their coverage: over black, that is the
-    // finished picture.
-    opaquePixels_.assign(pixels_.begin(), pixels_.end());
-    for (uint32_t& px : opaquePixels_) px |= 0xFF000000u;
-    unpremultiply(pixels_);
-    p.tex = makeTexture(pixels_, SDL_BLENDMODE_BLEND);
+    p.tex = makeTexture(SDL_BLENDMODE_BLEND);
     if (!p.tex) return false;
-    p.opaque = makeTexture(opaquePixels_, SDL_BLENDMODE_NONE);
+    p.opaque = makeTexture(SDL_BLENDMODE_NONE);
     p.w = w;
     p.h = h;
+    p.dst = SDL_FRect{static_cast<float>(x0) / sx, static_cast<float>(y0) / sy, static_cast<float>(w) / sx,
+                      static_cast<float>(h) / sy};
+    p.parts.clear();
+    p.band = 0;
     p.leaves = drawn;
     p.pixels = pixels * (p.opaque ? 2 : 1);
     picturePixels_ += p.pixels;
-    ++stats_.cacheBuilds;
+    builder_ = &g;
+    return true;
+}
+
+bool SdlRenderer::buildBand(GroupPicture& p) {
+    const int w = p.w;
+    // Whole strips of rows, as many as the frame's budget allows (one strip at least).
+    int rows = static_cast<int>(bandBudget_ / static_cast<size_t>(w)) / kStripRows * kStripRows;
+    rows = std::min(std::max(rows, kStripRows), p.h - p.band);
+    bandBudget_ -= std::min(bandBudget_, static_cast<size_t>(rows) * static_cast<size_t>(w));
+    if (SDL_SetRenderTarget(r_, scratch_) != 0) {
+        targets_ = false;
+        return false;
+    }
+    const SDL_Rect band{0, p.band, w, rows};
+    pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(rows));
+    const bool read = SDL_RenderReadPixels(r_, &band, SDL_PIXELFORMAT_ARGB8888, pixels_.data(), w * 4) == 0;
+    SDL_SetRenderTarget(r_, nullptr);
+    applyClip();
+    if (!read) return false;
+    findParts(w, p.band, rows, p);
+    // The target holds colours already multiplied by their coverage: over black, that is the
+    // finished picture.
+    if (p.opaque) {
+        opaquePixels_.assign(pixels_.begin(), pixels_.end());
+        for (uint32_t& px : opaquePixels_) px |= 0xFF000000u;
+        SDL_UpdateTexture(p.opaque, &band, opaquePixels_.data(), w * 4);
+    }
+    unpremultiply(pixels_.data(), pixels_.size());
+    SDL_UpdateTexture(p.tex, &band, pixels_.data(), w * 4);
+    p.band += rows;
+    if (p.band >= p.h) {
+        p.band = -1;
+        p.ready = true;
+        builder_ = nullptr;
+        ++stats_.cacheBuilds;
+    }
     return true;
 }
 
 int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float parentAlpha) {
     if (!o.visible()) return 0;
     float alpha = parentAlpha * o.opacity();
-    if (alpha <= 0.001f) return 0;
+    if (alpha <= 0.001f) {
+        // Not shown yet: a screen fading in decodes its pictures on workers until it is.
+        if (!capturing_) prefetchImages(o);
+        return 0;
+    }
     Affine m = parent * o.localTransform();
     switch (o.kind()) {
     case ObjectKind::Group: {
@@ -807,22 +1019,25 @@ int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float 
         if (!targets_ || building_) return drawChildren(g, m, alpha);
         GroupPicture& p = pictures_[&g];
         p.seen = true;
-        if (p.change != g.changeNumber() || !sameAffine(p.m, m) || p.scaleX != scaleX_ || p.scaleY != scaleY_) {
-            dropPicture(p);
-            p.change = g.changeNumber();
-            p.m = m;
-            p.scaleX = scaleX_;
-            p.scaleY = scaleY_;
-            p.stableFrames = 0;
-        } else if (!capturing_ && !p.tex && p.leaves >= kMinPictureObjects && ++p.stableFrames == kStableFrames) {
-            buildPicture(g, m, p);
-        }
         // Faded, a group is drawn object by object still: a picture would hide the overlaps
-        // that each object's own fading lets show through.
-        if (p.tex && alpha >= kOpaque) {
+        // that each object's own fading lets show through. So one is made only while the
+        // group is shown whole.
+        if (pictureStale(g, m, p)) {
+            dropPicture(p);
+            p.stableFrames = 0;
+        } else if (!capturing_ && !p.ready && alpha >= kOpaque) {
+            // One picture is made at a time: it owns the target until its last band is read.
+            if (p.band < 0 && p.leaves >= kMinPictureObjects && ++p.stableFrames >= kStableFrames && !builder_ &&
+                !liveKidCovered(g, p) && !startPicture(g, m, p)) {
+                dropPicture(p);
+                p.stableFrames = -1000000;  // not tried again until it changes
+            }
+            if (p.band >= 0 && bandBudget_ > 0 && !buildBand(p)) dropPicture(p);
+        }
+        if (p.ready && alpha >= kOpaque) {
             drawPicture(p, alpha);
             ++stats_.cachedGroups;
-            return p.leaves;
+            return p.leaves + drawChildren(g, m, alpha, Kids::Live, &p);
         }
         p.leaves = drawChildren(g, m, alpha);
         return p.leaves;
@@ -908,6 +1123,7 @@ int SdlRenderer::drawObject(const DisplayObject& o, const Affine& parent, float 
 
 void SdlRenderer::drawTree(Display& display) {
     ++stats_.treeDraws;
+    bandBudget_ = kBandPixels;
     stats_.cachedGroups = 0;
     for (auto& [g, p] : pictures_) p.seen = false;
     // Pixels per unit as drawn now (a resized window changes it): pictures are made for it.

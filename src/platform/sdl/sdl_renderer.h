@@ -5,10 +5,15 @@
 // Frames: a frame is drawn only when the stage's change number moved, something animates or
 // the window asked for it. Within a frame, a group of many objects that has not changed for a
 // few frames (the Coach's keyboard) is drawn once into a picture of its own and from then on
-// as that one picture, until it changes or moves.
+// as that one picture, until it changes or moves. A picture is made a band of rows per frame
+// (the group drawn as it is meanwhile), so that making it never costs one frame much. A child
+// that changes while the picture stands (a readout counting the beats, the lights of the keys)
+// is left out of the picture made next and drawn over it every frame, so that the rest is not
+// drawn into a new picture each time it changes.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -46,6 +51,13 @@ public:
     size_t cachedTextCount() const { return texts_.size(); }
     size_t cachedImageCount() const { return images_.size(); }
     size_t pixelTextureCount() const { return pixelTextures_.size(); }
+    // Images that were decoded by the workers before they were first drawn.
+    size_t imagesDecodedAhead() const { return decodedAhead_; }
+    // Whether the object was drawn as part of a picture (its own or a group's above it) in the
+    // last frame drawn.
+    bool keptAsPicture(const DisplayObject* object) const;
+    // Whether the group was drawn from a picture of its own in the last frame drawn.
+    bool hasOwnPicture(const DisplayObject* group) const;
 
 private:
     struct Tex {
@@ -68,23 +80,48 @@ private:
         int stableFrames = 0;  // frames drawn in a row with the group unchanged
         int leaves = 0;        // objects drawn the last time it was drawn directly
         bool seen = false;     // visited in the frame being drawn
+        bool ready = false;    // made whole: drawn as the picture
+        int band = -1;         // while it is being made: the first row still to read back
+        // The group's own clip box when it was last looked at.
+        bool clip = false;
+        float clipW = 0, clipH = 0;
         SDL_Texture* tex = nullptr;     // for blending over anything
         SDL_Texture* opaque = nullptr;  // laid over black, copied where only black lies beneath
         int w = 0, h = 0;               // pixels
         size_t pixels = 0;              // held by both textures
         std::vector<SDL_Rect> parts;    // what holds anything, in the picture's pixels
         SDL_FRect dst{};                // logical units
+        // The group's children when it was last looked at, their change numbers, and which of
+        // them are drawn over the picture rather than inside it.
+        std::vector<const DisplayObject*> kids;
+        std::vector<uint64_t> kidChanges;
+        std::vector<char> kidLive;
     };
+    enum class Kids { All, InPicture, Live };
 
     void drawTree(Display& display);
     // Returns how many drawable objects it drew (its own, or those below a group).
     int drawObject(const DisplayObject& o, const Affine& parent, float parentAlpha);
-    int drawChildren(const Group& g, const Affine& m, float alpha);
-    bool buildPicture(const Group& g, const Affine& m, GroupPicture& p);
+    int drawChildren(const Group& g, const Affine& m, float alpha, Kids which = Kids::All,
+                     const GroupPicture* p = nullptr);
+    // Whether what the group shows changed since it was last looked at, beyond the children
+    // drawn over its picture; a child that changed under a standing picture is drawn over the
+    // next one.
+    bool pictureStale(const Group& g, const Affine& m, GroupPicture& p);
+    // A child drawn over the picture that something drawn after it inside the picture
+    // overlaps: the order would be wrong, so the group gets no picture.
+    bool liveKidCovered(const Group& g, const GroupPicture& p) const;
+    // Starts making the group's picture: its place, size and textures, and the group drawn
+    // into the target.
+    bool startPicture(const Group& g, const Affine& m, GroupPicture& p);
+    // Reads the next band of it back into its textures, within the frame's budget of rows;
+    // false when it cannot be made (it is dropped then).
+    bool buildBand(GroupPicture& p);
     void dropPicture(GroupPicture& p);
     void dropPictures();
     void drawPicture(const GroupPicture& p, float alpha);
-    void findParts(int w, int h, GroupPicture& p);
+    // The parts of rows [y, y + rows) of the picture, from their pixels in pixels_.
+    void findParts(int w, int y, int rows, GroupPicture& p);
     void fillPolygon(const std::vector<Point>& pts, const Affine& m, Color c, float alpha);
     void fillBox(const Affine& m, float w, float h, Color c, float alpha);
     void strokePolygon(const std::vector<Point>& pts, const Affine& m, Color c, float width, float alpha);
@@ -105,6 +142,22 @@ private:
     // would be thinner than a unit (the drawing area follows the screen's shape to a unit).
     void fitToOutput();
     Tex* image(const std::string& file, Folder folder);
+    // Images decoded off the UI thread: an object drawn at no opacity yet (a screen about to
+    // fade in) has its pictures decoded by workers meanwhile, and image() takes them from
+    // there, waiting for any still under way.
+    struct Decoded {
+        SDL_Surface* surface = nullptr;
+        float scale = 1;
+    };
+    std::string imageKey(const std::string& file, Folder folder, std::string* path) const;
+    static Decoded decode(const std::string& path, bool want2x);
+    void prefetchImages(const DisplayObject& o);
+    void collectImages(const DisplayObject& o, std::vector<std::pair<std::string, std::string>>& out);
+    void waitForDecoding();
+    std::unordered_map<std::string, std::shared_future<Decoded>> decoding_;
+    std::vector<std::future<void>> decoders_;
+    std::unordered_map<const DisplayObject*, uint64_t> prefetched_;  // change number last looked at
+    size_t decodedAhead_ = 0;
     Tex* text(const std::string& s, const TextStyle& style);
     Tex* memoTexture(const DisplayObject& o);
     TTF_Font* font(const std::string& name, int px);
@@ -148,6 +201,8 @@ private:
     std::unordered_map<const Group*, GroupPicture> pictures_;
     size_t picturePixels_ = 0;
     SDL_Texture* scratch_ = nullptr;  // the target group pictures are drawn into
+    size_t bandBudget_ = 0;  // pixels of pictures still to be made in the frame being drawn
+    const Group* builder_ = nullptr;  // the group whose picture is being made, in scratch_
     int scratchW_ = 0, scratchH_ = 0;
     std::vector<uint32_t> pixels_, opaquePixels_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_set>
@@ -108,8 +109,18 @@ std::optional<Value> decodeValue(const std::string& text) {
 
 namespace {
 constexpr int kSchemaVersion = 1;
+// The table and the version in one transaction: a store killed while it is made is either
+// empty (and made again) or whole.
 constexpr const char* kCreate =
-    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
+    "BEGIN IMMEDIATE;"
+    "DROP TABLE IF EXISTS prefs;"
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+    "PRAGMA user_version = 1;"
+    "COMMIT;";
+constexpr const char* kPrefsShape = "key:TEXT:1,value:TEXT:0";
+// How long a retried save waits for a lock held by another program: the UI thread waits.
+constexpr int kRetryBusyMs = 50;
+constexpr int kBusyMs = 2000;
 }  // namespace
 
 struct SqliteStore::Impl {
@@ -120,6 +131,10 @@ struct SqliteStore::Impl {
     sqlite3_stmt* get = nullptr;
     bool onDisk = false;
     bool readOnly = false;  // living in memory with what the disk held
+    // Changes the disk refused, by key, as stored text: read from here, and written with the
+    // next change that the disk takes.
+    std::map<std::string, std::string> unsaved;
+    std::string refusal;  // what the player was told when the disk refused
 
     ~Impl() { close(); }
 
@@ -173,7 +188,7 @@ struct SqliteStore::Impl {
             close();
             return false;
         }
-        sqlite3_busy_timeout(db, 2000);
+        sqlite3_busy_timeout(db, kBusyMs);
         auto check = scalar("PRAGMA integrity_check");
         if (!check || *check != "ok") {
             if (check) damaged = true;
@@ -190,13 +205,22 @@ struct SqliteStore::Impl {
             close();
             return false;
         }
-        if (*tables == "0" && *version == "0") {
-            if (!exec(kCreate) || !exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str())) {
+        // Version 0: nothing was ever stored, unless the file holds something else. An empty
+        // table of ours without its version is a first start that was cut short.
+        bool fresh = *version == "0" && *tables == "0";
+        if (*version == "0" && *tables == "1" && *prefsCols == kPrefsShape) {
+            auto rowsThere = scalar("SELECT count(*) FROM prefs");
+            fresh = rowsThere && *rowsThere == "0";
+        }
+        static_assert(kSchemaVersion == 1, "kCreate sets the version");
+        if (fresh) {
+            if (!exec(kCreate)) {
                 why = std::string("cannot create the table: ") + sqlite3_errmsg(db);
+                exec("ROLLBACK");
                 close();
                 return false;
             }
-        } else if (*version != std::to_string(kSchemaVersion) || *prefsCols != "key:TEXT:1,value:TEXT:0") {
+        } else if (*version != std::to_string(kSchemaVersion) || *prefsCols != kPrefsShape) {
             why = "not a preference store (schema " + *version + ")";
             damaged = true;
             close();
@@ -234,24 +258,50 @@ struct SqliteStore::Impl {
 
     // The stored rows of a file this process may not write (a read-only folder or file, a
     // lock held by another program): read without taking locks or creating side files.
-    std::vector<std::pair<std::string, std::string>> readOnlySnapshot() {
+    // Nullopt when the file cannot be read at all.
+    std::optional<std::vector<std::pair<std::string, std::string>>> readOnlySnapshot() {
         // Read-only first, which still sees changes not yet folded into the file; then, when
         // locks or side files are out of reach, the file alone.
         auto got = readOnlySnapshot("?mode=ro");
-        return got.empty() ? readOnlySnapshot("?mode=ro&immutable=1") : got;
+        if (got && !got->empty()) return got;
+        auto alone = readOnlySnapshot("?mode=ro&immutable=1");
+        return alone ? alone : got;
     }
-    std::vector<std::pair<std::string, std::string>> readOnlySnapshot(const char* query) {
+    std::optional<std::vector<std::pair<std::string, std::string>>> readOnlySnapshot(const char* query) {
         const std::string uri = sqlite_files::uriOf(path, query);
-        std::vector<std::pair<std::string, std::string>> out;
+        std::optional<std::vector<std::pair<std::string, std::string>>> out;
         sqlite3* ro = nullptr;
         if (sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(ro, 200);
             std::swap(db, ro);
-            out = rows();
+            // A file that opens but holds no table of ours has nothing to read.
+            if (scalar("SELECT count(*) FROM prefs")) out = rows();
             std::swap(db, ro);
         }
         if (ro) sqlite3_close(ro);
         return out;
+    }
+
+    // One row, as its own transaction. False when the file refused it.
+    bool write(const std::string& key, const std::string& text) {
+        sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(put, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(put);
+        sqlite3_reset(put);
+        sqlite3_clear_bindings(put);
+        return rc == SQLITE_DONE;
+    }
+    // Every refused change at once; nothing of them when the file still refuses.
+    bool writeUnsaved() {
+        if (!exec("BEGIN IMMEDIATE")) return false;
+        for (const auto& [key, text] : unsaved)
+            if (!write(key, text)) {
+                exec("ROLLBACK");
+                return false;
+            }
+        if (exec("COMMIT")) return true;
+        exec("ROLLBACK");
+        return false;
     }
 
     // From now on the store lives in memory, starting with `keep`: the player's settings as
@@ -262,13 +312,7 @@ struct SqliteStore::Impl {
         openChecked(":memory:", ignored);
         onDisk = false;
         readOnly = true;
-        for (const auto& [k, v] : keep) {
-            sqlite3_bind_text(put, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(put, 2, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-            sqlite3_step(put);
-            sqlite3_reset(put);
-            sqlite3_clear_bindings(put);
-        }
+        for (const auto& [k, v] : keep) write(k, v);
     }
 
     // Renames the damaged file (and its journal files) out of the way.
@@ -292,11 +336,23 @@ struct SqliteStore::Impl {
             tellPlayer("Your settings are in use, but changes cannot be saved: " + path + " is read-only.");
             return;
         }
+        if (!damaged && fs::is_directory(path, ec)) {
+            tellPlayer("Your settings could not be read: " + path +
+                       " is a folder. The default settings are used, and changes last only until the app quits.");
+            liveInMemory({});
+            return;
+        }
         if (!damaged && fs::exists(path, ec)) {
             // A passing trouble (no permission, a lock held by another program): what is stored
             // is still the player's; use it, and keep changes for this run.
-            liveInMemory(readOnlySnapshot());
-            tellPlayer("Your settings are in use, but changes cannot be saved (" + why + ").");
+            if (auto stored = readOnlySnapshot()) {
+                liveInMemory(*stored);
+                tellPlayer("Your settings are in use, but changes cannot be saved (" + why + ").");
+            } else {
+                liveInMemory({});
+                tellPlayer("Your settings could not be read (" + why +
+                           "). The default settings are used, and changes last only until the app quits.");
+            }
             return;
         }
         if (damaged && moveAside()) {
@@ -329,30 +385,31 @@ void SqliteStore::save(const std::string& key, const Value& value) {
         logLine("settings: not saving \"" + key + "\": " + e.what());
         return;
     }
-    sqlite3_bind_text(s.put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s.put, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(s.put);
-    sqlite3_reset(s.put);
-    sqlite3_clear_bindings(s.put);
-    if (rc == SQLITE_DONE) return;
-    // The disk refused (full, gone read-only): what was stored stays in use, this change and
-    // the next ones last until the app quits.
-    std::string why = sqlite3_errmsg(s.db);
-    auto keep = s.rows();
-    if (keep.empty()) keep = s.readOnlySnapshot();
-    s.liveInMemory(keep);
-    tellPlayer("Changes to your settings cannot be saved (" + why + "); they last until Harmolin quits.");
-    if (!s.put) return;
-    sqlite3_bind_text(s.put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s.put, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    sqlite3_step(s.put);
-    sqlite3_reset(s.put);
-    sqlite3_clear_bindings(s.put);
+    if (!s.onDisk) {
+        s.write(key, text);  // in memory: it holds
+        return;
+    }
+    if (s.unsaved.empty()) {
+        if (s.write(key, text)) return;
+        // The disk refused (full, gone read-only, locked): the change is kept and written with
+        // the next one the disk takes.
+        s.unsaved[key] = text;
+        sqlite3_busy_timeout(s.db, kRetryBusyMs);
+        tellPlayerAgain("Changes to your settings cannot be saved (" + std::string(sqlite3_errmsg(s.db)) +
+                        "): Harmolin keeps them and tries again at the next change.");
+        return;
+    }
+    s.unsaved[key] = text;
+    if (!s.writeUnsaved()) return;
+    s.unsaved.clear();
+    sqlite3_busy_timeout(s.db, kBusyMs);
+    tellPlayerAgain("Your settings are saved again.");
 }
 
 std::optional<Value> SqliteStore::read(const std::string& key) const {
     Impl& s = *impl_;
     if (!s.get) return std::nullopt;
+    if (auto it = s.unsaved.find(key); it != s.unsaved.end()) return decodeValue(it->second);
     sqlite3_bind_text(s.get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     std::optional<std::string> text;
     if (sqlite3_step(s.get) == SQLITE_ROW) {
@@ -369,6 +426,6 @@ std::optional<Value> SqliteStore::read(const std::string& key) const {
 
 const std::string& SqliteStore::movedAsidePath() const { return impl_->movedAside; }
 bool SqliteStore::persistent() const { return impl_->onDisk; }
-bool SqliteStore::readOnly() const { return impl_->readOnly; }
+bool SqliteStore::readOnly() const { return impl_->readOnly || !impl_->unsaved.empty(); }
 
 }  // namespace hm

@@ -13,10 +13,13 @@ public:
     static constexpr const char* kFileName = "preferences.sqlite3";
 
     // Opens (or creates) the store at path. A file that is not a usable store is renamed to
-    // "<path>.corrupt-<timestamp>" and a fresh store is started. A store that can be read but
-    // not written (read-only, locked by another program, a full disk) is read into memory:
-    // the saved settings are used and changes last for this run. When nothing works the store
-    // lives in memory, empty. The player is told on screen in each of these cases. Never throws.
+    // "<path>.corrupt-<timestamp>" and a fresh store is started; an empty one (a first start
+    // cut short) is simply made again. A store that can be read but not opened for writing
+    // (read-only, locked by another program) is read into memory: the saved settings are used
+    // and changes last for this run. When nothing can be read (a folder in its place, say) the
+    // store lives in memory, empty. A write the disk refuses later (full, locked) is kept and
+    // written with the next change the disk takes. The player is told on screen in each of
+    // these cases, and when saving works again. Never throws.
     explicit SqliteStore(const std::string& path);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -29,8 +32,8 @@ public:
     const std::string& movedAsidePath() const;
     // False when the store could not be kept on disk and lives in memory.
     bool persistent() const;
-    // True when the store lives in memory starting from what the disk held, because the
-    // disk could not take changes (read-only, locked, full): saved settings stay in use.
+    // True while changes are not on disk because the disk does not take them (read-only,
+    // locked, full): the saved settings and the changes stay in use.
     bool readOnly() const;
 
 private:
