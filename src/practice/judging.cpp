@@ -178,6 +178,7 @@ void Drill::judgeTimed(CardState& c, int i, double timeMs, const std::vector<int
     c.verdict = timeMs <= windowCloses(i) || j.verdict == Verdict::Wrong ? j.verdict : Verdict::Late;
     c.judged = j;
     c.struck = true;
+    c.strikeMs = timeMs;
     c.played = notes;
     c.reactionMs = timeMs - (c.startMs + timing_.findBeats * timing_.beatMs);
 }
@@ -190,8 +191,9 @@ bool Drill::strike(double timeMs, const std::vector<int>& notes) {
         CardState& c = cards_[static_cast<size_t>(current_)];
         if (c.solvedMs || c.final) return false;
         const NotesJudged j = judgeNotes(c.card, rule_, notes);
-        if (!c.struck) {
+        if (!c.struck || timeMs == c.strikeMs) {
             c.struck = true;
+            c.strikeMs = timeMs;
             c.verdict = j.verdict;
             c.judged = j;
             c.played = notes;
@@ -206,7 +208,7 @@ bool Drill::strike(double timeMs, const std::vector<int>& notes) {
     CardState& c = cards_[static_cast<size_t>(i)];
     // A try during the find beats, a card already decided or final, or past the card's end
     // (the last card's; any other's end is the next card's start).
-    if (c.final || c.struck || timeMs < windowOpens(i) || timeMs >= cardEnds(i)) return false;
+    if (c.final || (c.struck && timeMs != c.strikeMs) || timeMs < windowOpens(i) || timeMs >= cardEnds(i)) return false;
     judgeTimed(c, i, timeMs, notes);
     return true;
 }
@@ -243,6 +245,15 @@ void Drill::skip(double nowMs) {
     if (!timing_.wait || current_ < 0 || current_ >= static_cast<int>(cards_.size())) return;
     makeFinal(current_);
     startCard(current_ + 1, nowMs);
+}
+
+void Drill::close(double nowMs) {
+    const int last = std::min(current_, static_cast<int>(cards_.size()) - 1);
+    for (int i = 0; i <= last; ++i) {
+        if (cards_[static_cast<size_t>(i)].final) continue;
+        const bool ended = timing_.wait ? cards_[static_cast<size_t>(i)].solvedMs.has_value() : nowMs >= cardEnds(i);
+        if (ended) makeFinal(i);
+    }
 }
 
 bool Drill::over() const {

@@ -61,6 +61,8 @@ struct CardState {
     std::optional<Verdict> verdict;
     NotesJudged judged;               // of the deciding strike
     bool struck = false;              // a strike decided the verdict
+    double strikeMs = 0;              // that strike's time: the same strike again (a controller's,
+                                      // growing note by note) is judged again as a whole
     std::vector<int> played;          // the deciding strike's notes
     std::optional<double> reactionMs;  // from the first strike beat (wait mode: from the card's showing)
     // Wait mode: the last strike's worth (shown until the right chord comes), and when it came.
@@ -78,12 +80,15 @@ public:
     void beat(double dueMs);
     // Wait mode: shows the first card.
     void begin(double nowMs);
-    // A strike at its time, with its MIDI notes. True when it counted for a card.
+    // A strike at its time, with its MIDI notes. True when it counted for a card. A strike
+    // told again with more notes (same time) replaces itself.
     bool strike(double timeMs, const std::vector<int>& notes);
     // Time passes: windows close, cards become final, a solved card in wait mode moves on.
     void advance(double nowMs);
     // Wait mode: gives the shown card up (missed) and shows the next.
     void skip(double nowMs);
+    // The pass is stopped: every card that has ended by now is final at once.
+    void close(double nowMs);
 
     // The window of card i: opens, closes, and the card's end (the next card's first beat).
     double windowOpens(int i) const;

@@ -1,6 +1,7 @@
 #include "practice/record.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -31,6 +32,11 @@ CardResult resultOf(const CardState& c, int64_t atMs, const std::string& day, in
         r.played.erase(std::unique(r.played.begin(), r.played.end()), r.played.end());
     }
     return r;
+}
+
+int64_t systemMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string localTimeText(int64_t atMs, const char* format) {

@@ -32,6 +32,8 @@ struct CardResult {
 CardResult resultOf(const CardState& c, int64_t atMs, const std::string& day, int instrument, DrillInput input,
                     int tempo, Rule rule);
 
+// Now on the system's clock, milliseconds since 1970.
+int64_t systemMs();
 // The local date of a moment, "YYYY-MM-DD"; the local time in a strftime format.
 std::string localDay(int64_t atMs);
 std::string localTimeText(int64_t atMs, const char* format);

@@ -158,6 +158,11 @@ TEST(DrillJudging, StrikesAtAndAroundEachEdgeOfTheWindow) {
         {"a try, then right", Rule::Exact, {{1500, kWrong}, {1900, kRight}}, Verdict::Right, -100, false},
         {"right, then wrong changes nothing", Rule::Exact, {{2200, kRight}, {2400, kWrong}}, Verdict::Right, 200},
         {"right in the window, then late", Rule::Exact, {{2600, kRight}, {2800, kRight}}, Verdict::Right, 600},
+        {"a strike told note by note is judged whole", Rule::Exact,
+         {{2020, {60}}, {2020, {60, 64}}, {2020, {60, 64, 67}}, {2020, kRight}}, Verdict::Right, 20},
+        {"a strike that grows a wrong note", Rule::Exact, {{2020, kRight}, {2020, {60, 64, 66, 67, 71}}},
+         Verdict::Wrong, 20},
+        {"a strike told whole, then another", Rule::Exact, {{2020, {60, 64}}, {2030, kRight}}, Verdict::Wrong, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,6 +229,27 @@ TEST(DrillJudging, AStrikeThatArrivesAfterItsTimeIsJudgedByItsTime) {
     EXPECT_TRUE(final.d.takeFinal().empty());
 }
 
+TEST(DrillJudging, AStoppedPassKeepsTheCardsOverByThen) {
+    Timed t;
+    t.runTo(3100);
+    t.d.strike(3900, kWrong);  // card 1's try
+    t.d.close(3100);
+    EXPECT_TRUE(t.d.card(0).final);
+    EXPECT_EQ(t.d.card(0).verdict, Verdict::Missed);
+    EXPECT_FALSE(t.d.card(1).final);
+    EXPECT_EQ(t.d.takeFinal(), std::vector<int>{0});
+    // In wait mode a card is over once its right chord came.
+    Drill w({kCmaj7, kCmaj7}, Rule::Exact, DrillTiming{2, 2, 500, true, 1000, 250});
+    w.begin(0);
+    w.strike(100, kWrong);
+    w.close(200);
+    EXPECT_FALSE(w.card(0).final);
+    w.strike(300, kRight);
+    w.close(400);
+    EXPECT_TRUE(w.card(0).final);
+    EXPECT_EQ(w.card(0).verdict, Verdict::Wrong);
+}
+
 TEST(DrillJudging, BeforeTheFirstBeatAndAfterTheLastCardNothingCounts) {
     Timed t;
     EXPECT_EQ(t.d.current(), -1);
@@ -245,6 +271,7 @@ TEST(DrillJudging, WaitModeWaitsForTheRightChord) {
         {"another voicing, any voicing right", Rule::AnyVoicing, {{900, kOther}}, Verdict::Right, 900, true},
         {"guide tones", Rule::GuideTones, {{700, kGuides}}, Verdict::Right, 700, true},
         {"wrong only", Rule::Exact, {{700, kWrong}, {800, kWrong}}, Verdict::Wrong, 700, false},
+        {"right as its last note comes", Rule::Exact, {{700, {60, 64, 67}}, {700, kRight}}, Verdict::Right, 700, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
