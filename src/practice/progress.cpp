@@ -43,8 +43,10 @@ Progress progressOf(const std::vector<CardResult>& results, int today, int days)
         s.type = r.type;
         ++s.cards;
         s.right += right;
-        const bool struck = r.reactionMs && r.verdict != Verdict::Missed;
-        times[{r.type, r.key}].push_back(struck ? *r.reactionMs : kNever);
+        // The time to the right chord, in time or late; a card whose chord never came counts
+        // as the slowest.
+        const bool found = r.reactionMs && (r.verdict == Verdict::Right || r.verdict == Verdict::Late);
+        times[{r.type, r.key}].push_back(found ? *r.reactionMs : kNever);
     }
     // The right cards' times, day by day.
     std::map<int, std::vector<double>> dayTimes;

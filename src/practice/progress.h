@@ -30,8 +30,8 @@ struct SlowCard {
     int key = 0;
     TypeRef type;
     int cards = 0, right = 0;
-    // The median time to the strike, a card never struck in time counting as the slowest;
-    // nullopt when most of its cards were never struck.
+    // The median time to the right chord (in time or late), a card whose right chord never came
+    // counting as the slowest; nullopt when that is most of its cards.
     std::optional<double> medianReactionMs;
 };
 

@@ -218,6 +218,7 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"DrillInputTouch", {"Touch the root: the disposition chosen below plays", "Tocca la fondamentale: suona la disposizione scelta sotto"}},
         {"DrillInputMidi", {"Strike it on your MIDI controller", "Suonalo sul tuo controller MIDI"}},
         {"DrillInputMic", {"Strike it on your instrument: the microphone listens", "Suonalo sul tuo strumento: il microfono ascolta"}},
+        {"DrillRightIs", {"Right:", "Giusto:"}},
         {"DrillRuleExact", {"the exact disposition", "la disposizione esatta"}},
         {"DrillRuleAny", {"any disposition", "qualsiasi disposizione"}},
         {"DrillRuleGuide", {"third and seventh", "terza e settima"}},

@@ -151,10 +151,12 @@ TEST(DrillRecord, ProgressOverTheLastDays) {
     ASSERT_EQ(p.slowest.size(), 4u);
     EXPECT_EQ(p.slowest[0].key, 7);
     EXPECT_FALSE(p.slowest[0].medianReactionMs.has_value());
-    EXPECT_EQ(p.slowest[1].key, 2);  // 100 and 700
+    // 100 and 700 (late), and 200, 400 and a wrong chord (slowest of all): as slow, the less
+    // accurate first.
+    EXPECT_EQ(p.slowest[1].key, 2);
     EXPECT_EQ(p.slowest[1].medianReactionMs, 400);
-    EXPECT_EQ(p.slowest[2].key, 0);  // 200, 300, 400
-    EXPECT_EQ(p.slowest[2].medianReactionMs, 300);
+    EXPECT_EQ(p.slowest[2].key, 0);
+    EXPECT_EQ(p.slowest[2].medianReactionMs, 400);
     EXPECT_EQ(p.slowest[3].key, 5);
     // A cell's history, newest first.
     const auto h = cellHistory(rows, today, 7, 0, maj7);

@@ -356,7 +356,7 @@ void DrillScene::showReady() {
     verdict_->setColor(kGrey);
     count_->setText("");
     before_->setText("");
-    played_->setText("");
+    played_->setText(practice::paceText(choice_, lang()));
     startBtn_->setLabel(t("DrillStart"));
     skipBtn_->setVisible(false);
     for (RoundedRect* d : beats_) d->setVisible(false);
@@ -587,8 +587,11 @@ void DrillScene::showCard(int index) {
     chord_->setText(practice::chordName(card, lang()));
     chord_->setColor(kWhite);
     practice::fitText(chord_, 54, std::min(static_cast<float>(display().contentWidth()) - 80, 940.0f));
+    const float width = std::min(static_cast<float>(display().contentWidth()) - 80, 940.0f);
     disposition_->setText(practice::dispositionName(card, lang()));
+    practice::fitText(disposition_, 24, width);
     hint_->setText(choice_.hintNotes ? notesLine(practice::cardVoicing(card), lang(), true) : "");
+    practice::fitText(hint_, 22, width);
     syncDispositions(&card);
     showAnswer(&d.card(index), false, choice_.hintMallets);
 }

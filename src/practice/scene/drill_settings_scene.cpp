@@ -45,7 +45,7 @@ void DrillSettingsScene::create(const SceneParams&) {
     if (ctx().store) choice_ = practice::loadDrillChoice(*ctx().store);
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
-    RoundedRect* panel = view().addRoundedRect(W / 2, H / 2, W - 40, H - 40, 24, Color{0.16f, 0.16f, 0.18f, 0.97f});
+    RoundedRect* panel = view().addRoundedRect(W / 2, H / 2, W - 40, H - 40, 24, Color{0.16f, 0.16f, 0.18f, 1});
     panel->setStroke(Color{0.784f, 0.784f, 0.784f, 1}, 6);
     panel->setBlocksTouches(true);
     panel->setName("drill_settings.panel");
@@ -63,7 +63,7 @@ void DrillSettingsScene::create(const SceneParams&) {
     const char* tabKeys[] = {"DrillTabChords", "DrillTabPace"};
     for (int i = 0; i < 2; ++i) {
         tabs_[static_cast<size_t>(i)] = view().add<Button>(tab, "drill_settings.tab." + std::to_string(i + 1), t(tabKeys[i]),
-                                                          40 + 130 + 280 * static_cast<float>(i), 100, 260, 44,
+                                                          40 + 150 + 320 * static_cast<float>(i), 100, 300, 44,
                                                           [this, i](Button&) { showPage(i + 1); });
         pages_[static_cast<size_t>(i)] = view().addGroup();
         pages_[static_cast<size_t>(i)]->setName("drill_settings.page." + std::to_string(i + 1));
@@ -112,8 +112,8 @@ SheetSwitch* DrillSettingsScene::option(Group& parent, const std::string& name, 
                                         float y, bool on, bool radio, std::function<void(bool)> changed) {
     SwitchOptions o;
     o.name = name;
-    o.x = x;
-    o.y = y - kBox / 2;
+    o.x = x + kBox / 2;
+    o.y = y;
     o.width = o.height = kBox;
     o.on = on;
     o.onChange = [changed](SheetSwitch&, bool v) { changed(v); };
@@ -231,21 +231,25 @@ void DrillSettingsScene::syncTypes() {
 
 void DrillSettingsScene::buildKeysAndPace(Group& page, float left, float top, float width) {
     const std::string& lang = ctx().myapp->language;
-    const float valueX = left + 180;
+    constexpr float kLabels = 270;  // the column of the rows' names
+    const float valueX = left + kLabels;
+    auto rowName = [&](const std::string& s, float at) { practice::fitText(label(page, s, left, at), 20, kLabels - 14); };
     float y = top + 24;
-    label(page, t("DrillKeys"), left, y);
-    const float keyW = std::min(78.0f, (width - 180) / 12);
-    for (int k = 0; k < 12; ++k)
-        keyBoxes_[static_cast<size_t>(k)] =
-            option(page, "drill_settings.key." + std::to_string(k), practice::keyName(k, lang),
-                   valueX + keyW * static_cast<float>(k), y, choice_.hasKey(k), false, [this, k](bool on) { toggleKey(k, on); });
+    rowName(t("DrillKeys"), y);
+    const float keyW = std::min(78.0f, (width - kLabels) / 12);
+    for (int k = 0; k < 12; ++k) {
+        const std::string name = "drill_settings.key." + std::to_string(k);
+        keyBoxes_[static_cast<size_t>(k)] = option(page, name, practice::keyName(k, lang), valueX + keyW * static_cast<float>(k),
+                                                   y, choice_.hasKey(k), false, [this, k](bool on) { toggleKey(k, on); });
+        if (auto* l = dynamic_cast<Text*>(page.find(name + ".label"))) practice::fitText(l, 17, keyW - kBox - 12);
+    }
 
     auto radios = [&](const std::string& title, const std::string& name, const std::vector<std::string>& labels, int on,
                       std::function<void(int)> chosen) {
         y += 56;
-        label(page, title, left, y);
+        rowName(title, y);
         Group* set = page.addGroup();
-        const float w = (width - 180) / static_cast<float>(std::max<size_t>(labels.size(), 3));
+        const float w = (width - kLabels) / static_cast<float>(std::max<size_t>(labels.size(), 3));
         for (size_t i = 0; i < labels.size(); ++i) {
             const int v = static_cast<int>(i) + 1;
             option(*set, name + "." + std::to_string(v), labels[i], valueX + w * static_cast<float>(i), y, v == on, true,
@@ -263,7 +267,7 @@ void DrillSettingsScene::buildKeysAndPace(Group& page, float left, float top, fl
            static_cast<int>(choice_.input), [this](int v) { choice_.input = static_cast<practice::DrillInput>(v); });
 
     y += 60;
-    label(page, t("DrillTempo"), left, y);
+    rowName(t("DrillTempo"), y);
     SliderOptions so;
     so.name = "drill_settings.tempo";
     so.x = valueX + 180;
@@ -286,7 +290,7 @@ void DrillSettingsScene::buildKeysAndPace(Group& page, float left, float top, fl
     });
 
     y += 56;
-    label(page, t("DrillFind"), left, y);
+    rowName(t("DrillFind"), y);
     stepper(page, "drill_settings.find", valueX + 50, y, 1, 4, choice_.findBeats, [this](int v) {
         choice_.findBeats = v;
         syncValues();
@@ -305,7 +309,7 @@ void DrillSettingsScene::buildKeysAndPace(Group& page, float left, float top, fl
     });
 
     y += 56;
-    label(page, t("DrillBeatBox"), left, y);
+    rowName(t("DrillBeatBox"), y);
     stepper(page, "drill_settings.pattern", valueX + 50, y, 0, factoryPatternCount(), choice_.pattern, [this](int v) {
         choice_.pattern = v;
         syncValues();
@@ -314,7 +318,7 @@ void DrillSettingsScene::buildKeysAndPace(Group& page, float left, float top, fl
     patternValue_->setName("drill_settings.patternValue");
 
     y += 56;
-    label(page, t("DrillRamp"), left, y);
+    rowName(t("DrillRamp"), y);
     stepper(page, "drill_settings.rampStep", valueX + 50, y, 0, 10, choice_.rampStep, [this](int v) {
         choice_.rampStep = v;
         syncValues();
@@ -331,7 +335,7 @@ void DrillSettingsScene::buildKeysAndPace(Group& page, float left, float top, fl
     topValue_->setName("drill_settings.rampTopValue");
 
     y += 56;
-    label(page, t("DrillHints"), left, y);
+    rowName(t("DrillHints"), y);
     option(page, "drill_settings.hintNotes", t("DrillHintNotes"), valueX, y, choice_.hintNotes, false,
            [this](bool on) { choice_.hintNotes = on; });
     option(page, "drill_settings.hintMallets", t("DrillHintMallets"), valueX + 320, y, choice_.hintMallets, false,

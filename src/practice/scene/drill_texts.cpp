@@ -38,12 +38,16 @@ std::string inputText(const DrillChoice& c, const std::string& lang) {
     const char* input = c.input == DrillInput::Midi         ? "DrillInputMidi"
                         : c.input == DrillInput::Microphone ? "DrillInputMic"
                                                             : "DrillInputTouch";
+    return text(input, lang);
+}
+
+std::string paceText(const DrillChoice& c, const std::string& lang) {
     const char* rule = c.rule == Rule::AnyVoicing ? "DrillRuleAny" : c.rule == Rule::GuideTones ? "DrillRuleGuide"
                                                                                                 : "DrillRuleExact";
     const std::string pace = c.wait ? text("DrillWaitPace", lang)
                                     : fill(text("DrillPace", lang), {std::to_string(c.bpm), std::to_string(c.findBeats),
                                                                      std::to_string(c.strikeBeats)});
-    return text(input, lang) + "  ·  " + text(rule, lang) + "  ·  " + pace;
+    return text("DrillRightIs", lang) + " " + text(rule, lang) + "  ·  " + pace;
 }
 
 std::string verdictWord(std::optional<Verdict> v, const std::string& lang) {

@@ -17,8 +17,9 @@ std::string fill(std::string pattern, const std::vector<std::string>& values);
 
 // "36 cards: Major 7, Minor 7, 7th, cycle of fifths".
 std::string planText(const DrillChoice& c, int cards, const std::string& lang);
-// The input, what counts as right and the pace, on one line.
+// The input; what counts as right and the pace.
 std::string inputText(const DrillChoice& c, const std::string& lang);
+std::string paceText(const DrillChoice& c, const std::string& lang);
 // The word of a verdict ("" for none yet) and its colour.
 std::string verdictWord(std::optional<Verdict> v, const std::string& lang);
 Color verdictColor(Verdict v);

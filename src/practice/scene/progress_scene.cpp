@@ -130,13 +130,13 @@ void ProgressScene::draw() {
     }
     const float gridW = std::min(W * 0.52f, 700.0f);
     drawGrid(20, 70, gridW, H - 110);
-    const float right = 20 + gridW + 30;
+    const float right = 20 + gridW + 60;
     chartLeft_ = right;
     chartTop_ = 80;
     chartW_ = W - right - 30;
     chartH_ = (H - 110) * 0.5f;
     drawChart(chartLeft_, chartTop_, chartW_, chartH_);
-    drawSlowest(right, chartTop_ + chartH_ + 50, W - right - 30);
+    drawSlowest(right, chartTop_ + chartH_ + 80, W - right - 30);
 }
 
 void ProgressScene::drawGrid(float left, float top, float width, float height) {
@@ -187,13 +187,15 @@ void ProgressScene::drawChart(float left, float top, float width, float height) 
     for (const practice::DayPoint& d : progress_.perDay)
         if (d.medianReactionMs) maxMs = std::max(maxMs, *d.medianReactionMs);
     maxMs = std::ceil(maxMs / 500) * 500;
-    Text* topMs = content_->addText(practice::fill(t("DrillMs"), {std::to_string(static_cast<int>(maxMs))}), left + width + 4,
-                                    plotTop, style(14, kTime));
-    topMs->setAnchor(0, 0.5f);
+    Text* topMs = content_->addText(practice::fill(t("DrillMs"), {std::to_string(static_cast<int>(maxMs))}), left + width - 4,
+                                    plotTop + 10, style(14, kTime, TextAlign::Right));
+    topMs->setAnchor(1, 0.5f);
     const int first = progress_.today - progress_.days + 1;
     const float span = static_cast<float>(std::max(1, progress_.days - 1));
     auto xOf = [&](int day) { return left + width * static_cast<float>(day - first) / span; };
-    auto yOf = [&](double fraction) { return bottom - (bottom - plotTop) * static_cast<float>(fraction); };
+    auto yOf = [&](double fraction) {
+        return bottom - (bottom - plotTop) * static_cast<float>(std::clamp(fraction, 0.0, 1.0));
+    };
     std::vector<Point> accuracy, times;
     for (const practice::DayPoint& d : progress_.perDay) {
         const float x = progress_.days == 1 ? left + width / 2 : xOf(d.day);
@@ -268,10 +270,11 @@ void ProgressScene::showHistory(int row, int key) {
     const practice::TypeRef type = progress_.types[static_cast<size_t>(row)];
     const auto cards = practice::cellHistory(results_, progress_.today, progress_.days, key, type);
     const float W = static_cast<float>(display().contentWidth());
-    const float left = chartLeft_ - 10, top = chartTop_ - 30, w = std::max(chartW_ + 20, 420.0f);
-    const float h = std::min(static_cast<float>(display().contentHeight()) - top - 40, 470.0f);
+    // Over the chart and the slowest cards, beside the grid.
+    const float left = chartLeft_ - 10, top = 62, w = std::max(W - 10 - left, 420.0f);
+    const float h = static_cast<float>(display().contentHeight()) - top - 40;
     RoundedRect* panel = history_->addRoundedRect(std::min(left + w / 2, W - w / 2 - 10), top + h / 2, w, h, 14,
-                                                  Color{0.12f, 0.12f, 0.15f, 0.98f});
+                                                  Color{0.12f, 0.12f, 0.15f, 1});
     panel->setStroke(kGold, 2);
     panel->setBlocksTouches(true);
     panel->setName("drill_progress.history.panel");
