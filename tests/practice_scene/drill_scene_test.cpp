@@ -10,7 +10,10 @@
 
 #include "drill_world.h"
 #include "fakes/temp_folder.h"
+#include "listening/audio/mic_listener.h"
 #include "listening/heard_strikes.h"
+#include "platform/samples/sound_file_input.h"
+#include "recordings.h"
 #include "practice/cards.h"
 #include "practice/choice.h"
 #include "practice/scene/drill_texts.h"
@@ -397,6 +400,53 @@ TEST(DrillScene, TheMicrophonesStrikesAreJudgedAtTheirOnsets) {
     w.tap("drill.back");
     w.ms(600);
     EXPECT_FALSE(mic.on) << "the microphone is let go with the drill";
+    w.h.ctx().mic = nullptr;
+}
+
+// The microphone's road as the app has it for a recording (a sound file delivered as a
+// microphone would, on the virtual clock, into the listener): the chord is judged in the frame
+// it reaches the drill, and that is within 100 ms of its onset.
+TEST(DrillScene, AHeardChordIsJudgedWithinATenthOfASecondOfItsOnset) {
+    test::TempFolder dir;
+    const std::vector<int> notes = {60, 64, 67, 71};  // C Major 7, Chord 1, on the middle C
+    rec::PlanOptions po;
+    const double onsetS = 2.0;
+    const std::vector<rec::PlannedStrike> plan = {{onsetS, notes, {100, 95, 95, 100}, ""}};
+    rec::OwnRenderOptions ro;
+    ro.instrument = 1;
+    std::string why;
+    ASSERT_TRUE(rec::renderOwn(plan, po, ro, HARMOLIN_RESOURCES, dir.file("mic.wav"), why)) << why;
+    DrillWorld w;
+    SoundFileInput input(dir.file("mic.wav"));
+    MicListener mic(nullptr, input, "", *w.h.ctx().clock, nullptr);
+    w.h.ctx().mic = &mic;
+    DrillChoice c = twoCards();
+    c.keys = 1;
+    c.input = practice::DrillInput::Microphone;
+    c.wait = true;
+    practice::saveDrillChoice(w.store(), c);
+    w.h.scenes().gotoScene("drill", Transition::None, 0);
+    ASSERT_TRUE(mic.active());
+    // The recording plays from its first delivery, as the app's frames deliver it.
+    const double opened = w.h.nowMs();
+    input.pump(opened);
+    w.tap("drill.start");
+    auto frame = [&] {
+        w.frames(1);
+        input.pump(w.h.nowMs());
+    };
+    const double onset = opened + onsetS * 1000;
+    while (w.h.nowMs() < onset + 500 && !w.model().card(0).struck) frame();
+    ASSERT_TRUE(w.model().card(0).struck);
+    const double named = w.h.nowMs() - onset;
+    std::printf("the chord reached the drill %.1f ms after its onset\n", named);
+    EXPECT_LE(named, 100 + 1e-6);
+    EXPECT_NEAR(w.model().card(0).startMs + *w.model().card(0).reactionMs, onset, 20) << "judged at its onset";
+    EXPECT_EQ(w.model().card(0).verdict, Verdict::Right);
+    frame();
+    EXPECT_EQ(w.textOf("drill.verdict"), "Right");
+    w.h.scenes().gotoScene("menu", Transition::None, 0);
+    w.frames(1);
     w.h.ctx().mic = nullptr;
 }
 
