@@ -251,10 +251,8 @@ bool ProgressScene::historyShown() const { return history_ && history_->visible(
 
 void ProgressScene::closeHistory() {
     historyRow_ = historyKey_ = -1;
-    if (history_) {
-        history_->clear();
-        history_->setVisible(false);
-    }
+    // Hidden only: what it showed goes when the next history is built.
+    if (history_) history_->setVisible(false);
 }
 
 void ProgressScene::showHistory(int row, int key) {
@@ -273,11 +271,12 @@ void ProgressScene::showHistory(int row, int key) {
     // Over the chart and the slowest cards, beside the grid.
     const float left = chartLeft_ - 10, top = 62, w = std::max(W - 10 - left, 420.0f);
     const float h = static_cast<float>(display().contentHeight()) - top - 40;
-    RoundedRect* panel = history_->addRoundedRect(std::min(left + w / 2, W - w / 2 - 10), top + h / 2, w, h, 14,
-                                                  Color{0.12f, 0.12f, 0.15f, 1});
-    panel->setStroke(kGold, 2);
+    // A plain box: a rounded one this large costs the software renderer most of a frame.
+    Rect* panel = history_->addRect(std::min(left + w / 2, W - w / 2 - 10), top + h / 2, w, h, Color{0.12f, 0.12f, 0.15f, 1});
     panel->setBlocksTouches(true);
     panel->setName("drill_progress.history.panel");
+    Rect* rule = history_->addRect(panel->x(), top + 2, w, 4, kGold);
+    rule->setName("drill_progress.history.rule");
     panel->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
         if (e.phase == TouchPhase::Ended) closeHistory();
         return true;
