@@ -18,6 +18,7 @@
 #include "platform/net/facebook_client.h"
 #include "platform/net/twitter_client.h"
 #include "instrument/sounded.h"
+#include "text/translations.h"
 #include "midi/midi_out.h"
 #include "midi/midi_hub.h"
 #include "platform/midi/rtmidi_service.h"
@@ -280,6 +281,9 @@ bool Application::start(std::string* error) {
     };
     if (m.started) return fail("already started");
     const AppOptions& o = m.opts;
+    // What goes wrong before the language is chosen is told in English; the banners are shown
+    // in the language chosen.
+    setPlayerTexts(textsIn("en"));
 
     HostOptions ho;
     ho.headless = o.headless;
@@ -297,14 +301,12 @@ bool Application::start(std::string* error) {
         std::error_code ec;
         fs::create_directories(m.folders.documentsDir, ec);
         if (ec)
-            tellPlayer("Your documents folder " + m.folders.documentsDir + " cannot be made (" + ec.message() +
-                       "): settings and recordings cannot be saved.");
+            tellPlayer("DocumentsNotMade", {m.folders.documentsDir, ec.message()});
         removeStaleTempFiles(m.folders.documentsDir);
     }
 
     if (std::error_code rec; !fs::is_directory(m.folders.resourceDir, rec))
-        tellPlayer("The app's sounds and pictures were not found in " + m.folders.resourceDir +
-                   ": the screens show no instrument and play no sound.");
+        tellPlayer("ResourcesMissing", {m.folders.resourceDir});
     m.renderer = &m.host->makeRenderer(m.folders, area.width, area.height);
     m.host->setIcon(m.folders.resource("images/HLIcon.png"));
     m.display = std::make_unique<Display>(area.width, area.height);
@@ -367,7 +369,7 @@ bool Application::start(std::string* error) {
 
     // The social clients; start-up gives the Twitter client its credentials.
     m.authStore = std::make_unique<net::AuthStore>(o.configDir.empty() ? defaultConfigDir() : o.configDir);
-    m.authPanel = std::make_unique<AuthPanel>(*m.display);
+    m.authPanel = std::make_unique<AuthPanel>(*m.display, m.myapp.language);
     net::SocialEnv env;
     env.settings = &m.settings;
     env.services = m.services;
@@ -502,25 +504,25 @@ bool Application::start(std::string* error) {
         info.deviceModel = m.services->deviceModel();
         info.platformName = m.services->platformName();
         info.keepDebugOutput = o.debug;
-        if (!settingsError.empty())
-            tellPlayer("The app's settings could not be read (" + settingsError +
-                       "); store pages and mails may not open.");
+        if (!settingsError.empty()) tellPlayer("BuildSettingsUnread", {settingsError});
         startUp(m.ctx, info);
+        setPlayerTexts(textsIn(m.myapp.language));
     }
-    // Told once, here where the microphone is chosen, in the run's language: the Coach then
-    // listens to the controllers alone.
+    // Told once, here where the microphone is chosen: the Coach then listens to the
+    // controllers alone.
     if (micMissing) {
         m.myapp.toldNoMicrophone = true;
-        tellPlayer(text("NoMicrophone", m.myapp.language));
+        tellPlayer("NoMicrophone");
     }
 
     if (o.registerScenes) o.registerScenes(*m.scenes);
     m.started = true;
     if (o.openFirstScene) {
         if (!m.scenes->isRegistered(o.firstScene)) return fail("unknown scene \"" + o.firstScene + "\"");
-        SceneParams params;
-        if (!o.openFile.empty()) params.set(SequencerScene::kOpenFile, Value(o.openFile));
-        m.scenes->gotoScene(o.firstScene, Transition::Fade, 400, std::move(params));
+        if (!o.openFile.empty())
+            m.scenes->gotoScene(SequencerScene::kKey, SequencerHandover{o.openFile}, Transition::Fade, 400);
+        else
+            m.scenes->gotoScene(o.firstScene, Transition::Fade, 400);
     }
     return true;
 }

@@ -52,9 +52,9 @@ void startUp(AppContext& ctx, const StartupInfo& info) {
                 if (id == 0) ++missing;
             }
         if (missing > 0)
-            tellPlayer(std::to_string(missing) + " of the " + std::to_string(app.drumSets.size() * app.drumSources.size()) +
-                       " drum sounds could not be loaded from " + ctx.folders->resource(app.bbPath) +
-                       "; those drums stay silent.");
+            tellPlayer("DrumsMissing", {std::to_string(missing),
+                                        std::to_string(app.drumSets.size() * app.drumSources.size()),
+                                        ctx.folders->resource(app.bbPath)});
     }
 
     if (ctx.settings) app.appStore = ctx.settings->appStore;

@@ -20,33 +20,63 @@ void notice(const std::string& line) {
 void commandLineError(const std::string& line) { std::fprintf(stderr, "harmolin: %s\n", line.c_str()); }
 
 namespace {
+struct Told {
+    std::string key;
+    std::vector<std::string> values;
+    auto operator<=>(const Told&) const = default;
+};
 std::mutex g_toldMutex;
-std::set<std::string> g_told;
-std::vector<std::string> g_pending;
+std::set<Told> g_told;
+std::vector<Told> g_pending;
+PlayerTextRenderer g_render;
+
+std::string render(const PlayerTextRenderer& r, const Told& t) {
+    if (r) return r(t.key, t.values);
+    std::string out = t.key;
+    for (size_t i = 0; i < t.values.size(); ++i) out += (i == 0 ? ": " : ", ") + t.values[i];
+    return out;
+}
 }  // namespace
 
-void tellPlayer(const std::string& text) {
+void tellPlayer(const std::string& key, const std::vector<std::string>& values) {
+    Told t{key, values};
+    PlayerTextRenderer r;
     {
         std::lock_guard<std::mutex> lock(g_toldMutex);
-        if (!g_told.insert(text).second) return;
-        g_pending.push_back(text);
+        if (!g_told.insert(t).second) return;
+        g_pending.push_back(t);
+        r = g_render;
     }
-    notice(text);
+    notice(render(r, t));
 }
 
-void tellPlayerAgain(const std::string& text) {
+void tellPlayerAgain(const std::string& key, const std::vector<std::string>& values) {
+    Told t{key, values};
+    PlayerTextRenderer r;
     {
         std::lock_guard<std::mutex> lock(g_toldMutex);
-        g_told.insert(text);
-        g_pending.push_back(text);
+        g_told.insert(t);
+        g_pending.push_back(t);
+        r = g_render;
     }
-    notice(text);
+    notice(render(r, t));
 }
 
 std::vector<std::string> takePlayerMessages() {
-    std::lock_guard<std::mutex> lock(g_toldMutex);
+    std::vector<Told> taken;
+    PlayerTextRenderer r;
+    {
+        std::lock_guard<std::mutex> lock(g_toldMutex);
+        taken.swap(g_pending);
+        r = g_render;
+    }
     std::vector<std::string> out;
-    out.swap(g_pending);
+    for (const Told& t : taken) out.push_back(render(r, t));
     return out;
+}
+
+void setPlayerTexts(PlayerTextRenderer render) {
+    std::lock_guard<std::mutex> lock(g_toldMutex);
+    g_render = std::move(render);
 }
 }  // namespace hm

@@ -1,6 +1,7 @@
 #pragma once
 // Diagnostic console output passes through one switch; start-up turns it off. With it off,
 // nothing reaches stderr but the errors of the command line.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,17 @@ void notice(const std::string& line);
 // An error of the command line (a bad option, a file it asks for that cannot be written, an
 // app that cannot start): always printed.
 void commandLineError(const std::string& line);
-// A problem the player must be told about in plain words: shown on the screen (each text once
-// per run) and printed as a notice. Safe from any thread.
-void tellPlayer(const std::string& text);
-// As tellPlayer, also when the same text was told before (a trouble that is back).
-void tellPlayerAgain(const std::string& text);
-// The texts told since the last call, oldest first (the app shows them).
+// A problem the player must be told about in plain words, by its key in the text table and the
+// values its text names ({1}, {2}, ...): shown on the screen (each message once per run) and
+// printed as a notice. Safe from any thread.
+void tellPlayer(const std::string& key, const std::vector<std::string>& values = {});
+// As tellPlayer, also when the same message was told before (a trouble that is back).
+void tellPlayerAgain(const std::string& key, const std::vector<std::string>& values = {});
+// The texts told since the last call, oldest first, in the words the renderer gives them now
+// (the app shows them).
 std::vector<std::string> takePlayerMessages();
+// What makes a key and its values the text the player reads: the composition root installs
+// the text table in the interface language. Without one, the text is the key and its values.
+using PlayerTextRenderer = std::function<std::string(const std::string& key, const std::vector<std::string>& values)>;
+void setPlayerTexts(PlayerTextRenderer render);
 }  // namespace hm

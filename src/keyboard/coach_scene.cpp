@@ -67,7 +67,7 @@ void CoachScene::create(const SceneParams&) {
     // The keyboard with its mallets, the picker and the three lines.
     panel_ = std::make_unique<KeyboardPanel>(*this, coachPanelOptions(app, W, H));
 
-    holdIndicator_ = view().addText("HOLD", W - 80, 0.14f * H, lineStyle(40, kHoldRed));
+    holdIndicator_ = view().addText(text("HoldIndicator", lang), W - 80, 0.14f * H, lineStyle(40, kHoldRed));
     holdIndicator_->setName("coach.holdIndicator");
     holdIndicator_->setVisible(false);
 
@@ -102,9 +102,9 @@ void CoachScene::create(const SceneParams&) {
                                       kControlTop + kControlH / 2, w, kControlH, [this](Button&) { pressBack(); });
     fitLabel(back, w);
     left = next(w);
-    malletsBtn_ = addControl("coach.mallets", "Mallets ON", left, w, [this] { pressMallets(); });
+    malletsBtn_ = addControl("coach.mallets", text("MalletsOn", lang), left, w, [this] { pressMallets(); });
     left = next(w);
-    flatsBtn_ = addControl("coach.flats", "#", left, w, [this] { pressFlats(); });
+    flatsBtn_ = addControl("coach.flats", text("Sharps", lang), left, w, [this] { pressFlats(); });
     static const char* pickerNames[] = {"coach.families", "coach.types", "coach.disp"};
     for (int c = 1; c <= 3; ++c) {
         left = next(w);
@@ -113,14 +113,14 @@ void CoachScene::create(const SceneParams&) {
     }
     {
         left = next(w);
-        Button* r = addControl("coach.rotator", "R", left, w, [this] { pressRotator(); });
+        Button* r = addControl("coach.rotator", text("RotatorButton", lang), left, w, [this] { pressRotator(); });
         r->setLabelColors(kGold, Color{0, 0, 0, 1});
         if (Text* t = r->labelText()) t->setFontSize(40);
     }
     left = next(w);
-    holdBtn_ = addControl("coach.hold", "Hold", left, w, [this] { pressHold(); });
+    holdBtn_ = addControl("coach.hold", text("Hold", lang), left, w, [this] { pressHold(); });
     left = next(w);
-    listenBtn_ = addControl("coach.listen", "Listen ON", left, w, [this] { pressListen(); });
+    listenBtn_ = addControl("coach.listen", text("ListenOn", lang), left, w, [this] { pressListen(); });
     // The microphone's level, under the Listen button while there is a microphone to hear.
     meterX_ = left;
     meterW_ = w;
@@ -205,16 +205,17 @@ void CoachScene::pushInputs() {
 }
 
 void CoachScene::syncSwitches() {
-    auto label = [](Button* b, const char* text) {
+    const std::string& lang = ctx().myapp->language;
+    auto label = [](Button* b, const std::string& words) {
         if (!b) return;
-        b->setLabel(text);
+        b->setLabel(words);
         fitLabel(b, b->width());
     };
-    label(holdBtn_, hold_ ? "Hold ON" : "Hold");
+    label(holdBtn_, text(hold_ ? "HoldOn" : "Hold", lang));
     if (holdIndicator_) holdIndicator_->setVisible(hold_);
-    label(malletsBtn_, mallets_ ? "Mallets ON" : "Mallets Off");
-    label(flatsBtn_, flats_ ? "b" : "#");
-    label(listenBtn_, listen_ ? "Listen ON" : "Listen");
+    label(malletsBtn_, text(mallets_ ? "MalletsOn" : "MalletsOff", lang));
+    label(flatsBtn_, text(flats_ ? "Flats" : "Sharps", lang));
+    label(listenBtn_, text(listen_ ? "ListenOn" : "Listen", lang));
 }
 
 void CoachScene::pressListen() {
@@ -237,7 +238,7 @@ void CoachScene::startMic() {
         if (told) return;
         told = true;
         notice("no microphone: " + why);
-        tellPlayer(text("NoMicrophone", ctx().myapp->language));
+        tellPlayer("NoMicrophone");
     };
     if (!mic) return;  // none chosen: the controllers alone are heard
     if (mic->active()) return;

@@ -1,5 +1,6 @@
 #include "keyboard/coach_settings.h"
 
+#include "core/store.h"
 #include "state/settings.h"
 #include "harmony/chordsmap.h"
 #include "rotator/presets.h"
@@ -7,6 +8,8 @@
 namespace hm {
 
 CoachSettings loadCoachSettings(PreferenceStore& store, RotatorState& rotator, const std::string& language) {
+    // On a first run each read stores its default: one write for them all.
+    StoreBatch batch(store);
     const ChordMap& map = chordsmap(language);
     CoachSettings s;
     s.mallets = readSwitch(store, "hasMallet");

@@ -8,7 +8,9 @@
 #include "core/folders.h"
 #include "library/midi_library.h"
 #include "platform/ui/controls/alert.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/display.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -20,23 +22,26 @@ const Color kGreen{0, 1, 0, 1};
 const Color kRed{1, 0, 0, 1};
 }  // namespace
 
-void FileListScene::create(const SceneParams& params) {
-    params_ = params;
-    share_ = params.get(library::kMode).isInt() && params.get(library::kMode).asInt() == library::kShareMode;
+void FileListScene::create(const SceneParams&) {
+    share_ = handover().mode == library::ListMode::Share;
     ctx().myapp->isShared = share_;
 
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
     const float cx = W / 2, cy = H / 2;
 
-    RoundedRect* panel = view().addRoundedRect(cx, cy, kPanelW, kPanelH, 24, Color{0.274f, 0.274f, 0.274f, 0.8f});
-    panel->setStroke(Color{0.784f, 0.784f, 0.784f, 1}, 8);
-    panel->setName("filelist.panel");
-
-    TextStyle ts;
-    ts.size = 28;
-    Text* title = view().addText(share_ ? "Select File to Share" : "Select File to Play", cx, cy - 250, ts);
-    title->setName("filelist.title");
+    OverlayPanelOptions po;
+    po.name = "filelist";
+    po.x = cx;
+    po.y = cy;
+    po.width = kPanelW;
+    po.height = kPanelH;
+    po.title = text(share_ ? "ListShareTitle" : "ListPlayTitle", lang());
+    po.titleY = -250;
+    po.onClose = [this] {
+        if (listening_) pressClose();
+    };
+    OverlayPanel* panel = view().add<OverlayPanel>(std::move(po));
 
     TableViewOptions to;
     to.name = "filelist.table";
@@ -68,15 +73,7 @@ void FileListScene::create(const SceneParams& params) {
         default: break;
         }
     };
-    table_ = view().add<TableView>(std::move(to));
-
-    // The close image acts on touch-down.
-    closeBtn_ = view().addImage("images/closebtn.png", cx + kPanelW / 2 - 5, cy - kPanelH / 2 + 5, 44, 44);
-    closeBtn_->setName("filelist.close");
-    closeBtn_->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-        if (listening_ && e.phase == TouchPhase::Began) pressClose();
-        return true;
-    });
+    table_ = panel->content().add<TableView>(std::move(to));
 }
 
 void FileListScene::show(ScenePhase phase, const SceneParams&) {
@@ -93,6 +90,8 @@ void FileListScene::hide(ScenePhase phase) {
     listening_ = false;
 }
 
+const std::string& FileListScene::lang() { return ctx().myapp->language; }
+
 void FileListScene::list() {
     files_ = listMidiFiles(ctx().folders->documentsDir);
     table_->deleteAllRows();
@@ -107,7 +106,7 @@ void FileListScene::list() {
 }
 
 void FileListScene::status(const std::string& text, Color color) {
-    if (auto op = params_.operation(library::kStatusLine)) op(library::statusValue(text, color));
+    if (handover().statusLine) handover().statusLine(StatusMessage{text, color});
 }
 
 void FileListScene::close() {
@@ -121,7 +120,7 @@ void FileListScene::chooseRow(int index) {
     if (closing_ || index < 1 || index > static_cast<int>(files_.size())) return;
     const std::string name = files_[static_cast<size_t>(index - 1)];
     AppState& app = *ctx().myapp;
-    status("Selected File: " + name, kGreen);
+    status(textWith("SelectedFile", lang(), {name}), kGreen);
     if (!share_) {
         app.midiFile2Play = name;
         close();
@@ -129,9 +128,9 @@ void FileListScene::chooseRow(int index) {
     }
     app.midiFile2Share = name;
     AlertOptions ao;
-    ao.title = "Do you want to SHARE by mail:";
+    ao.title = text("AskShare", lang());
     ao.message = shownFileName(name);
-    ao.buttons = {"YES", "NO"};
+    ao.buttons = {text("Yes", lang()), text("No", lang())};
     ao.onResult = [this](int button) { answerShare(button); };
     Alert::show(display(), std::move(ao));
 }
@@ -151,9 +150,9 @@ void FileListScene::swipeRowLeft(int index) {
     if (closing_ || share_ || index < 1 || index > static_cast<int>(files_.size())) return;
     pending_ = files_[static_cast<size_t>(index - 1)];
     AlertOptions ao;
-    ao.title = "Do you want to DELETE the file: ";
+    ao.title = text("AskDeleteFile", lang());
     ao.message = shownFileName(pending_);
-    ao.buttons = {"YES", "NO"};
+    ao.buttons = {text("Yes", lang()), text("No", lang())};
     ao.onResult = [this](int button) { answerDelete(button); };
     Alert::show(display(), std::move(ao));
 }
@@ -164,11 +163,11 @@ void FileListScene::answerDelete(int button) {
     if (button == 1) {
         pending_.clear();
         if (deleteMidiFile(ctx().folders->documentsDir, name) == DeleteResult::Deleted) {
-            status("MIDI file " + name + " removed!", kGreen);
-            if (auto op = params_.operation(library::kDeleted)) op(Value(name));
+            status(textWith("FileRemoved", lang(), {name}), kGreen);
+            if (handover().deleted) handover().deleted(name);
             close();
         } else {
-            status("ERROR " + name + " NOT FOUND!!", kRed);
+            status(textWith("FileNotFound", lang(), {name}), kRed);
         }
     } else if (button == 2) {
         pending_.clear();
@@ -181,11 +180,6 @@ void FileListScene::pressClose() {
     if (closing_) return;
     if (share_) ctx().myapp->midiFile2Share.clear();
     close();
-}
-
-bool FileListScene::onBack() {
-    pressClose();
-    return true;
 }
 
 }  // namespace hm

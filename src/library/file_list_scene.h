@@ -13,9 +13,7 @@
 
 namespace hm {
 
-class Image;
-
-class FileListScene : public Scene {
+class FileListScene : public SceneWith<library::FileListHandover> {
 public:
     static constexpr const char* kId = scene::kFileList;
     static constexpr float kPanelW = 450, kPanelH = 600, kTableW = 380, kTableH = 480, kRowH = 50;
@@ -23,8 +21,6 @@ public:
     void create(const SceneParams& params) override;
     void show(ScenePhase phase, const SceneParams& params) override;
     void hide(ScenePhase phase) override;
-    // Escape: as the close button.
-    bool onBack() override;
 
     bool shareMode() const { return share_; }
     const std::vector<std::string>& files() const { return files_; }
@@ -37,20 +33,19 @@ public:
     void pressClose();
 
 private:
+    const std::string& lang();
     void list();
     void status(const std::string& text, Color color);
     void close();
     void answerShare(int button);
     void answerDelete(int button);
 
-    SceneParams params_;
     bool share_ = false;
     bool closing_ = false;
     bool listening_ = false;
     std::vector<std::string> files_;
     std::string pending_;
     TableView* table_ = nullptr;
-    Image* closeBtn_ = nullptr;
 };
 
 }  // namespace hm

@@ -1,6 +1,7 @@
 #include "library/file_name_scene.h"
 
 #include "text/translations.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/display.h"
 
 namespace hm {
@@ -9,36 +10,36 @@ namespace {
 constexpr double kFadeMs = 400;
 }
 
-void FileNameScene::create(const SceneParams& params) {
-    params_ = params;
+void FileNameScene::create(const SceneParams&) {
     alive_ = std::make_shared<bool>(true);
-    const Value lang = params.get(library::kLanguage);
-    const std::string language = lang.isText() ? lang.asText() : "en";
+    const std::string& language = handover().language;
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
     const float cx = W / 2, cy = H / 2;
 
     // Everything but the field is one group that rises as a whole; the field rises with it.
-    panel_ = view().addGroup();
-    panel_->setName("filenamedit.group");
-    RoundedRect* bg = panel_->addRoundedRect(cx, cy, kPanelW, kPanelH, 24, Color{70 / 255.f, 70 / 255.f, 70 / 255.f, 0.8f});
-    bg->setStroke(Color{200 / 255.f, 200 / 255.f, 200 / 255.f, 1}, 8);
-    bg->setName("filenamedit.panel");
-    TextStyle ts;
-    ts.size = 28;
-    panel_->addText(text("Filename", language), cx, cy - 75, ts)->setName("filenamedit.title");
-    panel_->addRoundedRect(cx, cy, 500, 100, 24, Color{0, 0, 0, 0.8f})->setName("filenamedit.backdrop");
-    TextStyle ws = ts;
+    OverlayPanelOptions po;
+    po.name = "filenamedit";
+    po.x = cx;
+    po.y = cy;
+    po.width = kPanelW;
+    po.height = kPanelH;
+    po.fill = Color{70 / 255.f, 70 / 255.f, 70 / 255.f, 0.8f};
+    po.border = Color{200 / 255.f, 200 / 255.f, 200 / 255.f, 1};
+    po.title = text("Filename", language);
+    po.titleY = -75;
+    po.onClose = [this] {
+        if (listening_) pressClose();
+    };
+    panel_ = view().add<OverlayPanel>(std::move(po));
+    Group& content = panel_->content();
+    content.addRoundedRect(cx, cy, 500, 100, 24, Color{0, 0, 0, 0.8f})->setName("filenamedit.backdrop");
+    TextStyle ws;
+    ws.size = 28;
     ws.color = Color{1, 200 / 255.f, 0, 1};
-    warning_ = panel_->addText("File name max 23 chars!", cx, cy + 70, ws);
+    warning_ = content.addText(text("NameTooLong", language), cx, cy + 70, ws);
     warning_->setName("filenamedit.warning");
     warning_->setVisible(false);
-    closeBtn_ = panel_->addImage("images/closebtn.png", cx + kPanelW / 2 - 5, cy - kPanelH / 2 + 5, 44, 44);
-    closeBtn_->setName("filenamedit.close");
-    closeBtn_->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-        if (listening_ && e.phase == TouchPhase::Began) pressClose();
-        return true;
-    });
 
     TextFieldOptions fo;
     fo.name = "filenamedit.field";
@@ -110,7 +111,7 @@ void FileNameScene::submit() {
     if (closing_) return;
     closing_ = true;
     rest();
-    if (auto save = params_.operation(library::kSave)) save(accepted_ ? Value(*accepted_) : Value());
+    if (handover().saveMidiFile) handover().saveMidiFile(accepted_);
     listening_ = false;
     scenes().hideOverlay(Transition::Fade, kFadeMs);
 }

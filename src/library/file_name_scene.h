@@ -13,9 +13,9 @@
 
 namespace hm {
 
-class Image;
+class OverlayPanel;
 
-class FileNameScene : public Scene {
+class FileNameScene : public SceneWith<library::FileNameHandover> {
 public:
     static constexpr const char* kId = scene::kFileNameEdit;
     static constexpr size_t kMaxNameBytes = 23;
@@ -40,16 +40,14 @@ private:
     void rest();
     void submit();
 
-    SceneParams params_;
     std::shared_ptr<bool> alive_;  // what the display runs later checks it first
     std::optional<std::string> accepted_;
     bool closing_ = false;
     bool listening_ = false;
-    Group* panel_ = nullptr;
+    OverlayPanel* panel_ = nullptr;
     TextField* field_ = nullptr;
     float fieldRestY_ = 0;
     Text* warning_ = nullptr;
-    Image* closeBtn_ = nullptr;
 };
 
 }  // namespace hm

@@ -8,8 +8,8 @@
 namespace hm {
 
 void registerLibraryScenes(SceneManager& scenes) {
-    scenes.registerScene(FileListScene::kId, [] { return std::make_unique<FileListScene>(); });
-    scenes.registerScene(FileNameScene::kId, [] { return std::make_unique<FileNameScene>(); });
+    scenes.registerScene(library::kFileListScene, [] { return std::make_unique<FileListScene>(); });
+    scenes.registerScene(library::kFileNameScene, [] { return std::make_unique<FileNameScene>(); });
 }
 
 }  // namespace hm

@@ -58,6 +58,8 @@ std::vector<TypeRef> typesOfBits(int64_t bits) {
 }
 
 DrillChoice loadDrillChoice(PreferenceStore& store) {
+    // A first run stores every default: in one write.
+    const StoreBatch batch(store);
     DrillChoice c;
     c.types = typesOfBits(readWhole(store, "drillTypes"));
     c.keys = static_cast<int>(readWhole(store, "drillKeys"));
@@ -78,6 +80,7 @@ DrillChoice loadDrillChoice(PreferenceStore& store) {
 }
 
 void saveDrillChoice(PreferenceStore& store, const DrillChoice& c) {
+    const StoreBatch batch(store);
     const int64_t types = typeBits(c.types);
     writeWhole(store, "drillTypes", types != 0 ? types : settingSpec("drillTypes").def);
     writeWhole(store, "drillKeys", (c.keys & kAllKeys) != 0 ? (c.keys & kAllKeys) : kAllKeys);

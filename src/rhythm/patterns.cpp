@@ -7,6 +7,7 @@
 
 #include "instrument/sounded.h"
 #include "platform/audio/audio.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -174,7 +175,7 @@ int sliderForBpm(int bpm) {
 }
 
 std::string tempoText(const AppState& myapp) {
-    return std::to_string(myapp.bpm) + " bpm " + myapp.signature().id;
+    return textWith("TempoReadout", myapp.language, {std::to_string(myapp.bpm), myapp.signature().id});
 }
 
 void adaptPattern(AppState& myapp, int n) {

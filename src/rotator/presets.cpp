@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "state/settings.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -25,8 +26,7 @@ std::string userName(int n) { return "User_" + std::to_string(n); }
 void fillWorkingPreset(RotatorState& app) { app.rotCurrentPreset = app.selectedPresetBody(); }
 
 std::string selectedPresetText(const RotatorState& app) {
-    return std::string(app.isFactory ? "ROTATOR Factory Preset: " : "ROTATOR User Preset: ") +
-           app.selectedPreset().name;
+    return fixedText(app.isFactory ? "RotatorFactoryLine" : "RotatorUserLine", {app.selectedPreset().name});
 }
 
 void loadPresets(RotatorState& app, PreferenceStore& store) {
@@ -56,7 +56,8 @@ void switchMode(RotatorState& app, bool factory) {
 std::optional<PresetAlert> saveAlert(const RotatorState& app) {
     if (app.isFactory) return std::nullopt;
     const int n = std::max<int>(1, userCount(app)) + 1;
-    return PresetAlert{PresetAlert::Action::Save, "Do you want to SAVE preset: ", userName(n), {"YES", "NO"}};
+    return PresetAlert{PresetAlert::Action::Save, fixedText("AskSavePreset"), userName(n),
+                       {fixedText("Yes"), fixedText("No")}};
 }
 
 std::optional<PresetAlert> deleteAlert(const RotatorState& app) {
@@ -64,14 +65,13 @@ std::optional<PresetAlert> deleteAlert(const RotatorState& app) {
     const Preset& selected = app.selectedPreset();
     // The first record is never deleted, whatever its name in a damaged list.
     if (selected.name == kFirstUser || app.userPresetIndx <= 1 || userCount(app) <= 1)
-        return PresetAlert{PresetAlert::Action::None, "Sorry! You can not DELETE the first user preset: ",
-                           kFirstUser, {"OK"}};
-    return PresetAlert{PresetAlert::Action::Delete, "Do you want to DELETE preset: ", selected.name,
-                       {"YES", "NO"}};
+        return PresetAlert{PresetAlert::Action::None, fixedText("CannotDeleteFirst"), kFirstUser, {fixedText("OK")}};
+    return PresetAlert{PresetAlert::Action::Delete, fixedText("AskDeletePreset"), selected.name,
+                       {fixedText("Yes"), fixedText("No")}};
 }
 
 bool applyAlertChoice(RotatorState& app, const PresetAlert& alert, const std::string& button) {
-    if (button != "YES" || app.isFactory) return false;
+    if (button != fixedText("Yes") || app.isFactory) return false;
     switch (alert.action) {
     case PresetAlert::Action::Save: {
         ensureUserList(app);

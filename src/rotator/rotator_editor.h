@@ -10,6 +10,7 @@
 #include "state/rotator.h"
 #include "core/input.h"
 #include "rotator/presets.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -57,7 +58,7 @@ public:
     bool answer(const PresetAlert& alert, const std::string& button);
 
     bool factory() const { return app_.isFactory; }
-    std::string caption() const { return app_.isFactory ? "Factory Preset" : "User Preset"; }
+    std::string caption() const { return fixedText(app_.isFactory ? "FactoryPreset" : "UserPreset"); }
     const std::string& presetName() const { return app_.selectedPreset().name; }
     bool saveShown() const { return !app_.isFactory; }
     // Shown in user mode; after a save or a delete only while the user list holds more than

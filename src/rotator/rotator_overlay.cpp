@@ -9,9 +9,11 @@
 #include "platform/ui/controls/alert.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/check_box.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/display.h"
 #include "rotator/presets.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -68,12 +70,6 @@ void RotatorOverlay::build() {
     const float spare = std::max(0.0f, panelH - (kTitleH + kParH + 2 * kVoiceH + kPresetH + 4 * kGap));
     const float gap = kGap + spare / 5;
 
-    Group& v = view();
-    RoundedRect* panel = v.addRoundedRect(W / 2, top + panelH / 2, panelW, panelH, 24, kPanelGrey);
-    panel->setStroke(kPanelBorder, 3);
-    panel->setBlocksTouches(true).setHitTestable(true);
-    panel->setName("rotator.panel");
-
     auto style = [&](float size, Color c) {
         TextStyle s;
         s.font = app.fontName;
@@ -81,8 +77,26 @@ void RotatorOverlay::build() {
         s.color = c;
         return s;
     };
-    auto label = [&](const std::string& name, const std::string& text, float x, float y, bool leftAligned) {
-        Text* t = v.addText(text, x, y, style(24, kGold));
+    OverlayPanelOptions panel;
+    panel.name = "rotator";
+    panel.x = W / 2;
+    panel.y = top + panelH / 2;
+    panel.width = panelW;
+    panel.height = panelH;
+    panel.fill = kPanelGrey;
+    panel.border = kPanelBorder;
+    panel.borderWidth = 3;
+    panel.blocksTouches = true;
+    const std::string& lang = app.language;
+    panel.title = text("RotatorTitle", lang);
+    panel.titleStyle = style(28, kGold);
+    panel.titleY = kTitleH / 2 + 4 - panelH / 2;
+    panel.closeInset = 28;
+    panel.onClose = [this] { close(); };
+    Group& v = view().add<OverlayPanel>(std::move(panel))->content();
+
+    auto label = [&](const std::string& name, const std::string& words, float x, float y, bool leftAligned) {
+        Text* t = v.addText(words, x, y, style(24, kGold));
         if (leftAligned) t->setAnchor(0, 0.5f);
         t->setName("rotator.label." + name);
         return t;
@@ -119,7 +133,7 @@ void RotatorOverlay::build() {
     };
     auto mute = [&](Voice voice, float y) {
         const std::string key = kVoiceKeys[voiceIndex(voice)];
-        label("mute." + key, "Mute", col(kMuteLabelX), y, false);
+        label("mute." + key, text("Mute", lang), col(kMuteLabelX), y, false);
         SwitchOptions o;
         o.name = "rotator.mute." + key;
         o.x = col(kMuteBoxX);
@@ -131,15 +145,11 @@ void RotatorOverlay::build() {
         mutes_[static_cast<size_t>(voiceIndex(voice))] = v.add<CheckBox>(o);
     };
 
-    Text* title = v.addText("Rotator Settings and Presets", W / 2, top + kTitleH / 2 + 4, style(28, kGold));
-    title->setName("rotator.title");
-    v.add<ImageButton>("rotator.close", "images/closebtn.png", "images/closebtn.png", left + panelW - 28, top + 28,
-                       44, 44, [this](Button&) { close(); });
 
     // Parallel box.
     float y = top + kTitleH + gap;
     box(y, kParH)->setName("rotator.box.par");
-    label("parallel", "Parallel Voice", boxL + kLabelX, y + kParH / 2, true);
+    label("parallel", text("ParallelVoice", lang), boxL + kLabelX, y + kParH / 2, true);
     valueColumn(0, "par", col(kValueCol[0]), y + 32, y + 78);
     mute(Voice::Parallel, y + kParH / 2);
 
@@ -148,7 +158,7 @@ void RotatorOverlay::build() {
         y += (voice == 1 ? kParH : kVoiceH) + gap;
         const std::string key = voice == 1 ? "v1" : "v2";
         box(y, kVoiceH)->setName("rotator.box." + key);
-        label(key, "Rotate Voice " + std::to_string(voice), boxL + kLabelX, y + kVoiceH / 2, true);
+        label(key, textWith("RotateVoice", lang, {std::to_string(voice)}), boxL + kLabelX, y + kVoiceH / 2, true);
         mute(voice == 1 ? Voice::One : Voice::Two, y + kVoiceH / 2);
         for (int s = 1; s <= 4; ++s) {
             const int index = (voice - 1) * 4 + s;
@@ -162,7 +172,7 @@ void RotatorOverlay::build() {
     Group* modes = v.addGroup();  // the two radio buttons are one set
     modes->setName("rotator.modes");
     auto radio = [&](bool factory, float ry) {
-        label(factory ? "factory" : "user", factory ? "Factory" : "User", boxL + kLabelX, ry, true);
+        label(factory ? "factory" : "user", text(factory ? "Factory" : "User", lang), boxL + kLabelX, ry, true);
         SwitchOptions o;
         o.name = factory ? "rotator.factory" : "rotator.user";
         o.x = boxL + 230;
@@ -189,15 +199,15 @@ void RotatorOverlay::build() {
                           refresh();
                       });
     }
-    save_ = v.add<Button>(wide, "rotator.save", "Save", col(kValueCol[3]) - 20, y + 52, 160, 50,
+    save_ = v.add<Button>(wide, "rotator.save", text("PresetSave", lang), col(kValueCol[3]) - 20, y + 52, 160, 50,
                           [this](Button&) { ask(editor_->saveAlert()); });
-    delete_ = v.add<Button>(wide, "rotator.delete", "Delete", col(kValueCol[3]) - 20, y + 124, 160, 50,
+    delete_ = v.add<Button>(wide, "rotator.delete", text("PresetDelete", lang), col(kValueCol[3]) - 20, y + 124, 160, 50,
                             [this](Button&) { ask(editor_->deleteAlert()); });
 
     ButtonOptions po;
     static_cast<ButtonStyle&>(po) = play;
     po.name = "rotator.play";
-    po.label = "Play";
+    po.label = text("PresetPlay", lang);
     po.width = po.height = 150;
     po.x = boxL + boxW - 20 - po.width / 2;
     po.y = y + kPresetH / 2;

@@ -99,7 +99,7 @@ TextStyle creditStyle(float wrap) {
 // A picture at its natural size, or, when it cannot be loaded, a framed message of the same
 // place saying which file is missing.
 DisplayObject* addPictureOrMessage(Group& parent, const std::string& file, float x, float y, float w, float h,
-                                   const std::string& name) {
+                                   const std::string& name, const std::string& lang) {
     Point natural{0, 0};
     if (MediaInfo* media = mediaInfo()) natural = media->imageSize(file, Folder::Resource);
     if (natural.x > 0 && natural.y > 0) {
@@ -116,7 +116,7 @@ DisplayObject* addPictureOrMessage(Group& parent, const std::string& file, float
     g->addRoundedRect(bw / 2, bh / 2, bw, bh, 12, Color{0.12f, 0.12f, 0.12f, 0.85f})->setStroke(kInfoTextColor, 2);
     TextStyle ts = creditStyle(bw - 16);
     ts.size = 14;
-    g->addText("Picture not available:\n" + file, bw / 2, bh / 2, ts)->setName(name + ".missing");
+    g->addText(textWith("CreditsPictureMissing", lang, {file}), bw / 2, bh / 2, ts)->setName(name + ".missing");
     return g;
 }
 
@@ -141,7 +141,7 @@ void CreditsScene::create(const SceneParams&) {
     ScrollView* scroll = addPageScroll(*this, 1500);
     Group& page = scroll->content();
 
-    addPictureOrMessage(page, kCreditsPhotoFile, kPictureX, kPhotoY, kPictureSize, kPictureSize, "crediti.photo");
+    addPictureOrMessage(page, kCreditsPhotoFile, kPictureX, kPhotoY, kPictureSize, kPictureSize, "crediti.photo", lang);
     Text* about = page.addText(creditsAboutText(settings, lang), cx, kPhotoY, creditStyle(kAboutWrap));
     about->setName("crediti.about");
 
@@ -166,7 +166,7 @@ void CreditsScene::create(const SceneParams&) {
     const bool nameFits = cx + name.width() / 2 < more1Left;
     y = std::max(y, more1Bottom - kLineSlack + makerH / 2 - (nameFits ? name.height() : 0));
     DisplayObject* logo =
-        addPictureOrMessage(page, kCreditsLogoFile, kPictureX, y, kPictureSize, kPictureSize, "crediti.logo");
+        addPictureOrMessage(page, kCreditsLogoFile, kPictureX, y, kPictureSize, kPictureSize, "crediti.logo", lang);
     logo_ = logo->kind() == ObjectKind::Image ? static_cast<Image*>(logo) : nullptr;
     Text* maker = page.addText(makerText, cx, y, makerStyle);
     maker->setName("crediti.maker");
@@ -232,7 +232,7 @@ void CreditsMoreScene::create(const SceneParams&) {
     for (size_t k = 0; k < list.size() && k < 6; ++k) {
         const CoverPlace at = creditCoverPlace(static_cast<int>(k), w);
         DisplayObject* o = addPictureOrMessage(page, creditCoverFile(list[k].image), at.x, at.y, 0, 0,
-                                               "crediti_more.cover" + std::to_string(k + 1));
+                                               "crediti_more.cover" + std::to_string(k + 1), app.language);
         covers_.push_back({o, list[k].url});
     }
 

@@ -40,7 +40,7 @@ void ExerciseScene::create(const SceneParams&) {
 
     TextStyle title;
     title.size = 28;
-    view().addText(std::string("Harmolin ") + kVersionShort + " Video Tutorials", W / 2, 50, title)->setName("exercise.title");
+    view().addText(textWith("VideoTutorials", app.language, {kVersionShort}), W / 2, 50, title)->setName("exercise.title");
 
     const ButtonStyles st = buttonStyles(app);
     for (const Tutorial& t : tutorials()) {
@@ -64,14 +64,14 @@ void ExerciseScene::playTutorial(int id) {
     const AppState& app = *ctx().myapp;
     const std::string name = text(t.labelKey, app.language);
     if (!ctx().video) {
-        tell("Videos cannot be played on this system.");
+        tell(text("VideoNoSystem", app.language));
         return;
     }
     std::string path = ctx().folders ? ctx().folders->resource(t.video) : t.video;
     std::error_code ec;
     path = fs::absolute(path, ec).lexically_normal().string();
     if (!fs::is_regular_file(path, ec)) {
-        tell("The video \"" + name + "\" is missing: " + t.video + " is not in the app's resources.");
+        tell(textWith("VideoMissing", app.language, {name, t.video}));
         return;
     }
     VideoPlayerOptions o;
@@ -79,9 +79,11 @@ void ExerciseScene::playTutorial(int id) {
     o.title = name;
     o.buttons = buttonStyles(app).black;
     o.buttons.fontSize = 22;
+    o.texts = {text("VideoPlay", app.language), text("VideoPause", app.language), text("VideoVolume", app.language),
+               text("Close", app.language), text("NoSoundOutput", app.language)};
     o.onClosed = [this, name, file = std::string(t.video)](const std::string& failure) {
         // Ended or closed: the screen is as it was. Only a failure is told.
-        if (!failure.empty()) tell("The video \"" + name + "\" cannot be played: " + failure + " (" + file + ").");
+        if (!failure.empty()) tell(textWith("VideoFailed", ctx().myapp->language, {name, failure, file}));
     };
     VideoPlayer* p = VideoPlayer::open(display(), *ctx().video, std::move(o));
     player_ = p->weak_from_this();
@@ -89,8 +91,9 @@ void ExerciseScene::playTutorial(int id) {
 
 void ExerciseScene::tell(const std::string& message) {
     AlertOptions a;
-    a.title = "Video";
+    a.title = text("Video", ctx().myapp->language);
     a.message = message;
+    a.buttons = {text("OK", ctx().myapp->language)};
     Alert::show(display(), std::move(a));
 }
 

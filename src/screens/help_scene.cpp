@@ -33,10 +33,8 @@ const Color kMissingBorder{1, 0.5f, 0.1f, 1};
 
 }  // namespace
 
-std::string missingHelpPictureText(const std::string& file) {
-    return "Picture not available\n" + file +
-           "\nThe file is missing or damaged in the app's resource folder; rebuilding or reinstalling "
-           "Harmolin restores it.";
+std::string missingHelpPictureText(const std::string& file, const std::string& lang) {
+    return textWith("HelpPictureMissing", lang, {file});
 }
 
 // ---- the index ----
@@ -48,7 +46,9 @@ void HelpMenuScene::create(const SceneParams&) {
 
     TextStyle ts;
     ts.size = 28;
-    view().addText(std::string("Harmolin ") + kVersionShort + " " + text("HelpMenu", app.language), w / 2, 50, ts)->setName("help_menu.title");
+    view().addText(textWith("TitleWithVersion", app.language, {kVersionShort, text("HelpMenu", app.language)}), w / 2, 50,
+                   ts)
+        ->setName("help_menu.title");
 
     addInfoBackButton(*this, "help_menu.back",
                       [this] { scenes().gotoScene(scene::kMenu, Transition::CrossFade, kTransitionMs); });
@@ -72,20 +72,17 @@ bool HelpMenuScene::onBack() {
 }
 
 void HelpMenuScene::openTopic(int id) {
-    SceneParams p;
-    p.set(HelpScene::kTopicParam, id);
-    scenes().gotoScene(scene::kHelp, Transition::CrossFade, kTransitionMs, std::move(p));
+    scenes().gotoScene(kHelpScene, HelpHandover{id}, Transition::CrossFade, kTransitionMs);
 }
 
 // ---- a page ----
 
-void HelpScene::create(const SceneParams& params) {
+void HelpScene::create(const SceneParams&) {
     const AppState& app = *ctx().myapp;
     const std::string& lang = app.language;
     const float w = static_cast<float>(display().contentWidth());
     const float h = static_cast<float>(display().contentHeight());
-    const Value t = params.get(kTopicParam, 1);
-    topic_ = t.isNumber() ? static_cast<int>(t.asInt()) : 1;
+    topic_ = handover().topic;
     if (topic_ < 1 || topic_ > kHelpTopics) topic_ = 1;
 
     addInfoBackground(*this, "images/menuBackgnd2.png", 0.6f);
@@ -175,7 +172,7 @@ void HelpScene::loadPicture(Picture& p) {
     ts.color = kInfoTextColor;
     ts.wrapWidth = 0.8f * fw;
     // Near the frame's top, where it is read without scrolling.
-    Text* msg = p.frame->addText(missingHelpPictureText(p.file), fw / 2, 60, ts);
+    Text* msg = p.frame->addText(missingHelpPictureText(p.file, ctx().myapp->language), fw / 2, 60, ts);
     msg->setAnchor(0.5f, 0);
     msg->setName("help.missing." + p.name);
 }

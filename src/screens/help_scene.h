@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/scene.h"
+#include "state/scene_ids.h"
 
 namespace hm {
 
@@ -22,11 +23,15 @@ public:
     void openTopic(int id);
 };
 
-class HelpScene : public Scene {
+// What the index hands a page: its topic, 1 to 6 (another gives the first).
+struct HelpHandover {
+    int topic = 1;
+};
+inline constexpr SceneKey<HelpHandover> kHelpScene{scene::kHelp};
+
+class HelpScene : public SceneWith<HelpHandover> {
 public:
     static constexpr double kTransitionMs = 400;
-    // Key of the topic id in the scene's parameters.
-    static constexpr const char* kTopicParam = "topic";
 
     void create(const SceneParams& params) override;
     bool onBack() override;
@@ -55,6 +60,6 @@ private:
 };
 
 // The message shown in place of a help picture that cannot be loaded.
-std::string missingHelpPictureText(const std::string& file);
+std::string missingHelpPictureText(const std::string& file, const std::string& lang);
 
 }  // namespace hm

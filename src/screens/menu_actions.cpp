@@ -8,6 +8,7 @@
 #include "platform/ui/display.h"
 #include "core/folders.h"
 #include "platform/ui/widgets.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -35,22 +36,21 @@ MailRequest tellAFriendMail(const BuildSettings& settings, const Folders& folder
     return m;
 }
 
-NoComposerMessage noComposerMessage(const ServiceResult& failure) {
+NoComposerMessage noComposerMessage(const ServiceResult& failure, const std::string& lang) {
     NoComposerMessage msg;
-    msg.title = "No mail program";
-    msg.message = "Harmolin could not open a mail program on this computer. Install and set up "
-                  "one (for example Thunderbird), then try again.";
-    if (!failure.reason.empty()) msg.message += "\n\nDetails: " + failure.reason + ".";
+    msg.title = text("NoMailTitle", lang);
+    msg.message = text("NoMailMessage", lang);
+    if (!failure.reason.empty()) msg.message += textWith("Details", lang, {failure.reason});
     return msg;
 }
 
-NoPageMessage noPageMessage(const std::string& url, const ServiceResult& failure) {
+NoPageMessage noPageMessage(const std::string& url, const ServiceResult& failure, const std::string& lang) {
     NoPageMessage msg;
-    msg.title = "No page opened";
-    msg.message = "Nothing on this computer opened " + url + ".";
-    if (url.rfind("http", 0) == 0) msg.message += " Install and set up a web browser (for example Firefox), then try again.";
+    msg.title = text("NoPageTitle", lang);
+    msg.message = textWith("NoPageMessage", lang, {url});
+    if (url.rfind("http", 0) == 0) msg.message += text("NoPageBrowser", lang);
     if (!failure.reason.empty() && failure.reason.find(url) == std::string::npos)
-        msg.message += "\n\nDetails: " + failure.reason + ".";
+        msg.message += textWith("Details", lang, {failure.reason});
     return msg;
 }
 
@@ -63,25 +63,28 @@ BuildSettings storeSettings(const AppContext& ctx) {
     return s;
 }
 
-void tellNoPage(Display& display, const std::string& url, const ServiceResult& r) {
+std::string languageOf(const AppContext& ctx) { return ctx.myapp ? ctx.myapp->language : "en"; }
+
+void tellNoPage(Display& display, const std::string& url, const ServiceResult& r, const std::string& lang) {
     logLine("could not open " + url + ": " + r.reason);
-    NoPageMessage msg = noPageMessage(url, r);
-    Alert::show(display, AlertOptions{msg.title, msg.message, {"OK"}, {}});
+    NoPageMessage msg = noPageMessage(url, r, lang);
+    Alert::show(display, AlertOptions{msg.title, msg.message, {text("OK", lang)}, {}});
 }
 
 // Opens url; when nothing opens it, `instead` (when there is one), else the player is told.
 void openPage(AppContext& ctx, Display& display, const std::string& url, const std::string& instead = "") {
     if (!ctx.services || url.empty()) return;
     Services* services = ctx.services;
-    services->openURLThen(url, [services, &display, url, instead](ServiceResult r) {
+    const std::string lang = languageOf(ctx);
+    services->openURLThen(url, [services, &display, url, instead, lang](ServiceResult r) {
         if (r) return;
         if (instead.empty() || instead == url) {
-            tellNoPage(display, url, r);
+            tellNoPage(display, url, r, lang);
             return;
         }
         logLine("could not open " + url + ": " + r.reason + "; opening " + instead);
-        services->openURLThen(instead, [&display, instead](ServiceResult again) {
-            if (!again) tellNoPage(display, instead, again);
+        services->openURLThen(instead, [&display, instead, lang](ServiceResult again) {
+            if (!again) tellNoPage(display, instead, again, lang);
         });
     });
 }
@@ -93,10 +96,10 @@ void compose(AppContext& ctx, Display& display, MailRequest mail) {
         logLine("mail attachment missing: " + mail.attachmentPath);
         mail.attachmentPath.clear();
     }
-    ctx.services->composeMail(mail, [&display](ServiceResult r) {
+    ctx.services->composeMail(mail, [&display, lang = languageOf(ctx)](ServiceResult r) {
         if (r) return;
-        NoComposerMessage msg = noComposerMessage(r);
-        Alert::show(display, AlertOptions{msg.title, msg.message, {"OK"}, {}});
+        NoComposerMessage msg = noComposerMessage(r, lang);
+        Alert::show(display, AlertOptions{msg.title, msg.message, {text("OK", lang)}, {}});
     });
 }
 

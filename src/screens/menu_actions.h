@@ -21,13 +21,13 @@ MailRequest tellAFriendMail(const BuildSettings& settings, const Folders& folder
 struct NoComposerMessage {
     std::string title, message;
 };
-NoComposerMessage noComposerMessage(const ServiceResult& failure);
+NoComposerMessage noComposerMessage(const ServiceResult& failure, const std::string& lang);
 
 // Title and message shown when no program opened a page.
 struct NoPageMessage {
     std::string title, message;
 };
-NoPageMessage noPageMessage(const std::string& url, const ServiceResult& failure);
+NoPageMessage noPageMessage(const std::string& url, const ServiceResult& failure, const std::string& lang);
 
 // Operations of the menu. A page or a mail composer that cannot be opened is told in an
 // in-app alert on `display`. A rating page that does not open (the store's own scheme, such

@@ -90,23 +90,23 @@ void MenuScene::buildGrid(float w) {
 
     struct Instrument {
         const char* name;
-        const char* label;
+        const char* labelKey;
         float x, y;
         int id;
         bool sequencer;
     };
     const Instrument instruments[] = {
-        {"menu.seq.gold", "Gold Vibe Sequencer", left, kRowY[0], 3, true},
-        {"menu.seq.silver", "Silver Vibe Sequencer", left, kRowY[1], 2, true},
-        {"menu.seq.marimba", "Marimba Sequencer", left, kRowY[2], 4, true},
-        {"menu.coach.gold", "Gold Vibe Coach", right, kRowY[0], 3, false},
-        {"menu.coach.silver", "Silver Vibe Coach", right, kRowY[1], 2, false},
-        {"menu.coach.marimba", "Marimba Coach", right, kRowY[2], 4, false},
+        {"menu.seq.gold", "GoldSequencer", left, kRowY[0], 3, true},
+        {"menu.seq.silver", "SilverSequencer", left, kRowY[1], 2, true},
+        {"menu.seq.marimba", "MarimbaSequencer", left, kRowY[2], 4, true},
+        {"menu.coach.gold", "GoldCoach", right, kRowY[0], 3, false},
+        {"menu.coach.silver", "SilverCoach", right, kRowY[1], 2, false},
+        {"menu.coach.marimba", "MarimbaCoach", right, kRowY[2], 4, false},
     };
     for (const Instrument& in : instruments) {
         const bool seq = in.sequencer;
         // The id is read back from the button: the six buttons share one handler.
-        Button* b = addButton(in.name, in.label, in.x, in.y, kSideWidth,
+        Button* b = addButton(in.name, text(in.labelKey, lang), in.x, in.y, kSideWidth,
                               [this, seq](Button& btn) { onInstrument(btn.tag, seq); });
         b->tag = in.id;
     }
@@ -126,7 +126,7 @@ void MenuScene::buildGrid(float w) {
 
     TextStyle ts;
     ts.size = 28;
-    Text* title = view().addText("Harmolin " + versionText(app.version), mid, 0, ts);
+    Text* title = view().addText(textWith("AppTitle", lang, {versionText(app.version)}), mid, 0, ts);
     title->setName("menu.title");
     title->setAnchor(0.5f, 0);
     title->setY(support->y() + kButtonHeight / 2 + 10);

@@ -17,7 +17,7 @@ void registerScreenScenes(SceneManager& scenes) {
     scenes.registerScene(scene::kMenu, [] { return std::make_unique<MenuScene>(); });
     scenes.registerScene(ExerciseScene::kId, [] { return std::make_unique<ExerciseScene>(); });
     scenes.registerScene(scene::kHelpMenu, [] { return std::make_unique<HelpMenuScene>(); });
-    scenes.registerScene(scene::kHelp, [] { return std::make_unique<HelpScene>(); });
+    scenes.registerScene(kHelpScene, [] { return std::make_unique<HelpScene>(); });
     scenes.registerScene(scene::kCredits, [] { return std::make_unique<CreditsScene>(); });
     scenes.registerScene(scene::kCreditsMore, [] { return std::make_unique<CreditsMoreScene>(); });
 }

@@ -9,6 +9,7 @@
 #include "core/atomic_file.h"
 #include "rhythm/patterns.h"
 #include "sequencer/smf.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -35,7 +36,7 @@ SaveOutcome saveMidiFile(SaveContext& ctx, const std::string& name) {
     // A name like our temporaries' would be hidden from the list and removed at start-up.
     if (!isPlainFileName(name) || isTempFileName(name + ".mid")) {
         out.result = SaveResult::BadName;
-        out.status = StatusMessage{"Invalid file name: nothing saved", kStatusRed};
+        out.status = StatusMessage{text("BadFileName", ctx.app.language), kStatusRed};
         return out;
     }
     out.fileName = name + ".mid";
@@ -56,20 +57,20 @@ SaveOutcome saveMidiFile(SaveContext& ctx, const std::string& name) {
     if (isReadOnlyFile(path)) {
         // The player made it read-only: it stays as it is, and the take stays unsaved.
         out.result = SaveResult::Failed;
-        out.status = StatusMessage{"MIDI File " + out.fileName + " is read-only: NOT SAVED!", kStatusRed};
+        out.status = StatusMessage{textWith("FileReadOnly", ctx.app.language, {out.fileName}), kStatusRed};
         return out;
     }
     if (!writeFileAtomically(path, writeSmf(toWrite))) {
         // The score stays unsaved, so the player can try again (another name, freed space).
         out.result = SaveResult::Failed;
-        out.status = StatusMessage{"MIDI File " + out.fileName + " NOT SAVED!", kStatusRed};
+        out.status = StatusMessage{textWith("FileNotSaved", ctx.app.language, {out.fileName}), kStatusRed};
         return out;
     }
     if (ctx.excludeFromBackup) ctx.excludeFromBackup(path);
     toWrite.saved = true;
     *ctx.score = std::move(toWrite);
     out.result = SaveResult::Saved;
-    out.status = StatusMessage{"MIDI File " + out.fileName + " SAVED!", kStatusRed};
+    out.status = StatusMessage{textWith("FileSaved", ctx.app.language, {out.fileName}), kStatusRed};
     return out;
 }
 
@@ -173,14 +174,15 @@ LoadOutcome applyMidiLoad(AppState& app, std::optional<Score>& score, const std:
 
     applyFileTempo(app, load.tempo);
     out.tempoLimited = load.tempo.limited;
+    const std::string& lang = app.language;
     std::string why;
-    if (load.tempo.limited) why = "its " + std::to_string(60000000 / load.tempo.fileBeatLenUs) + " bpm is too fast";
-    if (load.tempoChanges) why += (why.empty() ? "" : "; ") + std::string("its tempo changes are not followed");
+    if (load.tempo.limited) why = textWith("TempoTooFast", lang, {std::to_string(60000000 / load.tempo.fileBeatLenUs)});
+    if (load.tempoChanges) why += (why.empty() ? "" : "; ") + text("TempoChanges", lang);
     if (!why.empty())
         out.status = StatusMessage{
-            "Ready to Play: " + fileName + " at " + std::to_string(load.tempo.bpm) + " bpm (" + why + ")", kStatusRed};
+            textWith("ReadyToPlayAt", lang, {fileName, std::to_string(load.tempo.bpm), why}), kStatusRed};
     else
-        out.status = StatusMessage{"Ready to Play: " + fileName, kStatusGreen};
+        out.status = StatusMessage{textWith("ReadyToPlay", lang, {fileName}), kStatusGreen};
     out.bpmText = tempoText(app);
     return out;
 }

@@ -10,15 +10,9 @@
 #include "state/myapp.h"
 #include "core/folders.h"
 #include "sequencer/score.h"
+#include "state/status_message.h"
 
 namespace hm {
-
-struct StatusMessage {
-    std::string text;
-    Color color;
-};
-inline constexpr Color kStatusGreen{0, 1, 0, 1};
-inline constexpr Color kStatusRed{1, 0, 0, 1};
 
 // True for a name usable directly inside the documents folder: not empty, not "." or "..", no
 // folder separator ('/' or '\\') and no NUL.

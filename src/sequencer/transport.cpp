@@ -8,6 +8,7 @@
 #include "core/store.h"
 #include "instrument/sounded.h"
 #include "platform/audio/audio.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -24,7 +25,7 @@ std::string Transport::loadClick(const Folders& folders) {
     std::string missing;
     if (downbeat_ == 0) missing = kClickDownbeat;
     if (beatSample_ == 0) missing += (missing.empty() ? "" : ", ") + std::string(kClickBeat);
-    return missing.empty() ? "" : "Click sound missing: " + missing;
+    return missing;
 }
 
 void Transport::releaseClick() {
@@ -94,9 +95,9 @@ void Transport::noteBeganOnBar(std::optional<double> eventMs) {
     metroMTick_ = eventMs && pacer_.running() ? -ticksFromNextDue(*eventMs) : 0;
     recStarted_ = true;
     state_ = TransportState::Recording;
-    display_.holdText.text = "REC";
+    display_.holdText.text = text("HoldRec", app_.language);
     display_.holdText.color = kTransportRed;
-    display_.pageText.text = "RECORDING";
+    display_.pageText.text = text("TransportRecording", app_.language);
     display_.pageText.color = kTransportRed;
     display_.beatText.color = kTransportRed;
 }
@@ -155,7 +156,7 @@ void Transport::startPlaying(const std::string& source) {
     beatCounter_ = 0;
     mTick_ = 0;
     metroMTick_ = 0;
-    display_.holdText = {"PLAY", kTransportGreen, true};
+    display_.holdText = {text("HoldPlay", app_.language), kTransportGreen, true};
     display_.barText.text = "1";
     display_.barText.visible = true;
     display_.beatText = {"1", kTransportGreen, true};
@@ -168,15 +169,15 @@ void Transport::startPlaying(const std::string& source) {
     const bool hasPiece = score_ && score_->endTick() > 0;
     playsScore_ = source == kSourcePlay && hasPiece;
     if (playsScore_) {
-        display_.pageText.text = app_.midiFile2Play.empty() ? "Playing NEW Sequence..."
-                                                            : "Playing MIDI: " + app_.midiFile2Play;
+        display_.pageText.text = app_.midiFile2Play.empty() ? text("PlayingNew", app_.language)
+                                                            : textWith("PlayingMidi", app_.language, {app_.midiFile2Play});
         endTick_ = score_->endTick();
         player_.rewind(*score_);
     } else if (source == kSourcePlay) {
-        display_.pageText.text = "Touch a key to play a vibe";
+        display_.pageText.text = text("TouchToPlay", app_.language);
         endTick_ = kOpenEndTick;
     } else {
-        display_.pageText.text = "Playing BeatBox and Metronome...";
+        display_.pageText.text = text("PlayingBeatBox", app_.language);
         endTick_ = kOpenEndTick;
     }
     startClock(ClockKind::Play);
@@ -211,11 +212,11 @@ void Transport::arm() {
     mTick_ = 0;
     metroMTick_ = 0;
     endTick_ = 0;
-    display_.holdText = {"ARM", kGold, true};
+    display_.holdText = {text("HoldArm", app_.language), kGold, true};
     display_.barText = {"1", kGold, true};
     display_.beatText = {"1", kGold, true};
     display_.recGlyph = "i";
-    display_.pageText = {"ARM ready to record...", kGold, true};
+    display_.pageText = {text("ArmReady", app_.language), kGold, true};
     click_ = true;
     storeClick();
     startClock(ClockKind::Record);

@@ -78,7 +78,7 @@ public:
     Transport& operator=(const Transport&) = delete;
 
     // Loads the two click samples, reserves channels 1 and 2 for them at full volume.
-    // Returns "" or a message naming the missing sample (the clock then runs without it).
+    // Returns "" or the missing samples' files (the clock then runs without them).
     std::string loadClick(const Folders& folders);
     // Releases the two click samples (the screen is going away). Safe to call twice.
     void releaseClick();

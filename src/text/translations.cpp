@@ -12,7 +12,11 @@ namespace {
 struct Entry {
     std::string en;
     std::string it;
+    bool fixed = false;  // the same text in every language
 };
+
+// A caption, an alert or a message shown as it stands in both languages.
+Entry same(std::string text) { return Entry{text, text, true}; }
 
 // Order: as the keys are documented. Button labels stay within their buttons at their sizes
 // (the picker buttons are 170 wide at size 24, the menu's middle column 210).
@@ -154,7 +158,7 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"ChartPlay", {"Play", "Suona"}},
         {"ChartStop", {"Stop", "Ferma"}},
         {"ChartToSeq", {"To Sequencer", "Al Sequencer"}},
-        {"ChartExport", {"MusicXML", "MusicXML"}},
+        {"ChartExport", same("MusicXML")},
         {"ChartName", {"Chart name", "Nome della griglia"}},
         {"ChartMelody", {"Top notes", "Note in alto"}},
         {"ChartLoop", {"Loop", "Ciclo"}},
@@ -198,6 +202,248 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"ChartExported", {"{1} written", "{1} scritto"}},
         {"ChartSent",
          {"Chart {1}: {2} bars to play, loop and save", "Griglia {1}: {2} battute da suonare, ripetere e salvare"}},
+        {"ChartsNotInstalled",
+         {"The starting charts could not be put in your documents: {1}",
+          "Le griglie iniziali non sono state copiate nei tuoi documenti: {1}"}},
+
+        // Captions, alerts and messages that read the same in both languages.
+        {"Yes", same("YES")},
+        {"No", same("NO")},
+        {"OK", same("OK")},
+        {"Cancel", same("Cancel")},
+        {"AppTitle", same("Harmolin {1}")},
+        {"TitleWithVersion", same("Harmolin {1} {2}")},
+        {"RotatorButton", same("R")},
+        // The main menu's instruments.
+        {"GoldSequencer", same("Gold Vibe Sequencer")},
+        {"SilverSequencer", same("Silver Vibe Sequencer")},
+        {"MarimbaSequencer", same("Marimba Sequencer")},
+        {"GoldCoach", same("Gold Vibe Coach")},
+        {"SilverCoach", same("Silver Vibe Coach")},
+        {"MarimbaCoach", same("Marimba Coach")},
+        // The Coach's switches.
+        {"HoldIndicator", same("HOLD")},
+        {"Hold", same("Hold")},
+        {"HoldOn", same("Hold ON")},
+        {"MalletsOn", same("Mallets ON")},
+        {"MalletsOff", same("Mallets Off")},
+        {"Listen", same("Listen")},
+        {"ListenOn", same("Listen ON")},
+        {"Sharps", same("#")},
+        {"Flats", same("b")},
+        // The Rotator settings and presets.
+        {"RotatorTitle", same("Rotator Settings and Presets")},
+        {"ParallelVoice", same("Parallel Voice")},
+        {"RotateVoice", same("Rotate Voice {1}")},
+        {"Mute", same("Mute")},
+        {"Factory", same("Factory")},
+        {"User", same("User")},
+        {"FactoryPreset", same("Factory Preset")},
+        {"UserPreset", same("User Preset")},
+        {"PresetSave", same("Save")},
+        {"PresetDelete", same("Delete")},
+        {"PresetPlay", same("Play")},
+        {"RotatorFactoryLine", same("ROTATOR Factory Preset: {1}")},
+        {"RotatorUserLine", same("ROTATOR User Preset: {1}")},
+        {"AskSavePreset", same("Do you want to SAVE preset: ")},
+        {"CannotDeleteFirst", same("Sorry! You can not DELETE the first user preset: ")},
+        {"AskDeletePreset", same("Do you want to DELETE preset: ")},
+        // The Sequencer and its transport.
+        {"BeatBoxButton", same("BeatBox")},
+        {"FileListButton", same("PLAY")},
+        {"ShareButton", same("SHARE")},
+        {"SharingFile", same("Sharing file: {1}")},
+        {"ReadyToPlay", same("Ready to Play: {1}")},
+        {"FileSaved", same("MIDI File {1} SAVED!")},
+        {"HoldPlay", same("PLAY")},
+        {"HoldArm", same("ARM")},
+        {"HoldRec", same("REC")},
+        {"TransportRecording", same("RECORDING")},
+        {"PlayingMidi", same("Playing MIDI: {1}")},
+        {"PlayingNew", same("Playing NEW Sequence...")},
+        {"TouchToPlay", same("Touch a key to play a vibe")},
+        {"PlayingBeatBox", same("Playing BeatBox and Metronome...")},
+        {"ArmReady", same("ARM ready to record...")},
+        {"TempoReadout", same("{1} bpm {2}")},
+        // The MIDI file list and the file name editor.
+        {"ListShareTitle", same("Select File to Share")},
+        {"ListPlayTitle", same("Select File to Play")},
+        {"SelectedFile", same("Selected File: {1}")},
+        {"AskShare", same("Do you want to SHARE by mail:")},
+        {"AskDeleteFile", same("Do you want to DELETE the file: ")},
+        {"FileRemoved", same("MIDI file {1} removed!")},
+        {"FileNotFound", same("ERROR {1} NOT FOUND!!")},
+        {"NameTooLong", same("File name max 23 chars!")},
+        // The metronome settings and the Beat Box.
+        {"MetronomeTitle", same("Metronome and Record Settings")},
+        {"TempoLabel", same("TEMPO")},
+        {"SignLabel", same("SIGN")},
+        {"StopRecLabel", same("STOP REC after")},
+        {"QuantizeLabel", same("Quantize")},
+        {"StopRecNone", same("None")},
+        {"TempoValue", same("{1} bpm ")},
+        {"BeatBoxTitle", same("Beat Box {1}")},
+        {"DrumKit", same("Drum Kit")},
+        {"PatternLabel", same("Pattern")},
+        {"SignStepperLabel", same("Sign")},
+        {"BeatBoxPlay", same("Play")},
+        {"BeatBoxStop", same("Stop")},
+        // Sharing on Twitter and Facebook.
+        {"Twitter", same("Twitter")},
+        {"Facebook", same("Facebook")},
+        {"TwitterLoginFailed", same("Twitter login attempt failed or was cancelled by user.")},
+        {"TweetFailed", same("Oh Oh... Something was wrong!")},
+        {"TweetDone", same("Thanks for the tweet!")},
+        {"PostFailedTitle", same("ERROR ")},
+        {"PostFailed", same("Post Failed")},
+        {"PostDoneTitle", same("Thanks for sharing!")},
+        {"PostDone", same("Harmolin posted.")},
+        {"HoldToShare", same("Play a chord with HOLD ON")},
+        {"HoldToShareWhy", same("to share the chord on your social wall!")},
+        {"AskTweet", same("Tweet this chord on Twitter?")},
+        {"AskPost", same("Post this chord on Facebook?")},
+        {"Video", same("Video")},
+        {"VideoVolume", same("Volume")},
+
+        // The app's own messages, in both languages.
+        {"VideoTutorials", {"Harmolin {1} Video Tutorials", "Video tutorial di Harmolin {1}"}},
+        {"VideoNoSystem", {"Videos cannot be played on this system.", "Su questo sistema non si possono riprodurre video."}},
+        {"VideoMissing",
+         {"The video \"{1}\" is missing: {2} is not in the app's resources.",
+          "Il video \"{1}\" manca: {2} non è tra le risorse dell'app."}},
+        {"VideoFailed",
+         {"The video \"{1}\" cannot be played: {2} ({3}).", "Il video \"{1}\" non si può riprodurre: {2} ({3})."}},
+        {"VideoPlay", {"Play", "Riproduci"}},
+        {"VideoPause", {"Pause", "Pausa"}},
+        {"NoSoundOutput", {"No sound output", "Nessuna uscita audio"}},
+        {"HelpPictureMissing",
+         {"Picture not available\n{1}\nThe file is missing or damaged in the app's resource folder; rebuilding "
+          "or reinstalling Harmolin restores it.",
+          "Immagine non disponibile\n{1}\nIl file manca o è danneggiato nella cartella delle risorse dell'app; "
+          "ricompilare o reinstallare Harmolin lo ripristina."}},
+        {"CreditsPictureMissing", {"Picture not available:\n{1}", "Immagine non disponibile:\n{1}"}},
+        {"NoMailTitle", {"No mail program", "Nessun programma di posta"}},
+        {"NoMailMessage",
+         {"Harmolin could not open a mail program on this computer. Install and set up one (for example "
+          "Thunderbird), then try again.",
+          "Harmolin non è riuscito ad aprire un programma di posta su questo computer. Installane e configurane "
+          "uno (per esempio Thunderbird), poi riprova."}},
+        {"NoPageTitle", {"No page opened", "Nessuna pagina aperta"}},
+        {"NoPageMessage", {"Nothing on this computer opened {1}.", "Nessun programma di questo computer ha aperto {1}."}},
+        {"NoPageBrowser",
+         {" Install and set up a web browser (for example Firefox), then try again.",
+          " Installa e configura un browser web (per esempio Firefox), poi riprova."}},
+        {"Details", {"\n\nDetails: {1}.", "\n\nDettagli: {1}."}},
+        {"MailNone", {"No mail on this system: {1} not sent", "Nessuna posta su questo sistema: {1} non inviato"}},
+        {"MailNotOpened", {"Mail for {1} not opened: {2}", "Mail per {1} non aperta: {2}"}},
+        {"BadFileName", {"Invalid file name: nothing saved", "Nome del file non valido: non è stato salvato nulla"}},
+        {"FileNotSaved", {"MIDI File {1} NOT SAVED!", "File MIDI {1} NON SALVATO!"}},
+        {"FileReadOnly",
+         {"MIDI File {1} is read-only: NOT SAVED!", "Il file MIDI {1} è di sola lettura: NON SALVATO!"}},
+        {"ReadyToPlayAt", {"Ready to Play: {1} at {2} bpm ({3})", "Pronto da suonare: {1} a {2} bpm ({3})"}},
+        {"TempoTooFast", {"its {1} bpm is too fast", "i suoi {1} bpm sono troppo veloci"}},
+        {"TempoChanges", {"its tempo changes are not followed", "i suoi cambi di tempo non vengono seguiti"}},
+        {"FileTooLarge",
+         {"{1}: MIDI file too large ({2} MB; the Sequencer plays files up to {3} MB)",
+          "{1}: file MIDI troppo grande ({2} MB; il Sequencer suona file fino a {3} MB)"}},
+        {"CannotOpenMidi", {"Cannot open MIDI file: {1}", "Impossibile aprire il file MIDI: {1}"}},
+        {"ClickMissing", {"Click sound missing: {1}", "Manca il suono del click: {1}"}},
+        {"AuthCodePrompt",
+         {"Your browser shows the {1} page. Grant Harmolin access there, then type the code it gives you here.",
+          "Il browser mostra la pagina di {1}. Lì concedi l'accesso a Harmolin, poi scrivi qui il codice che ti "
+          "dà."}},
+        {"AuthWaitPrompt",
+         {"Your browser shows the {1} page. Grant Harmolin access there; Harmolin goes on by itself.",
+          "Il browser mostra la pagina di {1}. Lì concedi l'accesso a Harmolin; Harmolin prosegue da solo."}},
+        {"NoTwitterCredentials",
+         {"This build of Harmolin has no Twitter credentials (consumer key and secret), so it cannot post to "
+          "Twitter.",
+          "Questa build di Harmolin non ha le credenziali di Twitter (consumer key e secret), quindi non può "
+          "pubblicare su Twitter."}},
+        {"NoFacebookId",
+         {"This build of Harmolin has no Facebook application id, so it cannot post to Facebook.",
+          "Questa build di Harmolin non ha l'id applicazione di Facebook, quindi non può pubblicare su Facebook."}},
+        {"ChordPictureNotSaved",
+         {"The picture of the chord could not be saved as {1}, so nothing was posted. Check that the documents "
+          "folder can be written.",
+          "L'immagine dell'accordo non si è potuta salvare come {1}, quindi non è stato pubblicato nulla. "
+          "Controlla che nella cartella dei documenti si possa scrivere."}},
+        {"NoScreenCapture",
+         {"this system cannot take pictures of the screen", "questo sistema non può catturare lo schermo"}},
+        {"ScreenNotCaptured", {"the screen could not be captured", "non è stato possibile catturare lo schermo"}},
+        // What went wrong and was worked around, on a banner.
+        {"DocumentsNotMade",
+         {"Your documents folder {1} cannot be made ({2}): settings and recordings cannot be saved.",
+          "La cartella dei documenti {1} non si può creare ({2}): impostazioni e registrazioni non si possono "
+          "salvare."}},
+        {"ResourcesMissing",
+         {"The app's sounds and pictures were not found in {1}: the screens show no instrument and play no sound.",
+          "I suoni e le immagini dell'app non sono stati trovati in {1}: le schermate non mostrano lo strumento "
+          "e non suonano."}},
+        {"BuildSettingsUnread",
+         {"The app's settings could not be read ({1}); store pages and mails may not open.",
+          "Non è stato possibile leggere le impostazioni dell'app ({1}); le pagine degli store e le mail "
+          "potrebbero non aprirsi."}},
+        {"DrumsMissing",
+         {"{1} of the {2} drum sounds could not be loaded from {3}; those drums stay silent.",
+          "{1} dei {2} suoni di batteria non sono stati caricati da {3}; quei suoni restano muti."}},
+        {"NoSoundDevice",
+         {"No sound device was found: Harmolin runs silently.",
+          "Nessun dispositivo audio trovato: Harmolin funziona in silenzio."}},
+        {"NoMidiSystem",
+         {"No MIDI system was found (no ALSA sequencer, no JACK server): Harmolin plays without MIDI "
+          "controllers.",
+          "Nessun sistema MIDI trovato (né sequencer ALSA né server JACK): Harmolin suona senza controller "
+          "MIDI."}},
+        {"JackStopped",
+         {"The JACK server has stopped: Harmolin plays on without MIDI and connects again when a server runs.",
+          "Il server JACK si è fermato: Harmolin continua a suonare senza MIDI e si ricollega quando un server "
+          "torna attivo."}},
+        {"MidiInMissing",
+         {"The MIDI input \"{1}\" is not there; Harmolin listens to it as soon as it appears.",
+          "L'ingresso MIDI \"{1}\" non c'è; Harmolin lo ascolta appena compare."}},
+        {"MidiInNotOpened",
+         {"The MIDI input \"{1}\" could not be opened: {2}",
+          "Non è stato possibile aprire l'ingresso MIDI \"{1}\": {2}"}},
+        {"MidiOutMissing",
+         {"The MIDI output \"{1}\" is not there; Harmolin sends to it as soon as it appears.",
+          "L'uscita MIDI \"{1}\" non c'è; Harmolin le invia le note appena compare."}},
+        {"MidiOutNotOpened",
+         {"The MIDI output \"{1}\" could not be opened: {2}",
+          "Non è stato possibile aprire l'uscita MIDI \"{1}\": {2}"}},
+        {"SettingsReadOnly",
+         {"Your settings are in use, but changes cannot be saved: {1} is read-only.",
+          "Le tue impostazioni sono in uso, ma le modifiche non si possono salvare: {1} è di sola lettura."}},
+        {"SettingsLocked",
+         {"Your settings are in use, but changes cannot be saved ({1}).",
+          "Le tue impostazioni sono in uso, ma le modifiche non si possono salvare ({1})."}},
+        {"SettingsDamaged",
+         {"The settings file was damaged ({1}); it was moved to {2} and the default settings are used.",
+          "Il file delle impostazioni era danneggiato ({1}); è stato spostato in {2} e si usano le impostazioni "
+          "predefinite."}},
+        {"SettingsNotKept",
+         {"The settings cannot be kept ({1}); changes last only until the app quits.",
+          "Le impostazioni non si possono conservare ({1}); le modifiche durano solo finché l'app resta aperta."}},
+        {"SettingsFolder",
+         {"Your settings could not be read: {1} is a folder. The default settings are used, and changes last only "
+          "until the app quits.",
+          "Non è stato possibile leggere le impostazioni: {1} è una cartella. Si usano le impostazioni predefinite "
+          "e le modifiche durano solo finché l'app resta aperta."}},
+        {"SettingsUnreadable",
+         {"Your settings could not be read ({1}). The default settings are used, and changes last only until the "
+          "app quits.",
+          "Non è stato possibile leggere le impostazioni ({1}). Si usano le impostazioni predefinite e le modifiche "
+          "durano solo finché l'app resta aperta."}},
+        {"SettingsRetrying",
+         {"Changes to your settings cannot be saved ({1}): Harmolin keeps them and tries again at the next change.",
+          "Le modifiche alle impostazioni non si possono salvare ({1}): Harmolin le conserva e riprova alla "
+          "prossima modifica."}},
+        {"LoginNotSaved",
+         {"Harmolin could not save your {1} login ({2}); it works until Harmolin quits, and you are asked again "
+          "after that.",
+          "Harmolin non è riuscito a salvare l'accesso a {1} ({2}); vale finché Harmolin resta aperto, poi ti "
+          "verrà chiesto di nuovo."}},
+        {"SettingsSavedAgain", {"Your settings are saved again.", "Le impostazioni sono di nuovo salvate."}},
         // The chord drill, its settings and its progress.
         {"DrillBtn", {"Chord Drill", "Esercizio Accordi"}},
         {"DrillTitle", {"Chord Drill", "Esercizio Accordi"}},
@@ -225,7 +471,7 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"DrillPace", {"{1} bpm, {2} beats to find, {3} to strike", "{1} bpm, {2} tempi per trovare, {3} per suonare"}},
         {"DrillWaitPace", {"no clock: each card waits for its chord", "senza clic: ogni carta aspetta il suo accordo"}},
         {"DrillCount", {"Card {1} of {2}   Pass {3}   {4}", "Carta {1} di {2}   Giro {3}   {4}"}},
-        {"DrillBpm", {"{1} bpm", "{1} bpm"}},
+        {"DrillBpm", same("{1} bpm")},
         {"DrillWaitMode", {"waiting for the chord", "aspetta l'accordo"}},
         {"DrillBefore", {"Before: {1}: {2}", "Prima: {1}: {2}"}},
         {"DrillPlayed", {"You played {1}", "Hai suonato {1}"}},
@@ -245,7 +491,7 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"DrillSumMissed", {"Missed: {1}", "Mancati: {1}"}},
         {"DrillSumTime", {"Median time to a right strike: {1} ms", "Tempo mediano di un colpo giusto: {1} ms"}},
         {"DrillSumNoTime", {"Median time to a right strike: none", "Tempo mediano di un colpo giusto: nessuno"}},
-        {"DrillSumTempo", {"Tempo: {1} bpm", "Tempo: {1} bpm"}},
+        {"DrillSumTempo", same("Tempo: {1} bpm")},
         {"DrillSumWait", {"No clock: each card waited for its chord", "Senza clic: ogni carta ha aspettato il suo accordo"}},
         {"DrillSumNext", {"Every card right: the next pass at {1} bpm", "Tutte giuste: il prossimo giro a {1} bpm"}},
         {"DrillStoreMoved",
@@ -266,15 +512,15 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"DrillTouch", {"Touch", "Tocco"}},
         {"DrillMidi", {"MIDI controller", "Controller MIDI"}},
         {"DrillMic", {"Microphone", "Microfono"}},
-        {"DrillTempo", {"Tempo", "Tempo"}},
+        {"DrillTempo", same("Tempo")},
         {"DrillWait", {"Wait for the chord", "Aspetta l'accordo"}},
         {"DrillFind", {"Beats to find", "Tempi per trovare"}},
         {"DrillStrike", {"Beats to strike", "Tempi per suonare"}},
         {"DrillClick", {"Click", "Clic"}},
-        {"DrillBeatBox", {"Beat Box", "Beat Box"}},
+        {"DrillBeatBox", same("Beat Box")},
         {"DrillNoBeatBox", {"none", "nessuno"}},
         {"DrillRamp", {"After a pass all right", "Dopo un giro tutto giusto"}},
-        {"DrillRampBy", {"+{1} bpm", "+{1} bpm"}},
+        {"DrillRampBy", same("+{1} bpm")},
         {"DrillRampTop", {"up to", "fino a"}},
         {"DrillHints", {"Hints", "Aiuti"}},
         {"DrillHintNotes", {"The notes on the card", "Le note sulla carta"}},
@@ -284,8 +530,9 @@ const std::vector<std::pair<std::string, Entry>>& rows() {
         {"DrillProgressCards", {"{1} cards in the last {2} days", "{1} carte negli ultimi {2} giorni"}},
         {"DrillProgressNone", {"No cards in these days: play a pass of the drill", "Nessuna carta in questi giorni: fai un giro dell'esercizio"}},
         {"DrillChartTitle", {"Day by day", "Giorno per giorno"}},
-        {"DrillMs", {"{1} ms", "{1} ms"}},
+        {"DrillMs", same("{1} ms")},
         {"DrillToday", {"today", "oggi"}},
+        {"DrillDayMonth", same("%d/%m")},  // a day of the chart's axis, as strftime writes it
         {"DrillLegendAccuracy", {"accuracy", "precisione"}},
         {"DrillLegendTime", {"median time to a right strike", "tempo mediano di un colpo giusto"}},
         {"DrillSlowest", {"The slowest five, to practise next", "Le cinque più lente, da studiare"}},
@@ -319,6 +566,48 @@ const std::string& text(const std::string& key, const std::string& lang) {
         return *missing.insert(key).first;
     }
     return lang == "it" ? it->second->it : it->second->en;
+}
+
+const std::string& fixedText(const std::string& key) { return text(key, "en"); }
+
+std::string textWith(const std::string& key, const std::string& lang, const std::vector<std::string>& values) {
+    const std::string& pattern = text(key, lang);
+    std::string out;
+    out.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size();) {
+        // "{n}" with n from 1 to the number of values; anything else stays as written.
+        if (pattern[i] == '{') {
+            const size_t close = pattern.find('}', i + 1);
+            if (close != std::string::npos && close > i + 1 && close - i <= 4) {
+                size_t n = 0;
+                bool digits = true;
+                for (size_t k = i + 1; k < close; ++k) {
+                    if (pattern[k] < '0' || pattern[k] > '9') digits = false;
+                    else n = n * 10 + static_cast<size_t>(pattern[k] - '0');
+                }
+                if (digits && n >= 1 && n <= values.size()) {
+                    out += values[n - 1];
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += pattern[i++];
+    }
+    return out;
+}
+
+std::string fixedText(const std::string& key, const std::vector<std::string>& values) {
+    return textWith(key, "en", values);
+}
+
+std::function<std::string(const std::string&, const std::vector<std::string>&)> textsIn(const std::string& lang) {
+    return [lang](const std::string& key, const std::vector<std::string>& values) { return textWith(key, lang, values); };
+}
+
+bool isFixedText(const std::string& key) {
+    auto it = index().find(key);
+    return it != index().end() && it->second->fixed;
 }
 
 bool hasText(const std::string& key, const std::string& lang) {

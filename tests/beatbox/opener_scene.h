@@ -48,20 +48,16 @@ public:
     // The Sequencer's "BeatBox" button.
     bool openBeatBox() {
         ctx().myapp->isBBOn = true;
-        SceneParams p;
-        p.set(beatbox::kOpener, Value(""));
-        p.set(beatbox::kWasPlaying, Value(transport->isPlay() ? 1 : 0));
-        p.setOperation(beatbox::kSetBpmText, [this](const Value& v) {
-            if (v.isText()) bpmText = v.asText();
+        beatbox::BeatBoxHandover h;
+        h.wasPlaying = transport->isPlay();
+        h.bpmText = [this](const std::string& text) {
+            bpmText = text;
             ++bpmTextUpdates;
-            return Value{};
-        });
-        p.setOperation(beatbox::kOnStartRec, [this](const Value&) { return Value(transport->onStartRec()); });
-        p.setOperation(beatbox::kOnStartPlay, [this](const Value& v) {
-            return Value(transport->onStartPlay(v.isText() ? v.asText() : std::string()));
-        });
-        p.setOperation(beatbox::kIsPlaying, [this](const Value&) { return Value(transport->isPlay() ? 1 : 0); });
-        return scenes().gotoScene(scene::kBeatBox, Transition::SlideFromBottom, 400, std::move(p));
+        };
+        h.onStartRec = [this] { return transport->onStartRec(); };
+        h.onStartPlay = [this](const std::string& source) { return transport->onStartPlay(source); };
+        h.isPlaying = [this] { return transport->isPlay(); };
+        return scenes().gotoScene(beatbox::kBeatBoxScene, std::move(h), Transition::SlideFromBottom, 400);
     }
 
 private:

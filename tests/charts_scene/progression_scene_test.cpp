@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "text/translations.h"
 #include "charts/musicxml.h"
 #include "charts/starting_charts.h"
+#include "fakes/recording_midi.h"
+#include "midi/midi_out.h"
 #include "core/atomic_file.h"
 #include "sequencer/transport.h"
 #include "sequencer_scene/sequencer_world.h"
@@ -265,6 +268,77 @@ TEST(ProgressionScene, EveryTextInBothLanguages) {
         w.ms(600);
         for (const Row& r : rows) EXPECT_EQ(w.label(r.name), text(r.key, lang)) << lang << " " << r.name;
         EXPECT_EQ(w.label("progression.start"), charts::fillText(text("ChartStart", lang), {text("ChartStartAuto", lang)}));
+    }
+}
+
+TEST(ProgressionScene, TheChartsNotesAndClickGoOutAsMidiWithTheirEnds) {
+    RecordingMidi midi;
+    ProgressionWorld::Options o;
+    o.midiOut = &midi;
+    ProgressionWorld w(o);
+    ProgressionScene* p = w.open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(w.h.ctx().midiOut, nullptr);
+    w.h.ctx().midiOut->setPercussion(true);
+    w.typeChart("| C7 | F7 |");
+    std::vector<int> chart;  // the pitches of the first pass, chord by chord
+    for (const auto& n : charts::notesOf(p->arranged())) chart.push_back(n.pitch);
+    ASSERT_FALSE(chart.empty());
+    midi.sent.clear();
+    w.tap("progression.play");
+    w.frames(1);
+    ASSERT_TRUE(p->playing());
+    ASSERT_TRUE(w.runTo(100));
+    w.tap("progression.play");
+    w.frames(1);
+    ASSERT_FALSE(p->playing());
+
+    std::vector<int> ons;
+    std::map<int, int> open;  // pitch: note-ons not yet ended
+    int clicks = 0;
+    for (const auto& s : midi.sent) {
+        SCOPED_TRACE(RecordingMidi::describe(s.m, s.dueMs));
+        if (s.m.channel() == kDrumChannel) {
+            ++clicks;
+            continue;
+        }
+        ASSERT_EQ(s.m.channel(), MidiOut::kBarChannel);
+        if (s.m.kind() == kNoteOn) {
+            ons.push_back(s.m.data1);
+            EXPECT_EQ(s.m.data2, 127);
+            EXPECT_EQ(open[s.m.data1]++, 0) << "a bar sounds once at a time";
+        } else if (s.m.kind() == kNoteOff) {
+            EXPECT_EQ(open[s.m.data1]--, 1) << "ends a note that was on";
+        }
+    }
+    EXPECT_EQ(ons, chart) << "every note of the chart, in its order";
+    for (const auto& [pitch, n] : open) EXPECT_EQ(n, 0) << pitch << " is left on";
+    EXPECT_TRUE(w.h.ctx().midiOut->sounding().empty());
+    EXPECT_GE(clicks, 6) << "the click's beats of the bars played, on channel 10";
+}
+
+TEST(ProgressionHandover, TheSequencerTakesOnlyAScoreWithinMidiAndItsEnd) {
+    using progression::ChartScore;
+    struct Case {
+        const char* what;
+        int64_t endTick;
+        ChartScore::Note note;
+        bool taken;
+    } cases[] = {
+        {"a note inside", 64, {0, 16, 60}, true},
+        {"a note ending on the end tick", 64, {48, 16, 127}, true},
+        {"no end", 0, {0, 16, 60}, false},
+        {"a note past the end", 64, {56, 16, 60}, false},
+        {"a note before the start", 64, {-1, 16, 60}, false},
+        {"a note of no length", 64, {0, 0, 60}, false},
+        {"a pitch above MIDI's range", 64, {0, 16, 128}, false},
+        {"a pitch below it", 64, {0, 16, -1}, false},
+    };
+    for (const Case& c : cases) {
+        ChartScore s;
+        s.endTick = c.endTick;
+        s.notes = {{0, 4, 53}, c.note};
+        EXPECT_EQ(progression::wellFormed(s), c.taken) << c.what;
     }
 }
 

@@ -596,3 +596,69 @@ TEST_F(DisplayFont, ExclamationMarksAndRunsOfDotsAreDrawnFromThePlainFont) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// The pixels the renderer draws for the display as it is now (as a recording gets them).
+Shot captured(Harness& h) {
+    Shot s;
+    PixelFrame f;
+    if (!h.app().renderer()->capture(h.display(), f)) return s;
+    s.w = f.width;
+    s.h = f.height;
+    for (int y = 0; y < f.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(f.bytes.data() + static_cast<size_t>(y) * f.stride);
+        s.px.insert(s.px.end(), row, row + f.width);
+    }
+    return s;
+}
+
+// A cross-fade from the menu to the Coach and back draws the same pixels whether the faded
+// objects are blended onto the window here or by SDL: every frame of both fades, drawn both
+// ways, one pixel per unit (copies at their own size) and on 1920 x 1080 (scaled copies).
+TEST(CrossFade, BlendedOntoTheWindowItLooksAsSdlDrawsIt) {
+    for (int width : {1280, 1920}) {
+        HarnessOptions o;
+        o.firstScene = "menu";
+        o.windowWidth = width;
+        o.windowHeight = width == 1280 ? 800 : 1080;
+        Harness h(o);
+        ASSERT_TRUE(h.ok()) << h.error();
+        auto& r = dynamic_cast<SdlRenderer&>(*h.app().renderer());
+        h.stepUntil([&] { return !h.scenes().inTransition(); });
+        h.step(5);
+        int frames = 0;
+        uint64_t blended = 0;
+        auto compareWhileFading = [&](const char* what) {
+            for (int f = 0; f < 120 && h.scenes().inTransition(); ++f) {
+                h.step(1);
+                const uint64_t before = r.directBlends();
+                const Shot ours = captured(h);
+                blended += r.directBlends() - before;
+                r.setDirectBlending(false);
+                const Shot sdl = captured(h);
+                r.setDirectBlending(true);
+                ASSERT_FALSE(ours.px.empty());
+                ASSERT_EQ(ours.px.size(), sdl.px.size());
+                // The window has no alpha of its own: colours are compared.
+                ASSERT_EQ(largestDifference(ours, sdl), 0) << what << ", " << width << " wide, frame " << f;
+                ++frames;
+            }
+        };
+        ASSERT_TRUE(h.tapObject("menu.coach.gold"));
+        ASSERT_TRUE(h.scenes().inTransition());
+        compareWhileFading("to the Coach");
+        ASSERT_EQ(h.scenes().currentId(), "vibe");
+        h.step(30);
+        ASSERT_TRUE(h.tapObject("coach.back"));
+        compareWhileFading("back to the menu");
+        EXPECT_EQ(h.scenes().currentId(), "menu");
+        EXPECT_GE(frames, 40) << "both fades compared, frame by frame";
+        // Most of each frame was blended here: the comparison is of the two ways.
+        EXPECT_GT(blended, static_cast<uint64_t>(frames) * 50) << width << " wide";
+    }
+}
+
+}  // namespace
+}  // namespace hm

@@ -285,7 +285,7 @@ TEST(HelpPage, AMissingOrDamagedPictureIsToldInItsFrameAndThePageWorks) {
         EXPECT_FALSE(p->loaded);
         auto* msg = dynamic_cast<Text*>(h->find(std::string("help.missing.") + name));
         ASSERT_NE(msg, nullptr);
-        EXPECT_EQ(msg->text(), missingHelpPictureText(helpImageFile(name, "en")));
+        EXPECT_EQ(msg->text(), missingHelpPictureText(helpImageFile(name, "en"), "en"));
         EXPECT_NE(msg->text().find(std::string("images/help_en/") + name + "_en.png"), std::string::npos);
         EXPECT_EQ(h->find(std::string("help.picture.") + name), nullptr);
     }

@@ -36,6 +36,7 @@
 #include "sequencer/transport.h"
 #include "platform/midi/rtmidi_service.h"
 #include "recording_scene.h"
+#include "text/translations.h"
 
 namespace hm {
 namespace {
@@ -622,6 +623,7 @@ TEST(MidiJack, AServerThatStopsIsToldAndOneThatRunsAgainIsUsed) {
     auto server = std::make_unique<test::JackServer>();
     if (!server->ok()) GTEST_SKIP() << "no JACK server could start: " << server->error();
     ::setenv("HARMOLIN_MIDI_API", "jack", 1);
+    setPlayerTexts(textsIn("en"));
     takePlayerMessages();
     OwnService own(0, "Harmolin Stop");
     RtMidiService& midi = own.midi;

@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "platform/audio/audio_engine.h"
+#include "text/translations.h"
 
 namespace hm {
 namespace {
@@ -53,6 +54,7 @@ TEST(SdlDevice, TheEnginePlaysThroughItsCallback) {
 
 TEST(SdlDevice, AnOutputThatCannotBeOpenedLeavesTheEngineSilentAndThePlayerTold) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setPlayerTexts(textsIn("en"));
     takePlayerMessages();
     Steady clock;
     audio::SdlDevice device;

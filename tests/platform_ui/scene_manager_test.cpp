@@ -12,11 +12,18 @@ namespace {
 
 constexpr double kFrame = 1000.0 / 60;
 
+// What the probes are handed.
+struct Probe {
+    int n = 0;
+};
+constexpr SceneKey<Probe> kA{"a"}, kOver{"over"};
+
 // A scene with a pad over the left half named "<id>.pad" and, while shown, a screen listener.
-class ProbeScene : public Scene {
+class ProbeScene : public SceneWith<Probe> {
 public:
     explicit ProbeScene(std::vector<std::string>* touches) : touches_(touches) {}
-    void create(const SceneParams& p) override {
+    void create(const SceneParams&) override {
+        createdWith = handover().n;
         auto* pad = view().addRect(300, 400, 600, 800);
         pad->setName(id() + ".pad");
         pad->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
@@ -24,9 +31,10 @@ public:
             return true;
         });
     }
-    void show(ScenePhase ph, const SceneParams& p) override {
+    void show(ScenePhase ph, const SceneParams&) override {
+        if (ph == ScenePhase::Will) shownWith.push_back(handover().n);
         if (ph == ScenePhase::Did) {
-            lastParam = p.get("n", 0).asInt();
+            lastParam = handover().n;
             addScreenTouch([this](const TouchEvent& e) {
                 if (e.phase == TouchPhase::Began) touches_->push_back(id() + ".screen");
                 return true;
@@ -40,6 +48,8 @@ public:
     }
     std::vector<std::string>* touches_;
     int64_t lastParam = -1;
+    int createdWith = -1;
+    std::vector<int> shownWith;
     std::string endedBy;
     bool overlayStillShowing = false;
 };
@@ -97,12 +107,25 @@ TEST(SceneManager, AHiddenSceneIsKeptAndNotCreatedAgain) {
     f.sm.gotoScene("a", Transition::None, 0);
     f.sm.gotoScene("b", Transition::None, 0);
     f.sm.clearLifecycleLog();
-    f.sm.gotoScene("a", Transition::None, 0, SceneParams().set("n", 7));
+    f.sm.gotoScene(kA, Probe{7}, Transition::None, 0);
     EXPECT_EQ(f.sm.lifecycleLog().front(), "b:hide:will");
     EXPECT_EQ(f.scene("a")->lastParam, 7);
     EXPECT_FALSE(f.sm.gotoScene("a"));        // already current
     EXPECT_FALSE(f.sm.gotoScene("missing"));  // unknown id
     EXPECT_EQ(f.sm.currentId(), "a");
+}
+
+TEST(SceneManager, EachOpeningHandsItsOwnValueAndAnOpeningWithoutOneLeavesTheDefault) {
+    Fixture f;
+    f.sm.gotoScene(kA, Probe{5}, Transition::None, 0);
+    EXPECT_EQ(f.scene("a")->createdWith, 5) << "create sees the hand-over";
+    f.sm.gotoScene("b", Transition::None, 0);
+    f.sm.gotoScene(kA, Probe{6}, Transition::None, 0);
+    f.sm.gotoScene("b", Transition::None, 0);
+    // Coming back by id alone (a Back, a script) hands nothing: nothing of an earlier opener's.
+    f.sm.gotoScene("a", Transition::None, 0);
+    EXPECT_EQ(f.scene("a")->shownWith, (std::vector<int>{5, 6, 0}));
+    EXPECT_EQ(f.scene("a")->createdWith, 5) << "created once";
 }
 
 TEST(SceneManager, CrossFadeAndSlidesInterpolatePerFrame) {
@@ -162,7 +185,7 @@ TEST(SceneManager, ModalOverlayBlocksTheParentAndHandsOverOnHide) {
     f.touches.clear();
 
     // The overlay's own pad covers the left half; the right half is empty overlay space.
-    f.sm.showOverlay("over", Transition::Fade, 400, SceneParams().set("n", 3));
+    f.sm.showOverlay(kOver, Probe{3}, Transition::Fade, 400);
     EXPECT_EQ(f.sm.find("over")->view().opacity(), 0);
     f.frames(30);
     EXPECT_EQ(f.sm.overlayId(), "over");

@@ -495,6 +495,20 @@ TEST(DrillScene, TheChoiceIsReadFromTheSettingsAndTheSettingsOverlayStoresIt) {
     EXPECT_FALSE(w.textOf("drill.hint").empty());
 }
 
+TEST(DrillScene, EscapeClosesTheSettingsAndStoresThemToo) {
+    DrillWorld w;
+    w.open();
+    w.tap("drill.settings");
+    w.ms(500);
+    ASSERT_TRUE(w.h.tapObject("drill_settings.tab.2"));
+    ASSERT_TRUE(w.h.tapObject("drill_settings.input.2"));
+    w.h.pressKey("Escape");
+    w.ms(500);
+    EXPECT_EQ(w.h.scenes().overlayId(), "");
+    EXPECT_EQ(practice::loadDrillChoice(w.store()).input, practice::DrillInput::Midi);
+    EXPECT_TRUE(w.drill()->sources().listening()) << "the controllers are listened to as strikes at once";
+}
+
 TEST(DrillScene, ADamagedPracticeRecordIsMovedAsideAndTheDrillGoesOn) {
     test::TempFolder docs;
     std::ofstream(docs.file("practice.sqlite3"), std::ios::binary) << std::string(3000, 'x');

@@ -124,13 +124,15 @@ TEST(RotatorOverlay, ThePanelFitsEveryDrawingAreaWithNothingOverlapping) {
         std::vector<std::pair<std::string, Bounds>> items;
         auto collect = [&](Group& g) {
             for (const auto& c : g.children()) {
-                if (c->kind() == ObjectKind::RoundedRect || c->name() == "rotator.modes") continue;
+                if (c->kind() == ObjectKind::RoundedRect || c->name() == "rotator.modes" ||
+                    c->name() == "rotator.content")
+                    continue;
                 if (auto* t = dynamic_cast<Text*>(c.get()); t && t->text().empty()) continue;
                 items.emplace_back(c->name(), c->stageBounds());
             }
         };
-        collect(w.overlay()->view());
-        collect(*dynamic_cast<Group*>(w.display.find("rotator.modes")));
+        for (const char* group : {"rotator.group", "rotator.content", "rotator.modes"})
+            collect(*dynamic_cast<Group*>(w.display.find(group)));
         EXPECT_GE(items.size(), 45u);
         for (size_t i = 0; i < items.size(); ++i) {
             EXPECT_TRUE(inside(items[i].second, panel)) << items[i].first;

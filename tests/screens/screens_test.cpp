@@ -663,7 +663,7 @@ TEST(MenuOperations, NoMailComposerTellsThePlayer) {
         h->step(2);
         Alert* alert = currentAlert(h->display());
         ASSERT_NE(alert, nullptr);
-        const NoComposerMessage expected = noComposerMessage(ServiceResult::failure("no mail composer"));
+        const NoComposerMessage expected = noComposerMessage(ServiceResult::failure("no mail composer"), "en");
         EXPECT_EQ(alert->options().title, expected.title);
         EXPECT_EQ(alert->options().message, expected.message);
         EXPECT_NE(alert->options().message.find("mail program"), std::string::npos);

@@ -521,8 +521,9 @@ TEST(FileList, TheCloseButtonInShareModeSendsNothingAndEscapeIsTheCloseButton) {
     w.openList("shareBtn");
     Point p = w.centre("filelist.close");
     w.touch(TouchPhase::Began, p.x, p.y);
-    EXPECT_EQ(w.app.midiFile2Share, "") << "it acts on touch-down";
+    EXPECT_EQ(w.app.midiFile2Share, "HL_DEMO_Blues.mid") << "it acts on release";
     w.touch(TouchPhase::Ended, p.x, p.y);
+    EXPECT_EQ(w.app.midiFile2Share, "");
     w.ms(500);
     EXPECT_EQ(w.overlay(), "");
     EXPECT_TRUE(w.h.services().mails.empty());

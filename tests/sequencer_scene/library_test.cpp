@@ -7,7 +7,6 @@
 
 #include "core/folders.h"
 #include "fakes/temp_folder.h"
-#include "library/handover.h"
 #include "library/midi_library.h"
 #include "sequencer/scene/share_mail.h"
 
@@ -45,17 +44,6 @@ TEST(MidiLibrary, DeletesOnlyAPlainFileOfThatName) {
     for (const Case& c : cases) EXPECT_EQ(deleteMidiFile(f.path, c.name), c.result) << c.name;
     EXPECT_FALSE(f.has("a.mid"));
     EXPECT_TRUE(fs::is_directory(f.path + "/folder.mid"));
-}
-
-TEST(LibraryHandover, AStatusLineMessageCrossesAsOneValue) {
-    const Color c{0.8f, 1, 0, 1};
-    auto back = library::statusFromValue(library::statusValue("Sharing file: x.mid", c));
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->text, "Sharing file: x.mid");
-    EXPECT_EQ(back->color, c);
-    for (const Value& bad : {Value(), Value("text"), Value::list({Value("t"), Value(1)}),
-                             Value::list({Value(1), Value(0.0), Value(0.0), Value(0.0), Value(1.0)})})
-        EXPECT_FALSE(library::statusFromValue(bad).has_value()) << bad.debugString();
 }
 
 TEST(ShareMail, SubjectBodyAndTheAbsoluteAttachment) {

@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "state/myapp.h"
 #include "core/atomic_file.h"
@@ -233,14 +236,25 @@ struct Opened {
     std::string status() { return h->textOf("pageText"); }
     SequencerScene* sequencer() { return dynamic_cast<SequencerScene*>(h->scenes().current()); }
     // Waits until the fade-in is over, no file is being read and the status line starts so.
+    // Frames go by on the virtual clock as fast as they can, while the file is read on a worker
+    // in real time: wait for the condition in real time too, up to a generous bound.
+    bool stepUntilReally(const std::function<bool()>& pred) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            h->step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     bool settled(const std::string& statusStart) {
-        return h->stepUntil([&] {
+        return stepUntilReally([&] {
             SequencerScene* s = sequencer();
             return s && !s->loading() && status().rfind(statusStart, 0) == 0;
         });
     }
     Alert* alert() {
-        h->stepUntil([&] { return currentAlert(h->display()) != nullptr; });
+        stepUntilReally([&] { return currentAlert(h->display()) != nullptr; });
         return currentAlert(h->display());
     }
     // What the documents folder holds besides the demo files start-up copies in and the store.

@@ -579,14 +579,14 @@ TEST(SequencerScene, TheRealRotatorOverlayPreviewsOnThisKeyboardAndItsEndIsHandl
 }
 
 TEST(SequencerScene, TheBeatBoxIsHandedTheFiveValuesAndTheClockRunsOnWhileItShows) {
-    struct FakeBeatBox : StandIn {
+    struct FakeBeatBox : test::BeatBoxStandIn {
         void hide(ScenePhase phase) override {
             if (phase == ScenePhase::Will) ctx().myapp->isBBOn = false;
         }
     };
     SequencerWorld::Options o;
     o.registerScenes = [](SceneManager& s) {
-        s.registerScene(scene::kBeatBox, [] { return std::make_unique<FakeBeatBox>(); });
+        s.registerScene(beatbox::kBeatBoxScene, [] { return std::make_unique<FakeBeatBox>(); });
     };
     SequencerWorld w(o);
     w.open();
@@ -596,25 +596,26 @@ TEST(SequencerScene, TheBeatBoxIsHandedTheFiveValuesAndTheClockRunsOnWhileItShow
     w.ms(500);
     ASSERT_EQ(w.h.scenes().currentId(), scene::kBeatBox);
     EXPECT_TRUE(w.app.isBBOn);
-    const SceneParams p = StandIn::lastParams;
-    EXPECT_EQ(p.get(beatbox::kOpener), Value(""));
-    EXPECT_EQ(p.get(beatbox::kWasPlaying), Value(1));
-    EXPECT_EQ(p.operation(beatbox::kIsPlaying)(Value()), Value(1));
+    const beatbox::BeatBoxHandover p = test::BeatBoxStandIn::last;
+    EXPECT_EQ(p.opener, "");
+    EXPECT_TRUE(p.wasPlaying);
+    ASSERT_TRUE(p.bpmText && p.onStartRec && p.onStartPlay && p.isPlaying);
+    EXPECT_TRUE(p.isPlaying());
 
     const int64_t before = w.transport().mTick();
     w.ms(500);
     EXPECT_GT(w.transport().mTick(), before + 10) << "the clock runs on while the Beat Box shows";
 
-    EXPECT_EQ(p.operation(beatbox::kSetBpmText)(Value("96 bpm 4/ 4")), Value());
+    p.bpmText("96 bpm 4/ 4");
     EXPECT_EQ(w.textOf("bpmText"), "96 bpm 4/ 4");
-    EXPECT_EQ(p.operation(beatbox::kOnStartPlay)(Value(beatbox::kPlaySource)), Value(true));
+    EXPECT_TRUE(p.onStartPlay(beatbox::kPlaySource));
     EXPECT_EQ(w.state(), TransportState::Stopped) << "its Play/Stop stops the Sequencer's playback";
-    EXPECT_EQ(p.operation(beatbox::kIsPlaying)(Value()), Value(0));
-    p.operation(beatbox::kOnStartPlay)(Value(beatbox::kPlaySource));
+    EXPECT_FALSE(p.isPlaying());
+    p.onStartPlay(beatbox::kPlaySource);
     EXPECT_EQ(w.state(), TransportState::Playing);
     EXPECT_EQ(w.transport().playSource(), "BeatBox");
     EXPECT_EQ(w.textOf("pageText"), "Playing BeatBox and Metronome...");
-    EXPECT_EQ(p.operation(beatbox::kOnStartRec)(Value()), Value(true));
+    EXPECT_TRUE(p.onStartRec());
     EXPECT_EQ(w.state(), TransportState::Playing) << "REC while playing does nothing";
 
     w.h.scenes().gotoScene("vibe_midi", Transition::SlideFromTop, 400);

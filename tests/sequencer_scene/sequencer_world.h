@@ -16,23 +16,28 @@
 #include "platform/ui/controls/stepper.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/widgets.h"
+#include "rhythm/beatbox/handover.h"
 #include "sequencer/scene/glyph_button.h"
 #include "sequencer/scene/sequencer_scene.h"
 #include "sequencer/smf.h"
 
 namespace hm::test {
 
-// A stand-in for a screen the Sequencer opens (the Rotator overlay, the Beat Box): it keeps
-// what it was handed.
-struct StandIn : Scene {
-    static inline SceneParams lastParams;
+// A stand-in for a screen the Sequencer opens (the Rotator overlay, the Beat Box): it counts its
+// showings and keeps what it was handed.
+template <class H>
+struct StandInWith : SceneWith<H> {
+    static inline H last;
     static inline int shows = 0;
-    void show(ScenePhase phase, const SceneParams& p) override {
+    void show(ScenePhase phase, const SceneParams&) override {
         if (phase != ScenePhase::Will) return;
-        lastParams = p;
+        last = this->handover();
         ++shows;
     }
 };
+struct NoHandover {};
+using StandIn = StandInWith<NoHandover>;
+using BeatBoxStandIn = StandInWith<beatbox::BeatBoxHandover>;
 
 struct SequencerOptions {
     bool realStore = false;
@@ -40,6 +45,8 @@ struct SequencerOptions {
     int pixelsW = 1200, pixelsH = 800;
     std::string device = "PC";
     std::function<void(SceneManager&)> registerScenes;
+    // MIDI out through the app's own setup, to this service's port "Synth".
+    MidiService* midiOut = nullptr;
 };
 
 struct SequencerWorld : KeyboardWorld {
@@ -56,12 +63,18 @@ struct SequencerWorld : KeyboardWorld {
         ho.windowHeight = o.pixelsH;
         ho.device = o.device;
         ho.registerScenes = o.registerScenes;
+        if (o.midiOut) {
+            ho.midi = true;
+            ho.midiOut = "Synth";
+            ho.midiService = o.midiOut;
+        }
         return ho;
     }
     explicit SequencerWorld(Options o = Options()) : KeyboardWorld(options(o)), app(h.myapp()) {
         if (!o.realStore) h.ctx().store = &store;
-        StandIn::lastParams = {};
         StandIn::shows = 0;
+        BeatBoxStandIn::last = {};
+        BeatBoxStandIn::shows = 0;
     }
     // The store goes before the app: what its scenes store as they close finds none.
     ~SequencerWorld() {

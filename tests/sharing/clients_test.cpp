@@ -15,6 +15,7 @@
 #include "platform/net/facebook_client.h"
 #include "platform/net/twitter_client.h"
 #include "platform/services/recording_services.h"
+#include "text/translations.h"
 
 namespace hm::net {
 namespace {
@@ -198,6 +199,7 @@ TEST(TwitterClient, AnAuthorisationThatCannotBeSavedIsToldAndKeptForTheRun) {
     World w;
     fs::remove_all(w.dir + "/config");
     ASSERT_TRUE(writeFileAtomically(w.dir + "/config", "a file where the folder should be"));
+    setPlayerTexts(textsIn("en"));
     takePlayerMessages();
     ASSERT_TRUE(w.loginTwitter());
     EXPECT_FALSE(w.tweet("for the run").id.empty());

@@ -13,6 +13,7 @@
 
 #include "core/log.h"
 #include "state/settings.h"
+#include "text/translations.h"
 
 namespace fs = std::filesystem;
 using namespace hm;
@@ -22,6 +23,8 @@ namespace {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // What the store tells the player, in English words.
+        setPlayerTexts(textsIn("en"));
         dir = fs::temp_directory_path() /
               ("hm_store_" + std::to_string(getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -154,6 +157,70 @@ TEST_F(StoreTest, SaveJustBeforeAKillIsKept) {
     ASSERT_TRUE(WIFSIGNALED(status));
     SqliteStore store(path);
     EXPECT_EQ(store.read("bpm"), Value(97));
+}
+
+// Saves in a batch are read back at once and reach the disk together when it ends: a process
+// killed inside the batch leaves none of them, one killed after it leaves all.
+TEST_F(StoreTest, ABatchIsKeptWholeOrNotAtAll) {
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "killed after the batch" : "killed inside the batch");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqliteStore store(path);
+            store.save("bpm", Value(90));
+            store.beginBatch();
+            store.save("bpm", Value(97));
+            store.save("timeSign", Value(8));
+            store.beginBatch();  // nested: the outer one decides
+            store.save("isHold", Value(1));
+            store.endBatch();
+            if (store.read("bpm") != Value(97) || store.read("isHold") != Value(1)) _exit(3);
+            if (ended) store.endBatch();
+            raise(SIGKILL);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the batch's saves read back";
+        SqliteStore store(path);
+        EXPECT_EQ(store.read("bpm"), Value(ended ? 97 : 90));
+        EXPECT_EQ(store.read("timeSign").has_value(), ended);
+        EXPECT_EQ(store.read("isHold").has_value(), ended);
+    }
+}
+
+// A batch the disk refuses (another program holds the write lock) is kept as a refused change
+// is: the stored settings and every save of the batch stay in use, the player is told once, and
+// the next change the disk takes writes them all.
+TEST_F(StoreTest, ABatchTheDiskRefusesIsKeptAndWrittenLater) {
+    SqliteStore store(path);
+    store.save("bpm", Value(97));
+    store.save("timeSign", Value(8));
+    takePlayerMessages();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        StoreBatch batch(store);
+        store.save("bpm", Value(150));
+        store.save("isHold", Value(1));
+    }
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_EQ(store.read("bpm"), Value(150));
+    EXPECT_EQ(store.read("isHold"), Value(1));
+    EXPECT_EQ(store.read("timeSign"), Value(8));
+    EXPECT_EQ(takePlayerMessages().size(), 1u);
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store.save("playClick", Value(true));
+    EXPECT_FALSE(store.readOnly());
+    SqliteStore again(path);
+    EXPECT_EQ(again.read("bpm"), Value(150));
+    EXPECT_EQ(again.read("isHold"), Value(1));
+    EXPECT_EQ(again.read("playClick"), Value(true));
 }
 
 TEST_F(StoreTest, GarbageFileIsMovedAsideAndStoreWorks) {

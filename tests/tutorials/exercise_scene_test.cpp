@@ -172,7 +172,8 @@ TEST(Tutorials, TheScreenHasItsBackgroundTitleFourRedButtonsAndBack) {
 
         auto* title = dynamic_cast<Text*>(h->find("exercise.title"));
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT " Video Tutorials");
+        EXPECT_EQ(title->text(), std::string(lang) == "it" ? "Video tutorial di Harmolin " HARMOLIN_PROJECT_VERSION_SHORT
+                                                           : "Harmolin " HARMOLIN_PROJECT_VERSION_SHORT " Video Tutorials");
         EXPECT_EQ(title->style().size, 28);
         EXPECT_NEAR(centre(*h, "exercise.title").x, W / 2, 0.5);
         EXPECT_NEAR(centre(*h, "exercise.title").y, 50, 0.5);
@@ -252,6 +253,35 @@ TEST(Tutorials, EachButtonPlaysItsOwnVideoAndTheScreenIsAsItWasAfterwards) {
         EXPECT_EQ(currentAlert(h->display()), nullptr);
         EXPECT_EQ(snapshot(*h), before);
     }
+}
+
+TEST(Tutorials, InItalianThePlayerAndItsAlertsSpeakItalian) {
+    Resources res(std::map<std::string, std::string>{{"cycleV.mp4", ""}});
+    auto h = tutorialsHarness(res, "it");
+    ASSERT_TRUE(h->ok());
+    ASSERT_TRUE(h->tapObject("exercise.tutorial1"));
+    ASSERT_TRUE(playUntil(*h, [&] { return currentAlert(h->display()) != nullptr; })) << "nothing was told";
+    Alert* a = currentAlert(h->display());
+    EXPECT_EQ(a->options().message,
+              "Il video \"Ciclo delle Quinte\" manca: video/cycleV.mp4 non è tra le risorse dell'app.");
+    a->press(1);
+    h->step(2);
+
+    ASSERT_TRUE(h->tapObject("exercise.tutorial2"));
+    VideoPlayer* p = currentVideoPlayer(h->display());
+    ASSERT_NE(p, nullptr);
+    auto label = [&](const char* name) {
+        auto* b = dynamic_cast<Button*>(h->find(name));
+        return b ? b->label() : std::string("<none>");
+    };
+    EXPECT_EQ(label("video.play"), "Pausa");
+    EXPECT_EQ(label("video.close"), "Chiudi");
+    h->pressKey("Space");
+    ASSERT_TRUE(playUntil(*h, [&] { return p->paused(); }));
+    EXPECT_EQ(label("video.play"), "Riproduci");
+    EXPECT_EQ(h->textOf("video.sound"), "Nessuna uscita audio");
+    h->pressKey("Escape");
+    ASSERT_TRUE(playUntil(*h, [&] { return currentVideoPlayer(h->display()) == nullptr; }));
 }
 
 TEST(Tutorials, AMissingOrDamagedVideoIsToldAndTheAppGoesOn) {

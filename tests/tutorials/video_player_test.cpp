@@ -65,6 +65,7 @@ struct Rig {
         VideoPlayerOptions o;
         o.path = "/videos/lesson.mp4";
         o.title = "Lesson";
+        o.texts = {"Play", "Pause", "Volume", "Close", "No sound output"};
         o.onClosed = [this](const std::string& failure) { closed.push_back(failure.empty() ? "(closed)" : failure); };
         player = VideoPlayer::open(display, video, std::move(o));
         frame();

@@ -1,23 +1,16 @@
 #pragma once
 // What the Sequencer and the progression screen hand each other. The Sequencer's "Chart"
-// button opens the screen with the operation kToSequencer; "To Sequencer" calls it with the
-// voiced chart as a new score, then goes back.
+// button opens the screen with toSequencer; "To Sequencer" calls it with the voiced chart as a
+// new score, then goes back.
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/value.h"
+#include "platform/ui/scene.h"
 #include "state/scene_ids.h"
 
 namespace hm::progression {
-
-constexpr const char* kSceneId = scene::kProgression;
-constexpr const char* kReturnTo = scene::kSequencer;
-
-// Operation (SceneParams::operation): (list [status text, end tick, [[start, duration, pitch], ...]])
-// -> true when the score was taken.
-constexpr const char* kToSequencer = "toSequencer";
 
 struct ChartScore {
     std::string status;  // what the Sequencer's status line shows
@@ -29,8 +22,16 @@ struct ChartScore {
     std::vector<Note> notes;  // chord by chord, each chord's touched bar first
 };
 
-Value toValue(const ChartScore& s);
-// nullopt for a value of another shape, or notes outside MIDI's range or the end tick.
-std::optional<ChartScore> chartScoreFrom(const Value& v);
+// False for an end tick below 1, or a note outside MIDI's range or past the end tick: such a
+// score is not taken.
+bool wellFormed(const ChartScore& s);
+
+struct ProgressionHandover {
+    // Makes the chart the Sequencer's score; true when it was taken.
+    std::function<bool(const ChartScore&)> toSequencer;
+};
+
+inline constexpr SceneKey<ProgressionHandover> kProgressionScene{scene::kProgression};
+constexpr const char* kReturnTo = scene::kSequencer;
 
 }  // namespace hm::progression

@@ -62,14 +62,60 @@ bool endsWith(const std::string& s, const std::string& e) {
 
 // ---- what the transport sounds ----
 
+SoundStream* ProgressionScene::Sounder::stream() const { return s_.ctx().sounded; }
+
+double ProgressionScene::Sounder::now() const { return s_.ctx().clock ? s_.ctx().clock->nowMs() : 0; }
+
 void ProgressionScene::Sounder::soundBars(const std::vector<int>& bars, const SoundCue& cue) {
-    AudioOut* audio = s_.ctx().audio;
-    if (!audio || !s_.kbd_) return;
-    AudioBatch batch(*audio);
-    PlayOptions o;
-    o.dueMs = cue.dueMs;
-    for (int pos : bars)
-        if (const SampleId id = s_.kbd_->sample(pos)) audio->play(id, o);
+    if (!s_.kbd_) return;
+    std::vector<int> valid;
+    for (int b : bars)
+        if (b >= 1 && b <= kBars) valid.push_back(b);
+    if (valid.empty()) return;
+    if (AudioOut* audio = s_.ctx().audio) {
+        AudioBatch batch(*audio);
+        PlayOptions o;
+        o.dueMs = cue.dueMs;
+        for (int pos : valid)
+            if (const SampleId id = s_.kbd_->sample(pos)) audio->play(id, o);
+    }
+    SoundStream* out = stream();
+    if (!out) return;
+    Live live;
+    live.note.id = out->newNoteId();
+    live.note.origin = cue.origin;
+    live.note.bars = valid;
+    live.note.timeMs = now();
+    live.note.dueMs = cue.dueMs;
+    // A bar still sounding for an earlier note is struck again: that sound ends first.
+    for (int b : valid)
+        if (soundOf_[static_cast<size_t>(b)] != 0) stopBar(b, live.note.timeMs);
+    for (int b : valid) {
+        int& of = soundOf_[static_cast<size_t>(b)];
+        if (of == live.note.id) continue;  // two voices on one bar: one sound
+        of = live.note.id;
+        ++live.bars;
+    }
+    const int id = live.note.id;
+    live_.emplace(id, std::move(live));
+    out->noteStarted(live_.at(id).note);
+}
+
+void ProgressionScene::Sounder::unlightBar(int bar) {
+    if (bar >= 1 && bar <= kBars) stopBar(bar, now());
+}
+
+void ProgressionScene::Sounder::stopBar(int bar, double timeMs) {
+    int& of = soundOf_[static_cast<size_t>(bar)];
+    const auto it = live_.find(of);
+    of = 0;
+    if (it == live_.end()) return;
+    SoundStream* out = stream();
+    if (out) out->barStopped(it->second.note, bar, timeMs);
+    if (--it->second.bars > 0) return;
+    const BarNote done = std::move(it->second.note);
+    live_.erase(it);
+    if (out) out->noteEnded(done, timeMs, NoteEnd::Released);
 }
 
 // ---- building ----
@@ -80,8 +126,7 @@ ProgressionScene::~ProgressionScene() = default;
 std::string ProgressionScene::lang() const { return const_cast<ProgressionScene*>(this)->ctx().myapp->language; }
 std::string ProgressionScene::t(const std::string& key) const { return text(key, lang()); }
 
-void ProgressionScene::create(const SceneParams& params) {
-    handover_ = params;
+void ProgressionScene::create(const SceneParams&) {
     AppState& app = *ctx().myapp;
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
@@ -90,7 +135,7 @@ void ProgressionScene::create(const SceneParams& params) {
     transport_ = std::make_unique<Transport>(app, *ctx().clock, ctx().audio, ctx().store);
     if (ctx().folders) {
         const std::string missing = transport_->loadClick(*ctx().folders);
-        if (!missing.empty()) tellPlayer(missing);
+        if (!missing.empty()) tellPlayer("ClickMissing", {missing});
     }
     transport_->onClockChanged = [this](ClockKind k) {
         FrameLoop* frames = ctx().frames;
@@ -106,6 +151,8 @@ void ProgressionScene::create(const SceneParams& params) {
     buildKeyboard(W, H);
     sounder_ = std::make_unique<Sounder>(*this);
     transport_->player().setKeyboard(sounder_.get());
+    // The click and the drums are told to the stream of what sounded too.
+    transport_->setSounded(ctx().sounded);
     buildTop(W);
     buildOptions(W);
 
@@ -129,7 +176,7 @@ void ProgressionScene::create(const SceneParams& params) {
     if (ctx().folders) {
         std::string why;
         charts::installStartingCharts(ctx().folders->documentsDir, &why);
-        if (!why.empty()) tellPlayer(why);
+        if (!why.empty()) tellPlayer("ChartsNotInstalled", {why});
         files_ = charts::chartFiles(ctx().folders->documentsDir);
     }
     if (!files_.empty()) loadChartFile(files_.front());
@@ -243,9 +290,8 @@ void ProgressionScene::buildKeyboard(float W, float H) {
 
 // ---- lifecycle ----
 
-void ProgressionScene::show(ScenePhase phase, const SceneParams& params) {
+void ProgressionScene::show(ScenePhase phase, const SceneParams&) {
     if (phase != ScenePhase::Will) return;
-    if (!params.operations.empty() || !params.values.empty()) handover_ = params;
     rearrange();
 }
 
@@ -262,6 +308,7 @@ void ProgressionScene::destroy() {
         transport_->onClockChanged = nullptr;
         transport_->player().release();
         transport_->player().setKeyboard(nullptr);
+        transport_->setSounded(nullptr);
         transport_->releaseClick();
     }
     if (kbd_) {
@@ -594,8 +641,8 @@ void ProgressionScene::pressExport() {
 }
 
 void ProgressionScene::pressToSequencer() {
-    auto op = handover_.operation(progression::kToSequencer);
-    if (!op) return;
+    const auto& toSequencer = handover().toSequencer;
+    if (!toSequencer) return;
     progression::ChartScore s;
     s.endTick = std::max<int64_t>(shown_.chart.endTick(), 1);
     s.status = charts::fillText(t("ChartSent"), {name_, std::to_string(shown_.chart.bars.size())});
@@ -605,8 +652,7 @@ void ProgressionScene::pressToSequencer() {
         return;
     }
     stopPlaying();
-    const Value taken = op(progression::toValue(s));
-    if (!taken.isBool() || !taken.asBool()) return;
+    if (!toSequencer(s)) return;
     scenes().gotoScene(progression::kReturnTo, Transition::CrossFade, kFadeMs);
 }
 
@@ -695,7 +741,7 @@ void ProgressionScene::stopPlaying() {
 }
 
 void registerProgressionScene(SceneManager& scenes) {
-    scenes.registerScene(ProgressionScene::kId, [] { return std::make_unique<ProgressionScene>(); });
+    scenes.registerScene(progression::kProgressionScene, [] { return std::make_unique<ProgressionScene>(); });
 }
 
 }  // namespace hm

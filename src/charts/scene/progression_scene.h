@@ -6,12 +6,16 @@
 // signature with the click and the Beat Box, moving the key and raising the tempo at each pass
 // as chosen; "To Sequencer" hands the voiced chart to the Sequencer as its score.
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "charts/arrangement.h"
+#include "charts/scene/handover.h"
+#include "harmony/notes.h"
+#include "instrument/sounded.h"
 #include "platform/ui/scene.h"
 #include "sequencer/player.h"
 #include "state/scene_ids.h"
@@ -28,7 +32,7 @@ class Text;
 class TextField;
 class Transport;
 
-class ProgressionScene : public Scene {
+class ProgressionScene : public SceneWith<progression::ProgressionHandover> {
 public:
     static constexpr const char* kId = scene::kProgression;
     // The keyboard is drawn smaller, across the whole width, at the foot of the screen.
@@ -72,18 +76,30 @@ public:
     Image* mallet(int i) const { return mallets_[static_cast<size_t>(i)]; }
 
 private:
-    // The chart's notes sound on the keyboard's samples; the screen lights the voicings itself.
+    // The chart's notes sound on the keyboard's samples and are told to the stream of what
+    // sounded (MIDI out reads it), each from its start until the player lets its bars go; the
+    // screen lights the voicings itself.
     class Sounder : public BarSurface {
     public:
         explicit Sounder(ProgressionScene& s) : s_(s) {}
         void soundBars(const std::vector<int>& bars, const SoundCue& cue) override;
         void lightBar(int, Color) override {}
-        void unlightBar(int) override {}
+        void unlightBar(int bar) override;
         void setChordLine(const std::string&) override {}
         void setNotesLine(const std::string&) override {}
 
     private:
+        struct Live {
+            BarNote note;
+            int bars = 0;  // of its bars, those still sounding
+        };
+        SoundStream* stream() const;
+        double now() const;
+        void stopBar(int bar, double timeMs);
+
         ProgressionScene& s_;
+        std::array<int, kBars + 1> soundOf_{};  // by bar (1..37): the note sounding on it, or 0
+        std::map<int, Live> live_;
     };
 
     std::string lang() const;
@@ -108,7 +124,6 @@ private:
     void stopPlaying();
     void restoreTempo();
 
-    SceneParams handover_;
     std::unique_ptr<Transport> transport_;
     std::shared_ptr<KeyboardController> kbd_;
     std::unique_ptr<KeyboardView> kbdView_;

@@ -1,6 +1,7 @@
 #include "listening/audio/bar_listener.h"
 
 #include <aubio/aubio.h>
+#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <algorithm>
@@ -10,11 +11,48 @@
 #include <deque>
 #include <mutex>
 
+#include "core/log.h"
 #include "harmony/notes.h"
 
 namespace hm {
 
 namespace {
+
+// aubio is opened when the first listener starts, not when the app does: it brings ffmpeg's
+// libraries, some eighty of them, which cost every start 18 ms to load.
+#define HM_AUBIO_FUNCTIONS(X)                                                                      \
+    X(new_aubio_onset) X(del_aubio_onset) X(aubio_onset_set_minioi_ms) X(aubio_onset_set_threshold) \
+    X(aubio_onset_set_silence) X(aubio_onset_do) X(aubio_onset_get_last) X(new_fvec) X(del_fvec)
+
+struct Aubio {
+#define HM_AUBIO_POINTER(name) decltype(&::name) name = nullptr;
+    HM_AUBIO_FUNCTIONS(HM_AUBIO_POINTER)
+#undef HM_AUBIO_POINTER
+    bool ok = false;
+};
+
+const Aubio& aubio() {
+    static const Aubio a = [] {
+        Aubio l;
+        const char* file = "libaubio.so.5";
+        void* h = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            const char* e = dlerror();
+            notice(std::string("sounds cannot be listened to: ") + file + " could not be loaded" +
+                   (e ? std::string(" (") + e + ")" : std::string()));
+            return l;
+        }
+        l.ok = true;
+#define HM_AUBIO_LOAD(fn)                                          \
+    l.fn = reinterpret_cast<decltype(&::fn)>(dlsym(h, #fn));       \
+    l.ok = l.ok && l.fn;
+        HM_AUBIO_FUNCTIONS(HM_AUBIO_LOAD)
+#undef HM_AUBIO_LOAD
+        if (!l.ok) notice(std::string("sounds cannot be listened to: ") + file + " lacks a function it needs");
+        return l;  // never unloaded
+    }();
+    return a;
+}
 
 constexpr int kHop = 256;            // aubio's step: 5.3 ms
 constexpr int kOnsetBuf = 1024;
@@ -159,12 +197,16 @@ struct BarListener::Impl {
     std::function<void(const OnsetReport&)> report;
 
     Impl() {
-        onset = new_aubio_onset("specflux", kOnsetBuf, kHop, BarListener::kRate);
-        aubio_onset_set_minioi_ms(onset, 15);
-        aubio_onset_set_threshold(onset, 0.3f);
-        aubio_onset_set_silence(onset, -60);
-        hopIn = new_fvec(kHop);
-        onsetOut = new_fvec(1);
+        // Without aubio no onset is found, so nothing is heard struck.
+        const Aubio& a = aubio();
+        if (a.ok) onset = a.new_aubio_onset("specflux", kOnsetBuf, kHop, BarListener::kRate);
+        if (onset) {
+            a.aubio_onset_set_minioi_ms(onset, 15);
+            a.aubio_onset_set_threshold(onset, 0.3f);
+            a.aubio_onset_set_silence(onset, -60);
+            hopIn = a.new_fvec(kHop);
+            onsetOut = a.new_fvec(1);
+        }
         {
             std::lock_guard<std::mutex> lock(plannerLock());
             fftIn = fftwf_alloc_real(kFft);
@@ -177,9 +219,9 @@ struct BarListener::Impl {
         buildFit();
     }
     ~Impl() {
-        del_aubio_onset(onset);
-        del_fvec(hopIn);
-        del_fvec(onsetOut);
+        if (onset) aubio().del_aubio_onset(onset);
+        if (hopIn) aubio().del_fvec(hopIn);
+        if (onsetOut) aubio().del_fvec(onsetOut);
         std::lock_guard<std::mutex> lock(plannerLock());
         fftwf_destroy_plan(plan);
         fftwf_free(fftIn);
@@ -522,11 +564,15 @@ void BarListener::Impl::push(const float* x, size_t n) {
         ++fed;
         hopBuf.push_back(x[i]);
         if (hopBuf.size() == kHop) {
+            if (!onset || !hopIn || !onsetOut) {
+                hopBuf.clear();
+                continue;
+            }
             std::copy(hopBuf.begin(), hopBuf.end(), hopIn->data);
             hopBuf.clear();
-            aubio_onset_do(onset, hopIn, onsetOut);
+            aubio().aubio_onset_do(onset, hopIn, onsetOut);
             if (onsetOut->data[0] > 0) {
-                const int64_t est = static_cast<int64_t>(aubio_onset_get_last(onset));
+                const int64_t est = static_cast<int64_t>(aubio().aubio_onset_get_last(onset));
                 double rise = 0;
                 const int64_t o = refine(est, rise);
                 if (o >= 0) {

@@ -190,7 +190,7 @@ struct AudioEngine::Impl {
     void goSilent() {
         mode = Mode::Silent;
         silentStartMs = clock->nowMs();
-        tellPlayer("No sound device was found: Harmolin runs silently.");
+        tellPlayer("NoSoundDevice");
     }
 
     void renderChunked(int64_t n, bool keep) {

@@ -297,8 +297,8 @@ struct RtMidiService::Impl {
         if (g && *g && cfg.poster) cfg.poster->post([g, port, timeMs] { (*g)(port, timeMs); });
     }
 
-    void tellOnce(const std::string& key, const std::string& text) {
-        if (toldNames.insert(key).second) tellPlayer(text);
+    void tellOnce(const std::string& what, const std::string& textKey, const std::vector<std::string>& values) {
+        if (toldNames.insert(what).second) tellPlayer(textKey, values);
     }
 
     void scan() {
@@ -310,8 +310,7 @@ struct RtMidiService::Impl {
             }
             if (!sys) {
                 if (!toldMissing && cfg.tellWhenMissing && cfg.api != MidiApi::None)
-                    tellPlayer("No MIDI system was found (no ALSA sequencer, no JACK server): Harmolin plays "
-                               "without MIDI controllers.");
+                    tellPlayer("NoMidiSystem");
                 toldMissing = true;
                 std::lock_guard lock(mu);
                 system.clear();
@@ -341,8 +340,7 @@ struct RtMidiService::Impl {
             }
         }
         if (serverGone) {
-            tellPlayer("The JACK server has stopped: Harmolin plays on without MIDI and connects again "
-                       "when a server runs.");
+            tellPlayer("JackStopped");
             logLine("MIDI: the JACK server has stopped");
             toldMissing = true;
             outMissed = 0;
@@ -384,8 +382,7 @@ struct RtMidiService::Impl {
             const int i = matchPort(found.inputs, inName);
             if (i >= 0) want.insert(found.inputs[static_cast<size_t>(i)]);
             else
-                tellOnce("in:" + inName, "The MIDI input \"" + printablePortName(inName) +
-                                             "\" is not there; Harmolin listens to it as soon as it appears.");
+                tellOnce("in:" + inName, "MidiInMissing", {printablePortName(inName)});
         }
         const double scannedAt = now();
         for (auto it = inputs.begin(); it != inputs.end();) {
@@ -439,8 +436,7 @@ struct RtMidiService::Impl {
                 inputs.emplace(name, std::move(in));
                 logLine("MIDI: listening to " + name);
             } catch (const RtMidiError& e) {
-                tellOnce("open:" + name, "The MIDI input \"" + printablePortName(name) +
-                                             "\" could not be opened: " + e.getMessage());
+                tellOnce("open:" + name, "MidiInNotOpened", {printablePortName(name), e.getMessage()});
             }
         }
 
@@ -467,14 +463,12 @@ struct RtMidiService::Impl {
                         // Gone since the listing: the next scan looks again.
                         if (sys->openOutput(target)) current = target;
                     } catch (const RtMidiError& e) {
-                        tellOnce("openout:" + target, "The MIDI output \"" + printablePortName(target) +
-                                                          "\" could not be opened: " + e.getMessage());
+                        tellOnce("openout:" + target, "MidiOutNotOpened", {printablePortName(target), e.getMessage()});
                     }
                 }
             }
             if (!outName.empty() && target.empty())
-                tellOnce("out:" + outName, "The MIDI output \"" + printablePortName(outName) +
-                                               "\" is not there; Harmolin sends to it as soon as it appears.");
+                tellOnce("out:" + outName, "MidiOutMissing", {printablePortName(outName)});
             connected = current;
         }
 

@@ -153,8 +153,7 @@ void DesktopFacebookClient::authorise(std::function<void()> ok, std::function<vo
                 // Kept for the run even when the file cannot be written.
                 if (a.ok && store && !store->put(kService, owner, {a.value, "", ""}, &why)) {
                     logLine("facebook: the authorisation could not be stored: " + why);
-                    tellPlayer("Harmolin could not save your Facebook login (" + why +
-                               "); it works until Harmolin quits, and you are asked again after that.");
+                    tellPlayer("LoginNotSaved", {"Facebook", why});
                 }
                 a.value.clear();
                 return a;

@@ -194,8 +194,7 @@ void DesktopTwitterClient::exchange(uint64_t id, const std::string& verifier) {
             std::string stored;
             if (st.ok && store && !store->put(kService, owner, {st.a, st.b, paramValue(p, "screen_name")}, &stored)) {
                 logLine("twitter: the authorisation could not be stored: " + stored);
-                tellPlayer("Harmolin could not save your Twitter login (" + stored +
-                           "); it works until Harmolin quits, and you are asked again after that.");
+                tellPlayer("LoginNotSaved", {"Twitter", stored});
             }
             return std::make_pair(st, why);
         },

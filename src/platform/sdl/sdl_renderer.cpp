@@ -13,6 +13,7 @@
 
 #include "core/atomic_file.h"
 #include "core/log.h"
+#include "platform/sdl/soft_blend.h"
 #include "platform/ui/widgets.h"
 
 namespace hm {
@@ -101,6 +102,9 @@ void SdlRenderer::dropTextures() {
     for (auto& [k, t] : texts_)
         if (t.tex) SDL_DestroyTexture(t.tex);
     texts_.clear();
+    kept_.clear();
+    scaled_.clear();
+    scaledPixels_ = 0;
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratch_ = nullptr;
     scratchW_ = scratchH_ = 0;
@@ -361,6 +365,7 @@ SdlRenderer::Tex* SdlRenderer::text(const std::string& shown, const TextStyle& s
             t.tex = SDL_CreateTextureFromSurface(r_, surf);
             t.w = surf->w;
             t.h = surf->h;
+            keepPixels(t.tex, surf, nullptr);
             SDL_FreeSurface(surf);
             if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         }
@@ -374,7 +379,7 @@ std::string SdlRenderer::imageKey(const std::string& file, Folder folder, std::s
     return *path + (ppu_ >= 1.3f ? "|2x" : "|1x");
 }
 
-SdlRenderer::Decoded SdlRenderer::decode(const std::string& path, bool want2x) {
+SdlRenderer::Decoded SdlRenderer::decode(const std::string& path, bool want2x, bool argb) {
     Decoded d;
     std::error_code ec;
     if (want2x) {
@@ -382,6 +387,8 @@ SdlRenderer::Decoded SdlRenderer::decode(const std::string& path, bool want2x) {
         if (fs::exists(p2, ec) && (d.surface = IMG_Load(p2.c_str()))) d.scale = 2;
     }
     if (!d.surface && fs::exists(path, ec)) d.surface = IMG_Load(path.c_str());
+    if (argb && d.surface && SDL_ISPIXELFORMAT_ALPHA(d.surface->format->format))
+        d.argb = SDL_ConvertSurfaceFormat(d.surface, SDL_PIXELFORMAT_ARGB8888, 0);
     return d;
 }
 
@@ -397,12 +404,13 @@ SdlRenderer::Tex* SdlRenderer::image(const std::string& file, Folder folder) {
         decoding_.erase(pending);
         ++decodedAhead_;
     } else {
-        d = decode(path, ppu_ >= 1.3f);
+        d = decode(path, ppu_ >= 1.3f, truncates_);
     }
     Tex t;
     t.scale = d.scale;
     if (d.surface) {
         t.tex = SDL_CreateTextureFromSurface(r_, d.surface);
+        keepPixels(t.tex, d.surface, d.argb);
         SDL_FreeSurface(d.surface);
     }
     if (t.tex) {
@@ -439,19 +447,22 @@ void SdlRenderer::prefetchImages(const DisplayObject& o) {
     if (prefetched_.size() > 4096) prefetched_.clear();
     std::vector<std::pair<std::string, std::string>> files;
     collectImages(o, files);
+    // A screen about to fade in has its texts made meanwhile too (fonts are the UI thread's),
+    // so that its first frame shown is not also the one that makes them.
+    if (o.kind() == ObjectKind::Group) prepareTexts(o);
     if (files.empty()) return;
     // A few workers, each decoding its share in turn.
     constexpr size_t kDecoders = 4;
     const size_t n = std::min(kDecoders, files.size());
-    const bool want2x = ppu_ >= 1.3f;
+    const bool want2x = ppu_ >= 1.3f, argb = truncates_;
     for (size_t w = 0; w < n; ++w) {
         std::vector<std::pair<std::string, std::promise<Decoded>>> share;
         for (size_t i = w; i < files.size(); i += n) {
             share.emplace_back(files[i].second, std::promise<Decoded>());
             decoding_[files[i].first] = share.back().second.get_future().share();
         }
-        decoders_.push_back(std::async(std::launch::async, [share = std::move(share), want2x]() mutable {
-            for (auto& [path, promise] : share) promise.set_value(decode(path, want2x));
+        decoders_.push_back(std::async(std::launch::async, [share = std::move(share), want2x, argb]() mutable {
+            for (auto& [path, promise] : share) promise.set_value(decode(path, want2x, argb));
         }));
     }
     std::erase_if(decoders_, [](std::future<void>& f) {
@@ -459,11 +470,22 @@ void SdlRenderer::prefetchImages(const DisplayObject& o) {
     });
 }
 
+void SdlRenderer::prepareTexts(const DisplayObject& o) {
+    if (!o.visible()) return;
+    if (o.kind() == ObjectKind::Group) {
+        for (const auto& c : static_cast<const Group&>(o).children()) prepareTexts(*c);
+    } else if (o.kind() == ObjectKind::Text) {
+        memoTexture(o);
+    }
+}
+
 void SdlRenderer::waitForDecoding() {
     for (auto& f : decoders_) f.wait();
     decoders_.clear();
-    for (auto& [key, d] : decoding_)
+    for (auto& [key, d] : decoding_) {
         if (SDL_Surface* s = d.get().surface) SDL_FreeSurface(s);
+        if (SDL_Surface* s = d.get().argb) SDL_FreeSurface(s);
+    }
     decoding_.clear();
 }
 
@@ -495,6 +517,8 @@ constexpr size_t kPictureScreens = 6;
 constexpr int kStripRows = 16;
 // Pixels of pictures made in one frame at most: a whole screen's picture takes a few frames.
 constexpr size_t kBandPixels = 256 * 1024;
+// Scaled copies of kept textures hold at most this many screens' worth of pixels.
+constexpr size_t kScaledScreens = 4;
 
 SDL_Color toSdl(Color c, float alpha) {
     auto u = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
@@ -580,6 +604,7 @@ void SdlRenderer::fillBox(const Affine& m, float w, float h, Color c, float alph
     SDL_SetRenderDrawBlendMode(r_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, col.r, col.g, col.b, col.a);
     SDL_FRect rc{m.tx, m.ty, w * m.a, h * m.d};
+    if (col.a < 255 && directFill(rc, col)) return;
     SDL_RenderFillRectF(r_, &rc);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
@@ -627,6 +652,7 @@ void SdlRenderer::drawTexturePart(const Tex& t, const Affine& m, float x, float 
         const int y0 = static_cast<int>(std::lround(v0 * static_cast<float>(t.h)));
         const int y1 = static_cast<int>(std::lround(v1 * static_cast<float>(t.h)));
         SDL_Rect src{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+        if (directCopy(t.tex, src, m.tx + x * m.a, m.ty + y * m.d, w * m.a, h * m.d, col)) return;
         snappedCopy(t.tex, src, m.tx + x * m.a, m.ty + y * m.d, w * m.a, h * m.d);
         return;
     }
@@ -682,6 +708,135 @@ void SdlRenderer::drawNineSlice(const Tex& t, const Affine& m, float w, float h,
         for (int c = 0; c < 3; ++c)
             drawTexturePart(t, m, xs[c], ys[r], xs[c + 1] - xs[c], ys[r + 1] - ys[r], us[c], vs[r], us[c + 1],
                             vs[r + 1], Color{1, 1, 1, 1}, alpha);
+}
+
+void SdlRenderer::findWindowPixels() {
+    window_ = nullptr;
+    if (!directAllowed_ || !truncates_ || SDL_GetRenderTarget(r_)) return;
+    SDL_Window* w = SDL_RenderGetWindow(r_);
+    if (!w) return;
+    // Only where the drawing area covers the output from its corner: SDL then cuts positions
+    // to whole pixels from there and clips to the window alone. A letterbox is left to SDL.
+    SDL_Rect vp;
+    SDL_RenderGetViewport(r_, &vp);
+    const int pw = pixelWidth(), ph = pixelHeight();
+    if (vp.x != 0 || vp.y != 0 || std::floor(static_cast<double>(vp.w) * scaleX_) < pw ||
+        std::floor(static_cast<double>(vp.h) * scaleY_) < ph)
+        return;
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    if (!s || SDL_MUSTLOCK(s) || s->w != pw || s->h != ph || s->format->BytesPerPixel != 4 ||
+        s->format->Rmask != 0xFF0000u || s->format->Gmask != 0xFF00u || s->format->Bmask != 0xFFu ||
+        (s->format->Amask != 0 && s->format->Amask != 0xFF000000u))
+        return;
+    window_ = s;
+    windowAlpha_ = s->format->Amask != 0;
+}
+
+uint32_t* SdlRenderer::windowPixels() {
+    // What SDL was asked to draw before lies beneath.
+    SDL_RenderFlush(r_);
+    return static_cast<uint32_t*>(window_->pixels);
+}
+
+void SdlRenderer::keepPixels(SDL_Texture* t, SDL_Surface*& surface, SDL_Surface* argb) {
+    // Only a software renderer's window is drawn onto, and only textures with alpha, which SDL
+    // blends faded with the arithmetic soft_blend copies (those without have blitters of their own).
+    Uint32 format = 0;
+    if (!t || !surface || !truncates_ || SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) != 0 ||
+        !SDL_ISPIXELFORMAT_ALPHA(format)) {
+        if (argb) SDL_FreeSurface(argb);
+        return;
+    }
+    if (!argb && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
+        argb = surface;
+        surface = nullptr;
+    }
+    if (!argb) argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb) kept_[t] = Kept(argb, SDL_FreeSurface);
+}
+
+void SdlRenderer::destroyTexture(SDL_Texture* t) {
+    kept_.erase(t);
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->first.tex == t) {
+            scaledPixels_ -= std::min(scaledPixels_, it->second.px.size());
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    SDL_DestroyTexture(t);
+}
+
+bool SdlRenderer::directCopy(SDL_Texture* t, const SDL_Rect& src, float x, float y, float w, float h, SDL_Color col) {
+    // An untinted copy SDL blends with other rounding; it stays SDL's.
+    if (!window_ || building_ || !clips_.empty() || (col.a == 255 && col.r == 255 && col.g == 255 && col.b == 255))
+        return false;
+    auto k = kept_.find(t);
+    if (k == kept_.end()) return false;
+    SDL_Surface* kp = k->second.get();
+    const int kw = kp->pitch / 4;
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > kp->w || src.y + src.h > kp->h)
+        return false;
+    // The pixels snappedCopy has SDL cover.
+    const float x0 = std::round(x * scaleX_), x1 = std::round((x + w) * scaleX_);
+    const float y0 = std::round(y * scaleY_), y1 = std::round((y + h) * scaleY_);
+    if (x1 <= x0 || y1 <= y0) return true;
+    if (x0 < 0 || y0 < 0 || x1 > static_cast<float>(window_->w) || y1 > static_cast<float>(window_->h)) return false;
+    const int dw = static_cast<int>(x1 - x0), dh = static_cast<int>(y1 - y0);
+    const uint32_t* from = nullptr;
+    int pitch = 0;
+    if (dw == src.w && dh == src.h) {
+        from = static_cast<const uint32_t*>(kp->pixels) + static_cast<size_t>(src.y) * static_cast<size_t>(kw) +
+               static_cast<size_t>(src.x);
+        pitch = kw;
+    } else {
+        // Scaled as SDL scales a texture it blends: stretched to the size drawn, then blended.
+        SDL_ScaleMode mode = SDL_ScaleModeNearest;
+        if (SDL_GetTextureScaleMode(t, &mode) != 0 || mode == SDL_ScaleModeNearest) return false;
+        const ScaledKey key{t, src.x, src.y, src.w, src.h, dw, dh};
+        auto it = scaled_.find(key);
+        if (it == scaled_.end()) {
+            const size_t n = static_cast<size_t>(dw) * static_cast<size_t>(dh);
+            if (scaledPixels_ + n > kScaledScreens * static_cast<size_t>(window_->w) * static_cast<size_t>(window_->h))
+                return false;
+            Scaled sc;
+            sc.px.resize(n);
+            SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(sc.px.data(), dw, dh, 32, dw * 4, SDL_PIXELFORMAT_ARGB8888);
+            const bool ok = b && SDL_SoftStretchLinear(kp, &src, b, nullptr) == 0;
+            if (b) SDL_FreeSurface(b);
+            if (!ok) return false;
+            scaledPixels_ += n;
+            it = scaled_.emplace(key, std::move(sc)).first;
+        }
+        it->second.lastUsed = frame_;
+        from = it->second.px.data();
+        pitch = dw;
+    }
+    const int stride = window_->pitch / 4;
+    uint32_t* to = windowPixels() + static_cast<size_t>(y0) * static_cast<size_t>(stride) + static_cast<size_t>(x0);
+    blendTinted(from, pitch, to, stride, dw, dh, SoftTint{col.r, col.g, col.b, col.a}, windowAlpha_);
+    ++directBlends_;
+    return true;
+}
+
+bool SdlRenderer::directFill(const SDL_FRect& rc, SDL_Color col) {
+    if (!window_ || building_ || !clips_.empty()) return false;
+    const float fx = rc.x * scaleX_, fy = rc.y * scaleY_, fw = rc.w * scaleX_, fh = rc.h * scaleY_;
+    for (float v : {fx, fy, fw, fh})
+        if (!(std::fabs(v) < 1e6f)) return false;
+    // Cut to whole pixels as SDL's software renderer cuts a fill (at least one pixel each way),
+    // then to the window.
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    const int w = std::max(static_cast<int>(fw), 1), h = std::max(static_cast<int>(fh), 1);
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0), x1 = std::min(x + w, window_->w), y1 = std::min(y + h, window_->h);
+    if (x1 > x0 && y1 > y0) {
+        const int stride = window_->pitch / 4;
+        blendFill(windowPixels() + static_cast<size_t>(y0) * static_cast<size_t>(stride) + static_cast<size_t>(x0), stride,
+                  x1 - x0, y1 - y0, SoftTint{col.r, col.g, col.b, col.a}, windowAlpha_);
+    }
+    ++directBlends_;
+    return true;
 }
 
 SdlRenderer::Tex* SdlRenderer::memoTexture(const DisplayObject& o) {
@@ -1129,6 +1284,7 @@ void SdlRenderer::drawTree(Display& display) {
     // Pixels per unit as drawn now (a resized window changes it): pictures are made for it.
     fitToOutput();
     SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
+    findWindowPixels();
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_RenderClear(r_);
@@ -1151,9 +1307,18 @@ void SdlRenderer::evict() {
     bool gone = false;
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 600) {
-            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            if (it->second.tex) destroyTexture(it->second.tex);
             it = texts_.erase(it);
             gone = true;
+        } else {
+            ++it;
+        }
+    }
+    // Scaled copies not drawn for as long.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastUsed > 600) {
+            scaledPixels_ -= std::min(scaledPixels_, it->second.px.size());
+            it = scaled_.erase(it);
         } else {
             ++it;
         }

@@ -10,11 +10,17 @@
 // that changes while the picture stands (a readout counting the beats, the lights of the keys)
 // is left out of the picture made next and drawn over it every frame, so that the rest is not
 // drawn into a new picture each time it changes.
+//
+// On a software window, a copy drawn faded or tinted and a see-through fill are blended onto
+// the window's pixels here (soft_blend), several pixels at a time, with SDL's own arithmetic:
+// the same pixels for a fraction of the work, which a cross-fade does for every object of two
+// screens. Their pixels are kept for that, and each size a copy is drawn at once it is scaled.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <future>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -58,6 +64,10 @@ public:
     bool keptAsPicture(const DisplayObject* object) const;
     // Whether the group was drawn from a picture of its own in the last frame drawn.
     bool hasOwnPicture(const DisplayObject* group) const;
+    // Whether faded copies and see-through fills may be blended onto a software window here
+    // (on by default; off, SDL draws every one of them); and how many were, from the start.
+    void setDirectBlending(bool on) { directAllowed_ = on; }
+    uint64_t directBlends() const { return directBlends_; }
 
 private:
     struct Tex {
@@ -136,6 +146,20 @@ private:
     void snappedCopy(SDL_Texture* t, const SDL_Rect& src, float x, float y, float w, float h);
     void drawNineSlice(const Tex& t, const Affine& m, float w, float h, float u0, float u1, float inset, float alpha);
     void drawSegment(Point a, Point b, const Affine& m, Color c, float width, float alpha);
+    // Straight onto the software window's pixels, when it can be done as SDL would do it there:
+    // the part src of a kept texture, tinted by col, into the box (x, y, w, h) as snappedCopy
+    // lays it; a see-through fill of rc (stage units). False: SDL is to draw it.
+    bool directCopy(SDL_Texture* t, const SDL_Rect& src, float x, float y, float w, float h, SDL_Color col);
+    bool directFill(const SDL_FRect& rc, SDL_Color col);
+    // The window's pixels, with everything SDL was asked to draw before drawn into them.
+    uint32_t* windowPixels();
+    // Whether this frame may be drawn onto the window's pixels (window_), found as it starts.
+    void findWindowPixels();
+    // A texture's pixels kept for directCopy (straight alpha ARGB), and let go with it: argb
+    // when it was made already (it is taken), else the surface itself when it is ARGB (taken too:
+    // surface is then null), else a copy of it.
+    void keepPixels(SDL_Texture* t, SDL_Surface*& surface, SDL_Surface* argb);
+    void destroyTexture(SDL_Texture* t);
     bool clearWith(const Affine& m, float w, float h, Color c, float alpha);
     void applyClip();
     // Scales the drawing area to the output: letterboxed, or over all of it when the bars
@@ -147,13 +171,15 @@ private:
     // there, waiting for any still under way.
     struct Decoded {
         SDL_Surface* surface = nullptr;
+        SDL_Surface* argb = nullptr;  // for a software window: its pixels as ARGB, when it has alpha
         float scale = 1;
     };
     std::string imageKey(const std::string& file, Folder folder, std::string* path) const;
-    static Decoded decode(const std::string& path, bool want2x);
+    static Decoded decode(const std::string& path, bool want2x, bool argb);
     void prefetchImages(const DisplayObject& o);
     void collectImages(const DisplayObject& o, std::vector<std::pair<std::string, std::string>>& out);
     void waitForDecoding();
+    void prepareTexts(const DisplayObject& o);
     std::unordered_map<std::string, std::shared_future<Decoded>> decoding_;
     std::vector<std::future<void>> decoders_;
     std::unordered_map<const DisplayObject*, uint64_t> prefetched_;  // change number last looked at
@@ -211,6 +237,32 @@ private:
     std::vector<int> idx_;
     std::vector<SDL_Rect> clips_;
     std::vector<Point> outline_;
+    // Drawing straight onto the software window (see directCopy).
+    bool directAllowed_ = true;
+    SDL_Surface* window_ = nullptr;  // the window's pixels, while a frame may be drawn onto them
+    bool windowAlpha_ = false;
+    uint64_t directBlends_ = 0;
+    using Kept = std::shared_ptr<SDL_Surface>;  // ARGB8888
+    std::unordered_map<SDL_Texture*, Kept> kept_;
+    // A part of a kept texture at the size it is drawn, scaled as SDL scales it.
+    struct ScaledKey {
+        SDL_Texture* tex;
+        int x, y, w, h, dw, dh;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledHash {
+        size_t operator()(const ScaledKey& k) const {
+            size_t v = std::hash<const void*>()(k.tex);
+            for (int i : {k.x, k.y, k.w, k.h, k.dw, k.dh}) v = v * 1000003u ^ static_cast<size_t>(i);
+            return v;
+        }
+    };
+    struct Scaled {
+        std::vector<uint32_t> px;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
+    size_t scaledPixels_ = 0;
 };
 
 }  // namespace hm

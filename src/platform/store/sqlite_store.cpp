@@ -135,6 +135,11 @@ struct SqliteStore::Impl {
     // next change that the disk takes.
     std::map<std::string, std::string> unsaved;
     std::string refusal;  // what the player was told when the disk refused
+    // An open batch: how deep, whether it is one transaction, and its saves (which the disk
+    // may still refuse at its end).
+    int batchDepth = 0;
+    bool batchOpen = false;
+    std::vector<std::pair<std::string, std::string>> batched;
 
     ~Impl() { close(); }
 
@@ -291,6 +296,22 @@ struct SqliteStore::Impl {
         sqlite3_clear_bindings(put);
         return rc == SQLITE_DONE;
     }
+    // A change the disk refused: kept, read from here, and written with the next one it takes.
+    void keepUnsaved(const std::string& key, const std::string& text) {
+        unsaved[key] = text;
+        tellRefused(sqlite3_errmsg(db));
+    }
+    void tellRefused(const std::string& why) {
+        sqlite3_busy_timeout(db, kRetryBusyMs);
+        tellPlayerAgain("SettingsRetrying", {why});
+    }
+    // The batch's transaction is gone (refused at its end, or rolled back by a refused write):
+    // its saves are kept as refused changes are, behind any later change of the same key.
+    void keepBatch() {
+        for (const auto& [key, text] : batched) unsaved.try_emplace(key, text);
+        batched.clear();
+        batchOpen = false;
+    }
     // Every refused change at once; nothing of them when the file still refuses.
     bool writeUnsaved() {
         if (!exec("BEGIN IMMEDIATE")) return false;
@@ -333,12 +354,11 @@ struct SqliteStore::Impl {
             }
             // The file opened, but only for reading (its folder or the file is read-only).
             liveInMemory(rows());
-            tellPlayer("Your settings are in use, but changes cannot be saved: " + path + " is read-only.");
+            tellPlayer("SettingsReadOnly", {path});
             return;
         }
         if (!damaged && fs::is_directory(path, ec)) {
-            tellPlayer("Your settings could not be read: " + path +
-                       " is a folder. The default settings are used, and changes last only until the app quits.");
+            tellPlayer("SettingsFolder", {path});
             liveInMemory({});
             return;
         }
@@ -347,23 +367,21 @@ struct SqliteStore::Impl {
             // is still the player's; use it, and keep changes for this run.
             if (auto stored = readOnlySnapshot()) {
                 liveInMemory(*stored);
-                tellPlayer("Your settings are in use, but changes cannot be saved (" + why + ").");
+                tellPlayer("SettingsLocked", {why});
             } else {
                 liveInMemory({});
-                tellPlayer("Your settings could not be read (" + why +
-                           "). The default settings are used, and changes last only until the app quits.");
+                tellPlayer("SettingsUnreadable", {why});
             }
             return;
         }
         if (damaged && moveAside()) {
-            tellPlayer("The settings file was damaged (" + why + "); it was moved to " + movedAside +
-                       " and the default settings are used.");
+            tellPlayer("SettingsDamaged", {why, movedAside});
             if (openChecked(path, why)) {
                 onDisk = true;
                 return;
             }
         }
-        tellPlayer("The settings cannot be kept (" + why + "); changes last only until the app quits.");
+        tellPlayer("SettingsNotKept", {why});
         liveInMemory({});
     }
 };
@@ -390,20 +408,43 @@ void SqliteStore::save(const std::string& key, const Value& value) {
         return;
     }
     if (s.unsaved.empty()) {
-        if (s.write(key, text)) return;
+        if (s.write(key, text)) {
+            if (s.batchOpen) s.batched.emplace_back(key, text);
+            return;
+        }
         // The disk refused (full, gone read-only, locked): the change is kept and written with
         // the next one the disk takes.
-        s.unsaved[key] = text;
-        sqlite3_busy_timeout(s.db, kRetryBusyMs);
-        tellPlayerAgain("Changes to your settings cannot be saved (" + std::string(sqlite3_errmsg(s.db)) +
-                        "): Harmolin keeps them and tries again at the next change.");
+        if (s.batchOpen && sqlite3_get_autocommit(s.db)) s.keepBatch();
+        s.keepUnsaved(key, text);
         return;
     }
     s.unsaved[key] = text;
     if (!s.writeUnsaved()) return;
     s.unsaved.clear();
     sqlite3_busy_timeout(s.db, kBusyMs);
-    tellPlayerAgain("Your settings are saved again.");
+    tellPlayerAgain("SettingsSavedAgain");
+}
+
+void SqliteStore::beginBatch() {
+    Impl& s = *impl_;
+    if (s.batchDepth++ > 0 || !s.db || !s.onDisk || !s.unsaved.empty()) return;
+    s.batchOpen = s.exec("BEGIN");
+}
+
+void SqliteStore::endBatch() {
+    Impl& s = *impl_;
+    if (s.batchDepth == 0 || --s.batchDepth > 0 || !s.batchOpen) return;
+    if (!sqlite3_get_autocommit(s.db) && s.exec("COMMIT")) {
+        s.batched.clear();
+        s.batchOpen = false;
+        return;
+    }
+    // Refused at its end: none of it is on disk, all of it stays in use.
+    const std::string why = sqlite3_errmsg(s.db);
+    if (!sqlite3_get_autocommit(s.db)) s.exec("ROLLBACK");
+    const bool any = !s.batched.empty();
+    s.keepBatch();
+    if (any) s.tellRefused(why);
 }
 
 std::optional<Value> SqliteStore::read(const std::string& key) const {

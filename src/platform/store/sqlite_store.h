@@ -27,6 +27,10 @@ public:
 
     void save(const std::string& key, const Value& value) override;
     std::optional<Value> read(const std::string& key) const override;
+    // One transaction: a first run's defaults stored as they are read cost one commit, not one
+    // each. A batch the disk refuses is kept, and written later, as a refused change is.
+    void beginBatch() override;
+    void endBatch() override;
 
     // Where a damaged file was moved this run ("" when none was).
     const std::string& movedAsidePath() const;

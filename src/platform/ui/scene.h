@@ -10,10 +10,12 @@
 // showOverlay(O):  [O.create if new] O.show(Will) ... fade ... O.show(Did)
 // hideOverlay():   O.hide(Will) parent.overlayEnded(O) ... fade ... O.hide(Did)
 // removeScene(X):  [X.hide(Will), X.hide(Did) if showing] X.destroy, view removed.
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/input.h"
@@ -40,21 +42,31 @@ enum class Transition {
     SlideFromLeft,
 };
 
-// Values and operations an opener hands to a scene or overlay.
-struct SceneParams {
-    std::map<std::string, Value> values;
-    std::map<std::string, std::function<Value(const Value&)>> operations;
+// What an opener hands the scene or overlay it opens: one value of the hand-over type that the
+// scene's key names (SceneKey), or nothing. It is opaque: only a SceneWith<H> reads it, so a
+// scene reads the type its opener was made to hand.
+class SceneParams {
+public:
+    SceneParams() = default;
+    bool empty() const { return !value_.has_value(); }
 
-    SceneParams& set(const std::string& key, Value v) { values[key] = std::move(v); return *this; }
-    SceneParams& setOperation(const std::string& key, std::function<Value(const Value&)> fn) {
-        operations[key] = std::move(fn);
-        return *this;
-    }
-    bool has(const std::string& key) const { return values.count(key) != 0; }
-    // The value under key, or `def` when absent.
-    Value get(const std::string& key, const Value& def = {}) const;
-    // The operation under key, or an empty function.
-    std::function<Value(const Value&)> operation(const std::string& key) const;
+private:
+    template <class H>
+    friend class SceneWith;
+    friend class SceneManager;
+    template <class H>
+    explicit SceneParams(H handover) : value_(std::move(handover)) {}
+    template <class H>
+    const H* get() const { return std::any_cast<H>(&value_); }
+    std::any value_;
+};
+
+// A scene's id with the type of what its opener hands it. Opening a scene by its key takes a
+// hand-over of that type only, and registering a scene under it takes only a scene that reads
+// that type, so both ends are checked when they are compiled.
+template <class H>
+struct SceneKey {
+    const char* id;
 };
 
 class SceneManager;
@@ -73,7 +85,7 @@ public:
     bool isOverlay() const { return parent_ != nullptr; }
     bool isShowing() const { return showing_; }
 
-    // Lifecycle (default: nothing). params are the ones gotoScene / showOverlay was given.
+    // Lifecycle (default: nothing). params: what the opening handed over (read by SceneWith).
     virtual void create(const SceneParams& params) {}
     virtual void show(ScenePhase phase, const SceneParams& params) {}
     virtual void hide(ScenePhase phase) {}
@@ -82,7 +94,8 @@ public:
     virtual void overlayEnded(const std::string& overlayId) {}
     // Escape (or the platform's back key): close what the scene has open (a popup), or act as
     // its Back button where Back may act. True when it did something. An overlay that returns
-    // false is closed as by its close image.
+    // false is closed as by the close image of its panel (OverlayPanel), or hidden when it has
+    // none.
     virtual bool onBack() { return false; }
 
     // Screen-wide touch listeners owned by this scene (removed automatically when the scene
@@ -93,6 +106,9 @@ public:
 
 private:
     friend class SceneManager;
+    // Given what the opening hands over, before create (for a new scene) and show.
+    virtual void receive(const SceneParams&) {}
+
     std::string id_;
     std::shared_ptr<Group> view_;
     AppContext* ctx_ = nullptr;
@@ -100,6 +116,27 @@ private:
     Scene* parent_ = nullptr;
     bool showing_ = false;
     std::vector<int> screenTouches_;
+};
+
+// A scene that its opener hands an H (see SceneKey).
+template <class H>
+class SceneWith : public Scene {
+public:
+    using Handover = H;
+
+protected:
+    // What the latest opening handed over; an opening that handed nothing (coming back from
+    // another screen, a script's goto) leaves a default H.
+    const H& handover() const { return handover_; }
+    // Forgets it, so that nothing of the opener's is called any more.
+    void dropHandover() { handover_ = H{}; }
+
+private:
+    void receive(const SceneParams& p) final {
+        const H* h = p.get<H>();
+        handover_ = h ? *h : H{};
+    }
+    H handover_{};
 };
 
 class SceneManager {
@@ -114,18 +151,36 @@ public:
 
     // Scene factories by id; registering an id again replaces its factory.
     void registerScene(const std::string& id, Factory factory);
+    // A scene that reads the hand-over its key names.
+    template <class H>
+    void registerScene(SceneKey<H> key, std::type_identity_t<std::function<std::unique_ptr<SceneWith<H>>()>> factory) {
+        registerScene(key.id, [f = std::move(factory)]() -> std::unique_ptr<Scene> { return f ? f() : nullptr; });
+    }
     bool isRegistered(const std::string& id) const;
     std::vector<std::string> registeredIds() const;
 
     // Goes to a scene (created from its factory when not alive). An open overlay is hidden
     // at once first; a running transition is finished at once. False when the id is unknown
     // or is already the current scene.
-    bool gotoScene(const std::string& id, Transition t = Transition::CrossFade, double ms = 400,
-                   SceneParams params = {});
+    bool gotoScene(const std::string& id, Transition t = Transition::CrossFade, double ms = 400) {
+        return goTo(id, t, ms, {});
+    }
+    // The same, handing the scene what its key names.
+    template <class H>
+    bool gotoScene(SceneKey<H> key, std::type_identity_t<H> handover, Transition t = Transition::CrossFade,
+                   double ms = 400) {
+        return goTo(key.id, t, ms, SceneParams(std::move(handover)));
+    }
     // Shows a modal overlay over the current scene (Fade or None). False when unknown, when
     // there is no current scene, or when the id is the current scene.
-    bool showOverlay(const std::string& id, Transition t = Transition::Fade, double ms = 400,
-                     SceneParams params = {});
+    bool showOverlay(const std::string& id, Transition t = Transition::Fade, double ms = 400) {
+        return putOverlay(id, t, ms, {});
+    }
+    template <class H>
+    bool showOverlay(SceneKey<H> key, std::type_identity_t<H> handover, Transition t = Transition::Fade,
+                     double ms = 400) {
+        return putOverlay(key.id, t, ms, SceneParams(std::move(handover)));
+    }
     // Hides the overlay, if any. False when none is shown.
     bool hideOverlay(Transition t = Transition::Fade, double ms = 400);
     // Destroys a scene so it is built afresh next time (ignored for the current scene and for
@@ -157,6 +212,8 @@ public:
 
 private:
     struct Running;
+    bool goTo(const std::string& id, Transition t, double ms, SceneParams params);
+    bool putOverlay(const std::string& id, Transition t, double ms, SceneParams params);
     Scene* obtain(const std::string& id, const SceneParams& params);
     void startTransition(std::unique_ptr<Running> r);
     void logCall(const Scene& s, const std::string& what);

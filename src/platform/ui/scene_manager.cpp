@@ -4,22 +4,11 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/display.h"
 #include "platform/ui/widgets.h"
 
 namespace hm {
-
-// ---- SceneParams ----
-
-Value SceneParams::get(const std::string& key, const Value& def) const {
-    auto it = values.find(key);
-    return it == values.end() ? def : it->second;
-}
-
-std::function<Value(const Value&)> SceneParams::operation(const std::string& key) const {
-    auto it = operations.find(key);
-    return it == operations.end() ? nullptr : it->second;
-}
 
 // ---- Scene ----
 
@@ -99,7 +88,13 @@ bool SceneManager::handleBack() {
         return true;
     }
     if (overlay_) {
-        if (!overlay_->onBack()) hideOverlay();
+        if (overlay_->onBack()) return true;
+        // As its close image: the overlay's own way of closing runs.
+        OverlayPanel* panel = findOverlayPanel(overlay_->view());
+        if (panel && panel->options().onClose)
+            panel->close();
+        else
+            hideOverlay();
         return true;
     }
     return current_ && current_->onBack();
@@ -140,7 +135,10 @@ Scene* SceneManager::find(const std::string& id) const {
 void SceneManager::logCall(const Scene& s, const std::string& what) { log_.push_back(s.id() + ":" + what); }
 
 Scene* SceneManager::obtain(const std::string& id, const SceneParams& params) {
-    if (Scene* s = find(id)) return s;
+    if (Scene* s = find(id)) {
+        s->receive(params);
+        return s;
+    }
     auto it = factories_.find(id);
     if (it == factories_.end() || !it->second) {
         notice("unknown scene \"" + id + "\"");
@@ -160,6 +158,7 @@ Scene* SceneManager::obtain(const std::string& id, const SceneParams& params) {
     display_.sceneLayer().insert(s->view_, -1);
     Scene* raw = s.get();
     alive_[id] = std::move(s);
+    raw->receive(params);
     logCall(*raw, "create");
     raw->create(params);
     return raw;
@@ -171,7 +170,7 @@ void SceneManager::attachView(Scene& s, bool onTop) {
     if (onTop) layer.toFront(s.view_.get());
 }
 
-bool SceneManager::gotoScene(const std::string& id, Transition t, double ms, SceneParams params) {
+bool SceneManager::goTo(const std::string& id, Transition t, double ms, SceneParams params) {
     finishTransition();
     if (current_ && current_->id() == id && !overlay_) return false;
     if (!isRegistered(id) && !find(id)) {
@@ -208,7 +207,7 @@ bool SceneManager::gotoScene(const std::string& id, Transition t, double ms, Sce
     return true;
 }
 
-bool SceneManager::showOverlay(const std::string& id, Transition t, double ms, SceneParams params) {
+bool SceneManager::putOverlay(const std::string& id, Transition t, double ms, SceneParams params) {
     finishTransition();
     if (!current_ || current_->id() == id) return false;
     if (!isRegistered(id) && !find(id)) {

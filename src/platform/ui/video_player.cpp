@@ -91,7 +91,7 @@ void VideoPlayer::build() {
     TextStyle note;
     note.size = kTextSize;
     note.color = kSeekFill;
-    soundNote_ = controls_->addText("No sound output", W - 20, kTopBandH / 2, note);
+    soundNote_ = controls_->addText(opts_.texts.noSound, W - 20, kTopBandH / 2, note);
     soundNote_->setAnchor(1, 0.5f);
     soundNote_->setName("video.sound");
     soundNote_->setVisible(false);
@@ -107,7 +107,7 @@ void VideoPlayer::build() {
                                           act();
                                       });
     };
-    play_ = button("video.play", "Pause", 20 + kButtonW / 2, [this] { togglePause(); });
+    play_ = button("video.play", opts_.texts.pause, 20 + kButtonW / 2, [this] { togglePause(); });
 
     TextStyle small;
     small.size = kTextSize;
@@ -126,14 +126,14 @@ void VideoPlayer::build() {
                        if (session_ && duration_ > 0) session_->seekTo(position_);
                    });
 
-    Text* vol = controls_->addText("Volume", W - 405, y, small);
+    Text* vol = controls_->addText(opts_.texts.volume, W - 405, y, small);
     vol->setAnchor(0, 0.5f);
     volumeBar_ = addBar(*controls_, "video.volume", W - 295, y, 130, kVolumeFill, [this](const SliderEvent& e) {
         showControls();
         setVolume(e.value);
     });
 
-    button("video.close", "Close", W - 20 - kButtonW / 2, [this] { close(); });
+    button("video.close", opts_.texts.close, W - 20 - kButtonW / 2, [this] { close(); });
 }
 
 void VideoPlayer::start(VideoOut& video) {
@@ -196,7 +196,7 @@ const PixelFrame* VideoPlayer::picture() const { return picture_->frame().get();
 bool VideoPlayer::controlsShown() const { return controls_->visible() && controls_->opacity() > 0; }
 
 void VideoPlayer::refresh() {
-    play_->setLabel(paused_ ? "Play" : "Pause");
+    play_->setLabel(paused_ ? opts_.texts.play : opts_.texts.pause);
     double shown = duration_ > 0 ? std::min(position_, duration_) : position_;
     time_->setText(videoTimeText(shown) + " / " + videoTimeText(duration_));
     if (!seek_->tracking())

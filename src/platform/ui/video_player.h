@@ -26,9 +26,16 @@ namespace hm {
 class Button;
 class Slider;
 
+// The words of the controls, in the interface language (the opener's text table).
+struct VideoPlayerTexts {
+    std::string play, pause, volume, close;
+    std::string noSound;  // shown where the sound can go nowhere
+};
+
 struct VideoPlayerOptions {
     std::string path;   // the file, absolute
     std::string title;  // shown above the picture with the controls
+    VideoPlayerTexts texts;
     // How the buttons look (default: drawn shapes).
     ButtonStyle buttons;
     // After the player has gone: the video ended or was closed (failure empty), or could not

@@ -6,6 +6,7 @@
 #include "looks/button_styles.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/check_box.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/stepper.h"
@@ -45,32 +46,34 @@ void DrillSettingsScene::create(const SceneParams&) {
     if (ctx().store) choice_ = practice::loadDrillChoice(*ctx().store);
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
-    RoundedRect* panel = view().addRoundedRect(W / 2, H / 2, W - 40, H - 40, 24, Color{0.16f, 0.16f, 0.18f, 1});
-    panel->setStroke(Color{0.784f, 0.784f, 0.784f, 1}, 6);
-    panel->setBlocksTouches(true);
-    panel->setName("drill_settings.panel");
-    view().addText(t("DrillSettingsTitle"), W / 2, 52, practice::textStyle(26, kGold, TextAlign::Center))
-        ->setName("drill_settings.title");
-    Image* close = view().addImage("images/closebtn.png", W - 20 - 5, 20 + 5, 44, 44);
-    close->setName("drill_settings.close");
-    close->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-        if (e.phase == TouchPhase::Began) pressClose();
-        return true;
-    });
+    OverlayPanelOptions po;
+    po.name = "drill_settings";
+    po.x = W / 2;
+    po.y = H / 2;
+    po.width = W - 40;
+    po.height = H - 40;
+    po.fill = Color{0.16f, 0.16f, 0.18f, 1};
+    po.borderWidth = 6;
+    po.blocksTouches = true;
+    po.title = t("DrillSettingsTitle");
+    po.titleStyle = practice::textStyle(26, kGold, TextAlign::Center);
+    po.titleY = -(H - 40) / 2 + 32;
+    po.onClose = [this] { pressClose(); };
+    Group& box = view().add<OverlayPanel>(std::move(po))->content();
     const ButtonStyles st = buttonStyles(*ctx().myapp);
     ButtonStyle tab = st.black;
     tab.fontSize = 20;
     const char* tabKeys[] = {"DrillTabChords", "DrillTabPace"};
     for (int i = 0; i < 2; ++i) {
-        tabs_[static_cast<size_t>(i)] = view().add<Button>(tab, "drill_settings.tab." + std::to_string(i + 1), t(tabKeys[i]),
+        tabs_[static_cast<size_t>(i)] = box.add<Button>(tab, "drill_settings.tab." + std::to_string(i + 1), t(tabKeys[i]),
                                                           40 + 150 + 320 * static_cast<float>(i), 100, 300, 44,
                                                           [this, i](Button&) { showPage(i + 1); });
-        pages_[static_cast<size_t>(i)] = view().addGroup();
+        pages_[static_cast<size_t>(i)] = box.addGroup();
         pages_[static_cast<size_t>(i)]->setName("drill_settings.page." + std::to_string(i + 1));
     }
     buildTypes(*pages_[0], 50, 140, W - 100, H - 230);
     buildKeysAndPace(*pages_[1], 50, 140, W - 100);
-    status_ = view().addText("", 50, H - 52, practice::textStyle(18, kProblem));
+    status_ = box.addText("", 50, H - 52, practice::textStyle(18, kProblem));
     status_->setAnchor(0, 0.5f);
     status_->setName("drill_settings.status");
     syncTypes();

@@ -31,7 +31,6 @@ public:
     void create(const SceneParams& params) override;
     void show(ScenePhase phase, const SceneParams& params) override;
     void hide(ScenePhase phase) override;
-    bool onBack() override { return false; }  // closed as by its close image
 
     void showPage(int page);  // 1 chord types, 2 keys, judging and pace
     void pressClose();

@@ -212,7 +212,7 @@ void ProgressScene::drawChart(float left, float top, float width, float height) 
     series(accuracy, kAccuracy, "drill_progress.accuracy");
     series(times, kTime, "drill_progress.time");
     const std::string lang = ctx().myapp->language;
-    Text* from = content_->addText(practice::localTimeText(static_cast<int64_t>(first) * kDayMs + kDayMs / 2, "%d/%m"),
+    Text* from = content_->addText(practice::localTimeText(static_cast<int64_t>(first) * kDayMs + kDayMs / 2, t("DrillDayMonth").c_str()),
                                    left, bottom + 14, style(14, kGrey));
     from->setAnchor(0, 0.5f);
     Text* to = content_->addText(t("DrillToday"), left + width, bottom + 14, style(14, kGrey, TextAlign::Right));

@@ -17,8 +17,8 @@
 #include "platform/ui/frame_loop.h"
 #include "instrument/sounded.h"
 #include "rhythm/patterns.h"
-#include "rhythm/beatbox/handover.h"
 #include "sequencer/sequencer_settings.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -55,12 +55,6 @@ TextStyle style(const AppState& app, float size, Color c, TextAlign align = Text
     s.color = c;
     s.align = align;
     return s;
-}
-
-bool truthy(const Value& v) {
-    if (v.isBool()) return v.asBool();
-    if (v.isNumber()) return v.asReal() != 0;
-    return false;
 }
 
 }  // namespace
@@ -113,13 +107,16 @@ void BeatBoxScene::buildHeader() {
     view().addRect(W / 2, H / 2, W, H, kBackground)->setName("bb.background");
     view().add<ImageButton>("bb.close", "images/closebtn.png", "images/closebtn.png", L.close.x, L.close.y,
                             kCloseSize, kCloseSize, [this](Button&) { pressClose(); });
-    std::ostringstream title;
-    title << "Beat Box " << a.version;
-    view().addText(title.str(), L.title.x, L.title.y, style(a, kTitleSize, a.pickerColor))->setName("bb.title");
+    std::ostringstream version;
+    version << a.version;
+    view()
+        .addText(textWith("BeatBoxTitle", a.language, {version.str()}), L.title.x, L.title.y,
+                 style(a, kTitleSize, a.pickerColor))
+        ->setName("bb.title");
 
     // A column: a red readout over a stepper over a gold label.
     auto column = [&](const BeatBoxLayout::Column& c, const char* name, const char* stepperName,
-                      const char* label, const char* labelName, int lo, int hi, int value,
+                      const std::string& label, const char* labelName, int lo, int hi, int value,
                       std::function<void(int)> onValue) {
         Text* t = view().addText("", c.x, L.readoutY, style(a, kReadoutSize, kRed));
         t->setName(name);
@@ -141,17 +138,19 @@ void BeatBoxScene::buildHeader() {
     };
 
     std::tie(kitName_, kitStepper_) =
-        column(L.kit, "bb.kitName", "bb.kitStepper", "Drum Kit", "bb.kitLabel", 1,
+        column(L.kit, "bb.kitName", "bb.kitStepper", text("DrumKit", a.language), "bb.kitLabel", 1,
                static_cast<int>(a.drumSets.size()), a.drumSetIdx, [this](int v) { setKit(v); });
     std::tie(pattName_, pattStepper_) =
-        column(L.pattern, "bb.pattName", "bb.pattStepper", "Pattern", "bb.pattLabel", 1, factoryPatternCount(),
+        column(L.pattern, "bb.pattName", "bb.pattStepper", text("PatternLabel", a.language), "bb.pattLabel", 1,
+               factoryPatternCount(),
                a.drumPattIdx, [this](int v) { choosePattern(v); });
     std::tie(sign_, signStepper_) =
-        column(L.sign, "bb.sign", "bb.signStepper", "Sign", "bb.signLabel", 1, static_cast<int>(a.bar.size()),
+        column(L.sign, "bb.sign", "bb.signStepper", text("SignStepperLabel", a.language), "bb.signLabel", 1,
+               static_cast<int>(a.bar.size()),
                a.timeSign, [this](int v) { chooseSignature(v); });
 
     // The tempo row: "TEMPO" in gold, then the tempo and signature in red; the slider beneath.
-    tempoLabel_ = view().addText("TEMPO", L.tempo.x, L.readoutY, style(a, kReadoutSize, a.pickerColor));
+    tempoLabel_ = view().addText(text("TempoLabel", a.language), L.tempo.x, L.readoutY, style(a, kReadoutSize, a.pickerColor));
     tempoLabel_->setAnchor(0, 0.5f);
     tempoLabel_->setName("bb.tempoLabel");
     tempo_ = view().addText("", L.tempo.x, L.readoutY, style(a, kReadoutSize, kRed));
@@ -178,17 +177,15 @@ void BeatBoxScene::buildHeader() {
     ps.fillOver = Color{0.45f, 0.45f, 0.45f, 1};
     ps.labelDefault = a.pickerColor;
     ps.labelOver = a.pickerColor;
-    play_ = view().add<Button>(ps, "bb.play", "Play", L.play.x, L.stepperY, kPlaySize, kPlaySize,
+    play_ = view().add<Button>(ps, "bb.play", text("BeatBoxPlay", a.language), L.play.x, L.stepperY, kPlaySize, kPlaySize,
                                [this](Button&) { pressPlay(); });
 }
 
-void BeatBoxScene::show(ScenePhase phase, const SceneParams& params) {
+void BeatBoxScene::show(ScenePhase phase, const SceneParams&) {
     if (phase != ScenePhase::Will) return;
-    handover_ = params;
     const std::string from = scenes().currentId();
     if (!from.empty() && from != id()) returnTo_ = from;
     if (returnTo_.empty()) returnTo_ = kFallbackReturn;
-    wasPlaying_ = truthy(params.get(beatbox::kWasPlaying, Value(0)));
     // The screen lights its steps while it shows, however it was reached.
     app().isBBOn = true;
     entered_ = beatBoxSettings(app());
@@ -206,7 +203,7 @@ void BeatBoxScene::hide(ScenePhase phase) {
     a.isBBOn = false;
     releaseLamps();
     // The opener's operations are not called once the screen has gone.
-    handover_ = SceneParams{};
+    dropHandover();
 }
 
 void BeatBoxScene::destroy() {
@@ -232,14 +229,8 @@ bool BeatBoxScene::onBack() {
     return true;
 }
 
-Value BeatBoxScene::callOp(const char* name, const Value& arg) {
-    auto op = handover_.operation(name);
-    return op ? op(arg) : Value{};
-}
-
 bool BeatBoxScene::transportPlaying() const {
-    auto op = handover_.operation(beatbox::kIsPlaying);
-    return op ? truthy(op(Value{})) : wasPlaying_;
+    return handover().isPlaying ? handover().isPlaying() : handover().wasPlaying;
 }
 
 void BeatBoxScene::showState() {
@@ -274,11 +265,13 @@ void BeatBoxScene::showTempo() {
 }
 
 void BeatBoxScene::showPlayState() {
-    const char* label = transportPlaying() ? "Stop" : "Play";
+    const std::string& label = text(transportPlaying() ? "BeatBoxStop" : "BeatBoxPlay", app().language);
     if (play_->label() != label) play_->setLabel(label);
 }
 
-void BeatBoxScene::sendBpmText() { callOp(beatbox::kSetBpmText, Value(tempoText(app()))); }
+void BeatBoxScene::sendBpmText() {
+    if (handover().bpmText) handover().bpmText(tempoText(app()));
+}
 
 void BeatBoxScene::rebuildGrid() {
     AppState& a = app();
@@ -333,7 +326,7 @@ void BeatBoxScene::pressClose() {
 }
 
 void BeatBoxScene::pressPlay() {
-    callOp(beatbox::kOnStartPlay, Value(beatbox::kPlaySource));
+    if (handover().onStartPlay) handover().onStartPlay(beatbox::kPlaySource);
     showPlayState();
 }
 
@@ -404,7 +397,7 @@ void BeatBoxScene::applySound(bool on) {
 }
 
 void registerRhythmScenes(SceneManager& scenes) {
-    scenes.registerScene(BeatBoxScene::kId, [] { return std::make_unique<BeatBoxScene>(); });
+    scenes.registerScene(beatbox::kBeatBoxScene, [] { return std::make_unique<BeatBoxScene>(); });
 }
 
 }  // namespace hm

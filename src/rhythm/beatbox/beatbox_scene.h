@@ -10,6 +10,7 @@
 #include "state/myapp.h"
 #include "platform/ui/display.h"
 #include "platform/ui/scene.h"
+#include "rhythm/beatbox/handover.h"
 #include "sequencer/sequencer_settings.h"
 #include "state/scene_ids.h"
 
@@ -44,7 +45,7 @@ class Stepper;
 class Text;
 class ToggleButton;
 
-class BeatBoxScene : public Scene {
+class BeatBoxScene : public SceneWith<beatbox::BeatBoxHandover> {
 public:
     static constexpr const char* kId = scene::kBeatBox;
     static constexpr const char* kFallbackReturn = scene::kSequencer;  // when opened from nowhere
@@ -88,9 +89,7 @@ private:
     void releaseLamps();
     void applySound(bool on);
     void sendBpmText();
-    Value callOp(const char* name, const Value& arg = {});
 
-    SceneParams handover_;
     std::string returnTo_;
     int frameListener_ = 0;
 
@@ -108,7 +107,6 @@ private:
     Button* play_ = nullptr;
     StepGrid* grid_ = nullptr;
     float gridTop_ = 0;
-    bool wasPlaying_ = false;
     BeatBoxSettings entered_;  // what the settings were as the screen came
 };
 

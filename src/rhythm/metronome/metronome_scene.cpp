@@ -6,11 +6,12 @@
 #include "state/colors.h"
 #include "state/context.h"
 #include "state/myapp.h"
+#include "platform/ui/controls/overlay_panel.h"
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/stepper.h"
 #include "platform/ui/display.h"
-#include "rhythm/metronome/handover.h"
 #include "rhythm/patterns.h"
+#include "text/translations.h"
 
 namespace hm {
 
@@ -20,37 +21,42 @@ constexpr int kMaxStopRecAfter = 48;
 const Color kValueRed{1, 0, 0, 1};
 }  // namespace
 
-std::string MetronomeScene::stopRecText(int bars) { return bars == 0 ? "None" : std::to_string(bars); }
+std::string MetronomeScene::stopRecText(int bars) { return bars == 0 ? fixedText("StopRecNone") : std::to_string(bars); }
 
-void MetronomeScene::create(const SceneParams& params) {
-    params_ = params;
+void MetronomeScene::create(const SceneParams&) {
     AppState& app = *ctx().myapp;
     const float W = static_cast<float>(display().contentWidth());
     const float H = static_cast<float>(display().contentHeight());
     const float cx = W / 2, cy = H / 2;
 
-    RoundedRect* panel = view().addRoundedRect(cx, cy, kPanelW, kPanelH, 24, Color{0.274f, 0.274f, 0.274f, 0.9f});
-    panel->setStroke(Color{0.784f, 0.784f, 0.784f, 1}, 8);
-    panel->setName("metronome.panel");
-    view().addRoundedRect(cx, cy + 25, kPanelW - 40, kPanelH - 90, 16, Color{0, 0, 0, 1})->setName("metronome.box");
-
-    auto text = [&](const std::string& name, const std::string& s, float x, float y, float size, Color c) {
+    auto style = [&](float size, Color c) {
         TextStyle ts;
         ts.font = app.fontName;
         ts.size = size;
         ts.color = c;
-        Text* t = view().addText(s, x, y, ts);
+        return ts;
+    };
+    OverlayPanelOptions po;
+    po.name = "metronome";
+    po.x = cx;
+    po.y = cy;
+    po.width = kPanelW;
+    po.height = kPanelH;
+    po.fill = Color{0.274f, 0.274f, 0.274f, 0.9f};
+    po.title = text("MetronomeTitle", app.language);
+    po.titleStyle = style(24, kGold);
+    po.titleY = -kPanelH / 2 + 32;
+    po.onClose = [this] {
+        if (listening_) pressClose();
+    };
+    Group& box = view().add<OverlayPanel>(std::move(po))->content();
+    box.addRoundedRect(cx, cy + 25, kPanelW - 40, kPanelH - 90, 16, Color{0, 0, 0, 1})->setName("metronome.box");
+
+    auto label = [&](const std::string& name, const std::string& s, float x, float y, float size, Color c) {
+        Text* t = box.addText(s, x, y, style(size, c));
         t->setName(name);
         return t;
     };
-    text("metronome.title", "Metronome and Record Settings", cx, cy - kPanelH / 2 + 32, 24, kGold);
-
-    Image* close = view().addImage("images/closebtn.png", cx + kPanelW / 2 - 5, cy - kPanelH / 2 + 5, 44, 44);
-    close->setName("metronome.close");
-    close->setTouchHandler([this](DisplayObject&, const TouchEvent& e) {
-        if (listening_ && e.phase == TouchPhase::Began) pressClose();
-        return true;
-    });
 
     SliderOptions so;
     so.name = "metronome.slider";
@@ -63,21 +69,22 @@ void MetronomeScene::create(const SceneParams& params) {
     so.onChange = [this](Slider&, const SliderEvent& e) {
         if (listening_) setTempoPosition(e.value);
     };
-    slider_ = view().add<Slider>(std::move(so));
+    slider_ = box.add<Slider>(std::move(so));
 
     // Two columns of settings right of the slider: tempo and signature above, the record stop
     // and the quantise grid below.
     const float left = cx - 90, right = cx + 190;
     const float top = cy - 125, bottom = cy + 50;
     const float labelSize = 22, valueSize = 40;
-    text("metronome.tempoLabel", "TEMPO", left, top, labelSize, kGold);
-    tempoValue_ = text("metronome.tempo", "", left, top + 50, valueSize, kValueRed);
-    text("metronome.signLabel", "SIGN", right, top, labelSize, kGold);
-    signValue_ = text("metronome.sign", "", right, top + 50, valueSize, kValueRed);
-    text("metronome.stopRecLabel", "STOP REC after", left, bottom, labelSize, kGold);
-    stopRecValue_ = text("metronome.stopRec", "", left, bottom + 50, valueSize, kValueRed);
-    text("metronome.quantizeLabel", "Quantize", right, bottom, labelSize, kGold);
-    quantizeValue_ = text("metronome.quantize", "", right, bottom + 50, valueSize, kValueRed);
+    const std::string& lang = app.language;
+    label("metronome.tempoLabel", text("TempoLabel", lang), left, top, labelSize, kGold);
+    tempoValue_ = label("metronome.tempo", "", left, top + 50, valueSize, kValueRed);
+    label("metronome.signLabel", text("SignLabel", lang), right, top, labelSize, kGold);
+    signValue_ = label("metronome.sign", "", right, top + 50, valueSize, kValueRed);
+    label("metronome.stopRecLabel", text("StopRecLabel", lang), left, bottom, labelSize, kGold);
+    stopRecValue_ = label("metronome.stopRec", "", left, bottom + 50, valueSize, kValueRed);
+    label("metronome.quantizeLabel", text("QuantizeLabel", lang), right, bottom, labelSize, kGold);
+    quantizeValue_ = label("metronome.quantize", "", right, bottom + 50, valueSize, kValueRed);
 
     auto stepper = [&](const std::string& name, float x, float y, int lo, int hi, int value,
                        void (MetronomeScene::*apply)(int)) {
@@ -95,7 +102,7 @@ void MetronomeScene::create(const SceneParams& params) {
             if (e.kind == StepperEvent::Kind::Increment || e.kind == StepperEvent::Kind::Decrement)
                 (this->*apply)(e.value);
         };
-        return view().add<Stepper>(std::move(o));
+        return box.add<Stepper>(std::move(o));
     };
     sign_ = stepper("metronome.signStepper", right, top + 105, 1, static_cast<int>(app.bar.size()), app.timeSign,
                     &MetronomeScene::setSignature);
@@ -118,7 +125,7 @@ void MetronomeScene::hide(ScenePhase phase) {
 
 void MetronomeScene::showValues() {
     const AppState& app = *ctx().myapp;
-    tempoValue_->setText(std::to_string(app.bpm) + " bpm ");
+    tempoValue_->setText(textWith("TempoValue", app.language, {std::to_string(app.bpm)}));
     signValue_->setText(app.signature().id);
     stopRecValue_->setText(stopRecText(app.stopRecAfter));
     quantizeValue_->setText(app.quantizeTab[static_cast<size_t>(std::clamp(app.quantizeIdx, 1,
@@ -128,7 +135,7 @@ void MetronomeScene::showValues() {
 }
 
 void MetronomeScene::rewriteBpmText() {
-    if (auto op = params_.operation(metronome::kBpmText)) op(Value(tempoText(*ctx().myapp)));
+    if (handover().bpmText) handover().bpmText(tempoText(*ctx().myapp));
 }
 
 void MetronomeScene::setTempoPosition(int position) {
@@ -165,7 +172,7 @@ void MetronomeScene::pressClose() {
 }
 
 void registerMetronomeScene(SceneManager& scenes) {
-    scenes.registerScene(MetronomeScene::kId, [] { return std::make_unique<MetronomeScene>(); });
+    scenes.registerScene(metronome::kMetronomeScene, [] { return std::make_unique<MetronomeScene>(); });
 }
 
 }  // namespace hm

@@ -4,6 +4,7 @@
 // myapp at once, so a running clock follows it; the Sequencer stores the values as the
 // overlay closes.
 #include "platform/ui/scene.h"
+#include "rhythm/metronome/handover.h"
 #include "state/scene_ids.h"
 
 namespace hm {
@@ -12,7 +13,7 @@ class Slider;
 class Stepper;
 class Text;
 
-class MetronomeScene : public Scene {
+class MetronomeScene : public SceneWith<metronome::MetronomeHandover> {
 public:
     static constexpr const char* kId = scene::kMetronome;
     static constexpr float kPanelW = 680, kPanelH = 470;
@@ -35,7 +36,6 @@ private:
     void showValues();
     void rewriteBpmText();
 
-    SceneParams params_;
     bool closing_ = false;
     bool listening_ = false;
     Slider* slider_ = nullptr;

@@ -4,11 +4,12 @@
 
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/widgets.h"
+#include "text/translations.h"
 
 namespace hm {
 
 namespace {
-Button* panelButton(Group& g, const char* name, const char* label, float x, float y, std::function<void()> fn) {
+Button* panelButton(Group& g, const char* name, const std::string& label, float x, float y, std::function<void()> fn) {
     ButtonOptions o;
     o.name = name;
     o.x = x;
@@ -28,12 +29,8 @@ Button* panelButton(Group& g, const char* name, const char* label, float x, floa
 
 AuthPanel::~AuthPanel() { close(); }
 
-std::string AuthPanel::waitingText(const AuthorisationInfo& info) {
-    if (info.acceptsCode)
-        return "Your browser shows the " + info.service + " page. Grant Harmolin access there, then type the code "
-               "it gives you here.";
-    return "Your browser shows the " + info.service + " page. Grant Harmolin access there; Harmolin goes on by "
-           "itself.";
+std::string AuthPanel::waitingText(const AuthorisationInfo& info, const std::string& lang) {
+    return textWith(info.acceptsCode ? "AuthCodePrompt" : "AuthWaitPrompt", lang, {info.service});
 }
 
 void AuthPanel::open(const AuthorisationInfo& info, std::function<void()> onCancel,
@@ -55,7 +52,7 @@ void AuthPanel::open(const AuthorisationInfo& info, std::function<void()> onCanc
     TextStyle body;
     body.size = 28;
     body.wrapWidth = std::min(W - 120, 900.0f);
-    panel_->addText(waitingText(info), W / 2, H * 0.36f, body)->setName("auth.message");
+    panel_->addText(waitingText(info, language_), W / 2, H * 0.36f, body)->setName("auth.message");
 
     float buttonsY = H * 0.62f;
     if (info.acceptsCode) {
@@ -81,10 +78,10 @@ void AuthPanel::open(const AuthorisationInfo& info, std::function<void()> onCanc
         };
         field_ = panel_->add<TextField>(std::move(f));
         field_->focus();
-        panelButton(*panel_, "auth.submit", "OK", W / 2 + 120, buttonsY, [this] { submit(); });
-        panelButton(*panel_, "auth.cancel", "Cancel", W / 2 - 120, buttonsY, [this] { cancel(); });
+        panelButton(*panel_, "auth.submit", text("OK", language_), W / 2 + 120, buttonsY, [this] { submit(); });
+        panelButton(*panel_, "auth.cancel", text("Cancel", language_), W / 2 - 120, buttonsY, [this] { cancel(); });
     } else {
-        panelButton(*panel_, "auth.cancel", "Cancel", W / 2, buttonsY, [this] { cancel(); });
+        panelButton(*panel_, "auth.cancel", text("Cancel", language_), W / 2, buttonsY, [this] { cancel(); });
     }
     keyListener_ = display_.addKeyListener([this](const KeyEvent& e) {
         if (!e.down || !keyIs(e, "Escape")) return false;

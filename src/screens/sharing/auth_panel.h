@@ -15,7 +15,8 @@ class Group;
 
 class AuthPanel : public AuthorisationPrompt {
 public:
-    explicit AuthPanel(Display& display) : display_(display) {}
+    // language: the interface language as it stands when the panel opens (myapp's).
+    AuthPanel(Display& display, const std::string& language) : display_(display), language_(language) {}
     ~AuthPanel() override;
 
     void open(const AuthorisationInfo& info, std::function<void()> onCancel,
@@ -24,7 +25,7 @@ public:
     bool isOpen() const override { return panel_ != nullptr; }
 
     // Texts of the panel.
-    static std::string waitingText(const AuthorisationInfo& info);
+    static std::string waitingText(const AuthorisationInfo& info, const std::string& lang);
     // Object names: "auth.panel", "auth.title", "auth.message", "auth.code" (the text field),
     // "auth.submit", "auth.cancel".
 
@@ -35,6 +36,7 @@ private:
     void cancel();
     void submit();
     Display& display_;
+    const std::string& language_;
     Group* panel_ = nullptr;
     int keyListener_ = 0;
     std::function<void()> onCancel_;

@@ -11,15 +11,19 @@
 #include "platform/services/social.h"
 #include "platform/ui/display.h"
 #include "platform/ui/widgets.h"
+#include "text/translations.h"
 #include "core/version.h"
 
 namespace hm {
 
 namespace {
 
-void alert(Display& display, const std::string& title, const std::string& message) {
-    Alert::show(display, AlertOptions{title, message, {"OK"}, {}});
+// The alerts of this file, in the interface language.
+void alert(Display& display, const std::string& lang, const std::string& title, const std::string& message) {
+    Alert::show(display, AlertOptions{title, message, {text("OK", lang)}, {}});
 }
+
+std::string languageOf(const AppContext& ctx) { return ctx.myapp ? ctx.myapp->language : "en"; }
 
 std::string productUrl(const AppContext& ctx) {
     if (!ctx.settings) return "";
@@ -27,45 +31,43 @@ std::string productUrl(const AppContext& ctx) {
 }
 
 // Without credentials a build cannot post; the player is told so in plain words.
-void noCredentials(Display& display, Network network) {
+void noCredentials(Display& display, const std::string& lang, Network network) {
     if (network == Network::Twitter)
-        alert(display, "Twitter",
-              "This build of Harmolin has no Twitter credentials (consumer key and secret), so it cannot post to "
-              "Twitter.");
+        alert(display, lang, text("Twitter", lang), text("NoTwitterCredentials", lang));
     else
-        alert(display, "Facebook",
-              "This build of Harmolin has no Facebook application id, so it cannot post to Facebook.");
+        alert(display, lang, text("Facebook", lang), text("NoFacebookId", lang));
 }
 
-void loginFailed(Display& display) {
-    alert(display, "Twitter", "Twitter login attempt failed or was cancelled by user.");
+void loginFailed(Display& display, const std::string& lang) {
+    alert(display, lang, text("Twitter", lang), text("TwitterLoginFailed", lang));
 }
 
-void tweetOutcome(Display& display, const TwitterClient::TweetResult& r) {
-    alert(display, "Twitter", r.id.empty() ? "Oh Oh... Something was wrong!" : "Thanks for the tweet!");
+void tweetOutcome(Display& display, const std::string& lang, const TwitterClient::TweetResult& r) {
+    alert(display, lang, text("Twitter", lang), text(r.id.empty() ? "TweetFailed" : "TweetDone", lang));
 }
 
-void facebookOutcome(Display& display, bool failed) {
+void facebookOutcome(Display& display, const std::string& lang, bool failed) {
     if (failed)
-        alert(display, "ERROR ", "Post Failed");
+        alert(display, lang, text("PostFailedTitle", lang), text("PostFailed", lang));
     else
-        alert(display, "Thanks for sharing!", "Harmolin posted.");
+        alert(display, lang, text("PostDoneTitle", lang), text("PostDone", lang));
 }
 
-// Logs in, then tweets the text that `text` gives at that moment; done runs with the outcome.
-void tweetAfterLogin(AppContext& ctx, Display& display, std::function<std::string()> text, std::string image,
+// Logs in, then tweets the text that `tweetText` gives at that moment; done runs with the outcome.
+void tweetAfterLogin(AppContext& ctx, Display& display, std::function<std::string()> tweetText, std::string image,
                      std::function<void()> done = {}) {
     TwitterClient* tw = ctx.twitter;
+    const std::string lang = languageOf(ctx);
     tw->login(
-        [tw, &display, text = std::move(text), image, done] {
-            tw->tweet(text(), image, [&display, done](const TwitterClient::TweetResult& r) {
+        [tw, &display, lang, tweetText = std::move(tweetText), image, done] {
+            tw->tweet(tweetText(), image, [&display, lang, done](const TwitterClient::TweetResult& r) {
                 if (done) done();
-                tweetOutcome(display, r);
+                tweetOutcome(display, lang, r);
             });
         },
-        [&display, done] {
+        [&display, lang, done] {
             if (done) done();
-            loginFailed(display);
+            loginFailed(display, lang);
         });
 }
 
@@ -73,14 +75,14 @@ void tweetAfterLogin(AppContext& ctx, Display& display, std::function<std::strin
 // last one only once the new one is complete. On failure, why says what went wrong.
 bool captureChordPicture(AppContext& ctx, std::string* path, std::string* why) {
     if (!ctx.services || !ctx.folders) {
-        *why = "this system cannot take pictures of the screen";
+        *why = text("NoScreenCapture", languageOf(ctx));
         return false;
     }
     *path = ctx.folders->document(kChordPicture);
     AtomicFile file(*path);
     ServiceResult shot = ctx.services->captureJpeg(file.tempPath());
     if (!shot) {
-        *why = shot.reason.empty() ? "the screen could not be captured" : shot.reason;
+        *why = shot.reason.empty() ? text("ScreenNotCaptured", languageOf(ctx)) : shot.reason;
         logLine("chord picture not taken: " + *why);
         return false;
     }
@@ -91,10 +93,11 @@ bool captureChordPicture(AppContext& ctx, std::string* path, std::string* why) {
     return true;
 }
 
-void pictureFailed(Display& display, Network network, const std::string& path, const std::string& why) {
-    alert(display, network == Network::Twitter ? "Twitter" : "Facebook",
-          "The picture of the chord could not be saved as " + (path.empty() ? std::string(kChordPicture) : path) +
-              ", so nothing was posted. Check that the documents folder can be written.\n\nDetails: " + why + ".");
+void pictureFailed(Display& display, const std::string& lang, Network network, const std::string& path,
+                   const std::string& why) {
+    alert(display, lang, text(network == Network::Twitter ? "Twitter" : "Facebook", lang),
+          textWith("ChordPictureNotSaved", lang, {path.empty() ? std::string(kChordPicture) : path}) +
+              textWith("Details", lang, {why}));
 }
 
 }  // namespace
@@ -119,18 +122,19 @@ std::string appTweetText(const std::string& productUrl) {
 
 void postChord(AppContext& ctx, Display& display, Network network, std::function<std::string()> chordName) {
     const std::string shown = chordName ? chordName() : "";
+    const std::string lang = languageOf(ctx);
     if (shown.empty()) {
-        Alert::show(display, AlertOptions{"Play a chord with HOLD ON", "to share the chord on your social wall!", {"OK"}, {}});
+        alert(display, lang, text("HoldToShare", lang), text("HoldToShareWhy", lang));
         return;
     }
-    const char* question = network == Network::Twitter ? "Tweet this chord on Twitter?" : "Post this chord on Facebook?";
-    AlertOptions ask{question, "", {"OK", "Cancel"}, {}};
-    ask.onResult = [&ctx, &display, network, chordName](int index) {
+    AlertOptions ask{text(network == Network::Twitter ? "AskTweet" : "AskPost", lang), "",
+                     {text("OK", lang), text("Cancel", lang)}, {}};
+    ask.onResult = [&ctx, &display, lang, network, chordName](int index) {
         if (index != 1) return;  // "Cancel", or dismissed
         std::string picture, why;
         if (!captureChordPicture(ctx, &picture, &why)) {
             // No picture, no post: the service is not contacted.
-            pictureFailed(display, network, picture, why);
+            pictureFailed(display, lang, network, picture, why);
             return;
         }
         // The name is read again when the post is made. Should the label have been emptied
@@ -142,7 +146,7 @@ void postChord(AppContext& ctx, Display& display, Network network, std::function
         };
         if (network == Network::Twitter) {
             if (!ctx.twitter || !ctx.twitter->isSetUp()) {
-                noCredentials(display, network);
+                noCredentials(display, lang, network);
                 return;
             }
             const std::string account = ctx.settings ? ctx.settings->twitterAccount : "";
@@ -153,13 +157,13 @@ void postChord(AppContext& ctx, Display& display, Network network, std::function
         }
         FacebookClient* fb = ctx.facebook;
         if (!fb || !fb->isSetUp()) {
-            noCredentials(display, network);
+            noCredentials(display, lang, network);
             return;
         }
         // fbListener: the login event, then the result of the photo's request.
-        fb->login([&ctx, &display, fb, nameNow, picture](const FacebookEvent& e) {
+        fb->login([&ctx, &display, lang, fb, nameNow, picture](const FacebookEvent& e) {
             if (e.type == "request") {
-                facebookOutcome(display, e.isError);
+                facebookOutcome(display, lang, e.isError);
                 return;
             }
             if (e.phase != "login") return;  // a failed or cancelled login shows nothing
@@ -176,7 +180,7 @@ void postChord(AppContext& ctx, Display& display, Network network, std::function
 
 void postApp(AppContext& ctx, Display& display, std::function<void()> done) {
     if (!ctx.twitter || !ctx.twitter->isSetUp()) {
-        noCredentials(display, Network::Twitter);
+        noCredentials(display, languageOf(ctx), Network::Twitter);
         if (done) done();
         return;
     }

@@ -101,7 +101,7 @@ void SequencerScene::create(const SceneParams&) {
     transport_ = std::make_unique<Transport>(app, *ctx().clock, ctx().audio, ctx().store);
     if (ctx().folders) {
         const std::string missing = transport_->loadClick(*ctx().folders);
-        if (!missing.empty()) tellPlayer(missing);
+        if (!missing.empty()) tellPlayer("ClickMissing", {missing});
     }
     updateLatency();
 
@@ -198,10 +198,10 @@ void SequencerScene::buildButtons(float W, float H) {
 
     view().add<Button>(st.back, "backBtn", text("Back", lang), next(100), cy, 100, kRowH,
                        [this](Button&) { pressBack(); });
-    Button* rot = view().add<Button>(st.black, "rotBtn", "R", next(60), cy, 60, kRowH, [this](Button&) { pressRotator(); });
+    Button* rot = view().add<Button>(st.black, "rotBtn", text("RotatorButton", lang), next(60), cy, 60, kRowH, [this](Button&) { pressRotator(); });
     rot->setLabelColors(kGold, kBlack);
     if (Text* t = rot->labelText()) t->setFontSize(40);
-    Button* drum = view().add<Button>(st.black, "drumBtn", "BeatBox", next(120), cy, 120, kRowH,
+    Button* drum = view().add<Button>(st.black, "drumBtn", text("BeatBoxButton", lang), next(120), cy, 120, kRowH,
                                       [this](Button&) { pressBeatBox(); });
     drum->setLabelColors(kGold, kBlack);
     for (int c = 1; c <= 3; ++c) {
@@ -214,7 +214,7 @@ void SequencerScene::buildButtons(float W, float H) {
     playBtn_ = view().add<GlyphButton>(st.green, "PLAYbtn", next(80), cy, 80, kRowH, kTransportGreen, kBlack,
                                        [this](Button&) { onStartPlay(kSourcePlay); });
 
-    view().add<Button>(st.black, "fileListBtn", "PLAY", columnX, cy, kColumnW, kRowH,
+    view().add<Button>(st.black, "fileListBtn", text("FileListButton", lang), columnX, cy, kColumnW, kRowH,
                        [this](Button&) { pressFileList(); });
 
     ButtonStyle small = st.black;
@@ -227,7 +227,7 @@ void SequencerScene::buildButtons(float W, float H) {
     };
     view().add<Button>(small, "saveBtn", text("Save", lang), columnX, row(), kColumnW, kColumnH,
                        [this](Button&) { pressSave(); });
-    view().add<Button>(small, "shareBtn", "SHARE", columnX, row(), kColumnW, kColumnH,
+    view().add<Button>(small, "shareBtn", text("ShareButton", lang), columnX, row(), kColumnW, kColumnH,
                        [this](Button&) { pressShare(); });
     // Each switch is a pair in one place, the icon's two faces swapped, one shown at a time:
     // the one shown while the switch is on wears the pressed face.
@@ -254,7 +254,7 @@ void SequencerScene::buildButtons(float W, float H) {
 
 // ---- lifecycle ----
 
-void SequencerScene::show(ScenePhase phase, const SceneParams& params) {
+void SequencerScene::show(ScenePhase phase, const SceneParams&) {
     if (phase == ScenePhase::Will) {
         panel_->startListening();
         sources_->start();
@@ -266,9 +266,9 @@ void SequencerScene::show(ScenePhase phase, const SceneParams& params) {
     for (const char* id : {scene::kMenu, scene::kFileList, scene::kMetronome, scene::kFileNameEdit, scene::kRotator})
         scenes().removeScene(id);
     loadSettings();
-    if (!outsideFileHandled_ && params.has(kOpenFile) && params.get(kOpenFile).isText()) {
+    if (!outsideFileHandled_ && !handover().openFile.empty()) {
         outsideFileHandled_ = true;
-        openOutsideFile(params.get(kOpenFile).asText());
+        openOutsideFile(handover().openFile);
     }
     if (pendingStatus_) setStatus(*pendingStatus_, kStatusGreen);
     pendingStatus_.reset();
@@ -434,110 +434,85 @@ void SequencerScene::pressRotator() {
     sources_->setNotesMuted(true);
     panel_->keyboard().unlightAll();
     // The settings overlay comes with its own scene; until it is registered nothing opens.
-    if (!scenes().isRegistered(scene::kRotator) || !openOverlay(scene::kRotator, {})) sources_->setNotesMuted(false);
-}
-
-bool SequencerScene::openOverlay(const std::string& id, SceneParams params) {
-    // Built afresh at every opening, from what it is handed now.
-    scenes().removeScene(id);
-    return scenes().showOverlay(id, Transition::Fade, kFadeMs, std::move(params));
-}
-
-SceneParams SequencerScene::beatBoxParams() {
-    std::weak_ptr<SequencerScene*> alive = alive_;
-    SceneParams p;
-    p.set(beatbox::kOpener, Value(""));
-    p.set(beatbox::kWasPlaying, Value(transport_->isPlay() ? 1 : 0));
-    p.setOperation(beatbox::kSetBpmText, [alive](const Value& v) {
-        if (auto s = alive.lock(); s && v.isText()) (*s)->setBpmText(v.asText());
-        return Value();
-    });
-    p.setOperation(beatbox::kOnStartRec, [alive](const Value&) {
-        if (auto s = alive.lock()) (*s)->onStartRec();
-        return Value(true);
-    });
-    p.setOperation(beatbox::kOnStartPlay, [alive](const Value& v) {
-        if (auto s = alive.lock()) (*s)->onStartPlay(v.isText() ? v.asText() : std::string(beatbox::kPlaySource));
-        return Value(true);
-    });
-    p.setOperation(beatbox::kIsPlaying, [alive](const Value&) {
-        auto s = alive.lock();
-        return Value(s && (*s)->transport().isPlay() ? 1 : 0);
-    });
-    return p;
+    // It is built afresh at every opening.
+    scenes().removeScene(scene::kRotator);
+    if (!scenes().isRegistered(scene::kRotator) || !scenes().showOverlay(scene::kRotator, Transition::Fade, kOverlayFadeMs))
+        sources_->setNotesMuted(false);
 }
 
 void SequencerScene::pressBeatBox() {
     AppState& app = *ctx().myapp;
     panel_->closePicker(kCauseBeatBox);
     if (!scenes().isRegistered(scene::kBeatBox)) return;
+    std::weak_ptr<SequencerScene*> alive = alive_;
+    beatbox::BeatBoxHandover h;
+    h.wasPlaying = transport_->isPlay();
+    h.bpmText = [alive](const std::string& text) {
+        if (auto s = alive.lock()) (*s)->setBpmText(text);
+    };
+    h.onStartRec = [alive] {
+        if (auto s = alive.lock()) (*s)->onStartRec();
+        return true;
+    };
+    h.onStartPlay = [alive](const std::string& source) {
+        if (auto s = alive.lock()) (*s)->onStartPlay(source);
+        return true;
+    };
+    h.isPlaying = [alive] {
+        auto s = alive.lock();
+        return s && (*s)->transport().isPlay();
+    };
     app.isBBOn = true;
-    if (!scenes().gotoScene(scene::kBeatBox, Transition::SlideFromBottom, kFadeMs, beatBoxParams()))
+    if (!scenes().gotoScene(beatbox::kBeatBoxScene, std::move(h), Transition::SlideFromBottom, kFadeMs))
         app.isBBOn = false;
 }
 
-SceneParams SequencerScene::statusParams() {
+void SequencerScene::openFileList(bool share) {
+    if (!stopped()) return;
+    panel_->closePicker(share ? kCauseShare : kCauseFileList);
+    fileListSpoke_ = false;
+    fileListDeleted_ = false;
     std::weak_ptr<SequencerScene*> alive = alive_;
-    SceneParams p;
-    p.setOperation(library::kStatusLine, [alive](const Value& v) {
-        auto s = alive.lock();
-        auto st = library::statusFromValue(v);
-        if (s && st) {
-            (*s)->fileListSpoke_ = !st->text.empty();
-            (*s)->setStatus(st->text, st->color);
+    library::FileListHandover h;
+    h.mode = share ? library::ListMode::Share : library::ListMode::Play;
+    h.statusLine = [alive](const StatusMessage& m) {
+        if (auto s = alive.lock()) {
+            (*s)->fileListSpoke_ = !m.text.empty();
+            (*s)->setStatus(m.text, m.color);
         }
-        return Value();
-    });
-    p.setOperation(library::kDeleted, [alive](const Value&) {
+    };
+    h.deleted = [alive](const std::string&) {
         if (auto s = alive.lock()) (*s)->fileListDeleted_ = true;
-        return Value();
-    });
-    return p;
+    };
+    openOverlay(library::kFileListScene, std::move(h));
 }
 
-void SequencerScene::pressFileList() {
-    if (!stopped()) return;
-    panel_->closePicker(kCauseFileList);
-    fileListSpoke_ = false;
-    fileListDeleted_ = false;
-    SceneParams p = statusParams();
-    p.set(library::kMode, Value(library::kPlayMode));
-    openOverlay(scene::kFileList, std::move(p));
-}
+void SequencerScene::pressFileList() { openFileList(false); }
 
-void SequencerScene::pressShare() {
-    if (!stopped()) return;
-    panel_->closePicker(kCauseShare);
-    fileListSpoke_ = false;
-    fileListDeleted_ = false;
-    SceneParams p = statusParams();
-    p.set(library::kMode, Value(library::kShareMode));
-    openOverlay(scene::kFileList, std::move(p));
-}
+void SequencerScene::pressShare() { openFileList(true); }
 
 void SequencerScene::pressChart() {
-    if (!stopped() || !scenes().isRegistered(progression::kSceneId)) return;
+    if (!stopped() || !scenes().isRegistered(progression::kProgressionScene.id)) return;
     panel_->removePicker();
     std::weak_ptr<SequencerScene*> alive = alive_;
-    SceneParams p;
-    p.setOperation(progression::kToSequencer, [alive](const Value& v) {
+    progression::ProgressionHandover h;
+    h.toSequencer = [alive](const progression::ChartScore& chart) {
         auto s = alive.lock();
-        const auto chart = progression::chartScoreFrom(v);
-        if (!s || !chart || !(*s)->stopped()) return Value(false);
+        if (!s || !progression::wellFormed(chart) || !(*s)->stopped()) return false;
         SequencerScene& seq = **s;
         AppState& app = *seq.ctx().myapp;
         Score score = Score::newRecording(app.beat_len_ms);
-        for (const auto& n : chart->notes) score.events.push_back(ScoreEvent::note(n.start, n.duration, n.pitch));
-        score.close(chart->endTick, app.beat_len_ms);
+        for (const auto& n : chart.notes) score.events.push_back(ScoreEvent::note(n.start, n.duration, n.pitch));
+        score.close(chart.endTick, app.beat_len_ms);
         seq.transport_->score() = std::move(score);
         seq.transport_->player().rewind(*seq.transport_->score());
         app.midiFile2Play = "";
-        seq.pendingStatus_ = chart->status;
-        return Value(true);
-    });
+        seq.pendingStatus_ = chart.status;
+        return true;
+    };
     // Built afresh at every opening, for the instrument and the signature of now.
-    scenes().removeScene(progression::kSceneId);
-    scenes().gotoScene(progression::kSceneId, Transition::CrossFade, kFadeMs, std::move(p));
+    scenes().removeScene(progression::kProgressionScene.id);
+    scenes().gotoScene(progression::kProgressionScene, std::move(h), Transition::CrossFade, kFadeMs);
 }
 
 void SequencerScene::pressSave() {
@@ -546,30 +521,26 @@ void SequencerScene::pressSave() {
     const std::optional<Score>& score = transport_->score();
     if (!score || score->saved) return;
     std::weak_ptr<SequencerScene*> alive = alive_;
-    SceneParams p;
-    p.set(library::kLanguage, Value(ctx().myapp->language));
-    p.setOperation(library::kSave, [alive](const Value& v) {
-        if (auto s = alive.lock()) (*s)->saveMidiFile(v.isText() ? std::optional<std::string>(v.asText()) : std::nullopt);
-        return Value(true);
-    });
-    openOverlay(scene::kFileNameEdit, std::move(p));
+    library::FileNameHandover h;
+    h.language = ctx().myapp->language;
+    h.saveMidiFile = [alive](const std::optional<std::string>& name) {
+        if (auto s = alive.lock()) (*s)->saveMidiFile(name);
+    };
+    openOverlay(library::kFileNameScene, std::move(h));
 }
 
 void SequencerScene::pressMetronomeSettings(int identity) {
     panel_->closePicker(kCauseMetronome);
     std::weak_ptr<SequencerScene*> alive = alive_;
-    SceneParams p;
-    if (identity > 0) p.set(metronome::kOpener, Value(identity));
-    p.setOperation(metronome::kBpmText, [alive](const Value& v) {
-        if (auto s = alive.lock(); s && v.isText()) (*s)->setBpmText(v.asText());
-        return Value();
-    });
-    p.setOperation(metronome::kStatusLine, [alive](const Value& v) {
-        auto s = alive.lock();
-        if (auto st = library::statusFromValue(v); s && st) (*s)->setStatus(st->text, st->color);
-        return Value();
-    });
-    if (!openOverlay(scene::kMetronome, std::move(p))) return;
+    metronome::MetronomeHandover h;
+    h.opener = identity;
+    h.bpmText = [alive](const std::string& text) {
+        if (auto s = alive.lock()) (*s)->setBpmText(text);
+    };
+    h.statusLine = [alive](const StatusMessage& m) {
+        if (auto s = alive.lock()) (*s)->setStatus(m.text, m.color);
+    };
+    if (!openOverlay(metronome::kMetronomeScene, std::move(h))) return;
     if (identity == 1) {
         metroSetBtn_->setVisible(false);
         metroSetBtn2_->setVisible(true);
@@ -607,20 +578,21 @@ bool SequencerScene::saveMidiFile(const std::optional<std::string>& name) {
 void SequencerScene::sendMidiByMail() {
     if (!stopped()) return;
     const std::string name = ctx().myapp->midiFile2Share;
+    const std::string lang = ctx().myapp->language;
     if (name.empty() || !ctx().folders) return;
     std::error_code ec;
     if (!isPlainFileName(name) || !std::filesystem::is_regular_file(ctx().folders->document(name), ec)) {
-        setStatus("ERROR " + name + " NOT FOUND!!", kStatusRed);
+        setStatus(textWith("FileNotFound", lang, {name}), kStatusRed);
         return;
     }
     if (!ctx().services) {
-        setStatus("No mail on this system: " + name + " not sent", kStatusRed);
+        setStatus(textWith("MailNone", lang, {name}), kStatusRed);
         return;
     }
     std::weak_ptr<SequencerScene*> alive = alive_;
-    ctx().services->composeMail(midiShareMail(*ctx().folders, name), [alive, name](ServiceResult r) {
+    ctx().services->composeMail(midiShareMail(*ctx().folders, name), [alive, name, lang](ServiceResult r) {
         if (r) return;
-        if (auto s = alive.lock()) (*s)->setStatus("Mail for " + name + " not opened: " + r.reason, kStatusRed);
+        if (auto s = alive.lock()) (*s)->setStatus(textWith("MailNotOpened", lang, {name, r.reason}), kStatusRed);
     });
 }
 
@@ -728,7 +700,7 @@ void SequencerScene::overlayEnded(const std::string& overlayId) {
         app.rotorCnt = 0;
     } else if (overlayId == scene::kFileList) {
         if (app.isShared && !app.midiFile2Share.empty()) {
-            setStatus("Sharing file: " + app.midiFile2Share, kSharing);
+            setStatus(textWith("SharingFile", app.language, {app.midiFile2Share}), kSharing);
             sendMidiByMail();
         } else if (fileListDeleted_) {
             // Closed on a deletion: "removed!" stays, and the piece in memory with it.
@@ -742,7 +714,7 @@ void SequencerScene::overlayEnded(const std::string& overlayId) {
 }
 
 void registerSequencerScene(SceneManager& scenes) {
-    scenes.registerScene(SequencerScene::kId, [] { return std::make_unique<SequencerScene>(); });
+    scenes.registerScene(SequencerScene::kKey, [] { return std::make_unique<SequencerScene>(); });
 }
 
 }  // namespace hm

@@ -23,14 +23,20 @@ namespace hm {
 class GlyphButton;
 class Image;
 
-class SequencerScene : public Scene {
+// What the Sequencer is opened with: the path of a MIDI file from outside the app to open on
+// its first show, or nothing.
+struct SequencerHandover {
+    std::string openFile;
+};
+
+class SequencerScene : public SceneWith<SequencerHandover> {
 public:
-    // Scene parameter: the path of a MIDI file from outside the app to open on the first show.
-    static constexpr const char* kOpenFile = "openFile";
     static constexpr const char* kId = scene::kSequencer;
+    static constexpr SceneKey<SequencerHandover> kKey{scene::kSequencer};
     // Ids of what closes an open picker besides its own buttons.
     static constexpr int kCauseRec = 30, kCausePlay = 31, kCauseRotator = 32, kCauseBeatBox = 33,
                          kCauseFileList = 34, kCauseSave = 35, kCauseShare = 36, kCauseMetronome = 37;
+    static constexpr double kOverlayFadeMs = 400;
     // Where the status line and the lamps stand above the bottom edge.
     static float bottomMargin(const std::string& device) { return device == "iPad" ? 150.0f : 100.0f; }
 
@@ -110,9 +116,13 @@ private:
     void copyInAndLoad(const std::string& name, const std::string& bytes);
     void applyLoaded(const std::string& name, MidiLoad load);
     void joinLoader();
-    bool openOverlay(const std::string& id, SceneParams params);
-    SceneParams beatBoxParams();
-    SceneParams statusParams();
+    // Opens an overlay built afresh, handing it what its key names.
+    template <class H>
+    bool openOverlay(SceneKey<H> key, H handover) {
+        scenes().removeScene(key.id);
+        return scenes().showOverlay(key, std::move(handover), Transition::Fade, kOverlayFadeMs);
+    }
+    void openFileList(bool share);
 
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<KeyboardPanel> panel_;
