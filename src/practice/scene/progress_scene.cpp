@@ -269,7 +269,7 @@ void ProgressScene::showHistory(int row, int key) {
     const auto cards = practice::cellHistory(results_, progress_.today, progress_.days, key, type);
     const float W = static_cast<float>(display().contentWidth());
     // Over the chart and the slowest cards, beside the grid.
-    const float left = chartLeft_ - 10, top = 62, w = std::max(W - 10 - left, 420.0f);
+    const float left = chartLeft_ - 48, top = 62, w = std::max(W - 10 - left, 420.0f);  // the axis labels too
     const float h = static_cast<float>(display().contentHeight()) - top - 40;
     // A plain box: a rounded one this large costs the software renderer most of a frame.
     Rect* panel = history_->addRect(std::min(left + w / 2, W - w / 2 - 10), top + h / 2, w, h, Color{0.12f, 0.12f, 0.15f, 1});
