@@ -69,8 +69,9 @@ endfunction()
 # first, that they refuse, that no fenced library calls into a library it may not include, and
 # the include graph between the folders of src/.
 set(HARMOLIN_FENCE_DIR ${PROJECT_SOURCE_DIR}/cmake/fence)
-# fence folder | the target that may include the real headers
-set(HARMOLIN_FENCE_OPENINGS "backend|hm_backend" "sample_files|hm_samples")
+# fence folder | the targets that may include the real headers (the backend is two: hm_store is
+# its stores, on SQLite alone)
+set(HARMOLIN_FENCE_OPENINGS "backend|hm_backend,hm_store" "sample_files|hm_samples")
 
 # Fences every target defined under `dir` (recursively); records each in the global property
 # HARMOLIN_FENCED as "target|type|fence folders" for the fence tests.
@@ -90,8 +91,9 @@ function(harmolin_fence dir)
       foreach(_opening ${HARMOLIN_FENCE_OPENINGS})
         string(REPLACE "|" ";" _opening "${_opening}")
         list(GET _opening 0 _folder)
-        list(GET _opening 1 _owner)
-        if(NOT _t STREQUAL _owner)
+        list(GET _opening 1 _owners)
+        string(REPLACE "," ";" _owners "${_owners}")
+        if(NOT _t IN_LIST _owners)
           target_include_directories(${_t} BEFORE PRIVATE ${HARMOLIN_FENCE_DIR}/${_folder})
           list(APPEND _folders ${_folder})
         endif()

@@ -19,7 +19,7 @@ _harmolin_cli() {
     local n=${#args[@]}
     COMPREPLY=()
     if ((n == 0)); then
-        mapfile -t COMPREPLY < <(compgen -W "audio chart chords listen voicing rotator midi --help --version --debug" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "audio chart chords listen voicing rotator midi practice --help --version --debug" -- "$cur")
         return
     fi
     case ${args[0]} in
@@ -77,6 +77,20 @@ _harmolin_cli() {
             [[ ${args[1]} == musicxml ]] && _harmolin_cli_files "$cur" mid midi MID txt
         elif ((n == 3)) && [[ ${args[1]} == musicxml ]]; then
             _harmolin_cli_files "$cur" musicxml xml
+        fi
+        ;;
+    practice)
+        if ((n == 1)); then
+            mapfile -t COMPREPLY < <(compgen -W "export" -- "$cur")
+            return
+        fi
+        if [[ $prev == --documents ]]; then
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        elif [[ $cur == -* ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "--documents" -- "$cur")
+        else
+            _harmolin_cli_files "$cur" csv
         fi
         ;;
     midi)

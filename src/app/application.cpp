@@ -33,6 +33,7 @@
 #include "platform/sdl/mpv_video.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/store/build_settings_file.h"
+#include "platform/store/practice_sqlite.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_loop.h"
@@ -198,6 +199,8 @@ struct Application::Impl : InputHandler {
     AudioOut* audio = nullptr;
     std::unique_ptr<SqliteStore> ownStore;
     PreferenceStore* store = nullptr;
+    // The chord drill's record, opened when the drill first needs it.
+    std::unique_ptr<SqlitePracticeStore> practice;
     std::unique_ptr<DesktopServices> ownServices;
     Services* services = nullptr;
     std::unique_ptr<MpvVideo> ownVideo;
@@ -459,6 +462,8 @@ bool Application::start(std::string* error) {
         m.ctx.mic = m.mic.get();
     }
 
+    m.practice = std::make_unique<SqlitePracticeStore>(m.folders.document(SqlitePracticeStore::kFileName));
+    m.ctx.practice = m.practice.get();
     m.ctx.myapp = &m.myapp;
     m.ctx.sounded = &m.sounded;
     m.ctx.store = m.store;

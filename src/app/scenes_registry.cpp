@@ -2,6 +2,7 @@
 #include "charts/scene/progression_scene.h"
 #include "keyboard/coach_scene.h"
 #include "library/library_scenes.h"
+#include "practice/scene/drill_scene.h"
 #include "rhythm/metronome/metronome_scene.h"
 #include "sequencer/scene/sequencer_scene.h"
 #include "app/application.h"
@@ -22,6 +23,7 @@ void registerAllScenes(SceneManager& scenes) {
     registerRhythmScenes(scenes);
     registerRotatorScenes(scenes);
     registerProgressionScene(scenes);
+    registerDrillScenes(scenes);
 }
 
 }  // namespace hm

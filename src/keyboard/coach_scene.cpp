@@ -267,17 +267,8 @@ void CoachScene::stopMic() {
 
 void CoachScene::strikeHeard(const Strike& s) {
     if (!listen_ || s.notes.empty() || !panel_) return;
-    BarEvent e;
-    e.bar = s.notes.front() - kMidiBase;
-    e.phase = TouchPhase::Began;
-    e.timeMs = s.timeMs;
-    e.velocity = s.level;
-    e.source = kListenInput;
-    BarStrike strike;
-    for (int n : s.notes) strike.bars.push_back(n - kMidiBase);
-    e.strike = std::move(strike);
     // Through the sources: nothing is shown while the Rotator settings mute the keyboard.
-    if (sources_) sources_->play(e);
+    if (sources_) sources_->play(heardStrikeEvent(s));
 }
 
 // -60 dB of full scale and below shows empty, 0 dB full.

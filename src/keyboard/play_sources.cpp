@@ -7,8 +7,24 @@
 
 namespace hm {
 
+BarEvent heardStrikeEvent(const Strike& s) {
+    BarEvent e;
+    e.bar = s.notes.empty() ? 0 : s.notes.front() - kMidiBase;
+    e.phase = TouchPhase::Began;
+    e.timeMs = s.timeMs;
+    e.velocity = s.level;
+    e.source = kListenInput;
+    BarStrike strike;
+    for (int n : s.notes) strike.bars.push_back(n - kMidiBase);
+    e.strike = std::move(strike);
+    return e;
+}
+
 PlaySources::PlaySources(KeyboardPanel& panel, Display& display, const AppContext& ctx, PlaySourceHooks hooks)
-    : panel_(panel),
+    : PlaySources([&panel](const BarEvent& e) { panel.play(e); }, display, ctx, std::move(hooks)) {}
+
+PlaySources::PlaySources(BarEventSink entry, Display& display, const AppContext& ctx, PlaySourceHooks hooks)
+    : entry_(std::move(entry)),
       display_(display),
       clock_(ctx.clock),
       hub_(ctx.midiIn),
@@ -135,7 +151,12 @@ void PlaySources::play(const BarEvent& e) {
         // A strike holds nothing.
         if (e.bar != 0 && !e.strike) down_[e.source] = e.bar;
     }
-    panel_.play(e);
+    entry_(e);
+    if (e.strike && hooks_.struck) {
+        // A controller's strike began at its first note-on; a heard one at its own time.
+        const bool controller = e.source >= hm::midiInput(0) && strikes_.open();
+        hooks_.struck(e, controller ? strikes_.current().timeMs : e.timeMs);
+    }
 }
 
 bool PlaySources::holding() const { return !down_.empty(); }

@@ -13,7 +13,6 @@
 #include "keyboard/computer_keys.h"
 #include "keyboard/keyboard_panel.h"
 #include "listening/strikes.h"
-#include "listening/strikes.h"
 #include "midi/midi_input.h"
 
 namespace hm {
@@ -28,12 +27,21 @@ struct PlaySourceHooks {
     std::function<void(bool down)> pedal;
     // Space (the Sequencer's PLAY and stop); unset: Space is left to others.
     std::function<void()> play;
+    // A strike listened to (a controller's, as it grows note by note, or a heard one), as it
+    // goes to the keyboard; with its onset, the strike's first note-on (the chord drill judges it).
+    std::function<void(const BarEvent& e, double onsetMs)> struck;
 };
+
+// A strike the microphone heard, as the playing event that shows it on the keyboard.
+BarEvent heardStrikeEvent(const Strike& s);
 
 class PlaySources {
 public:
     // MIDI comes from ctx.midiIn, when the app has it.
     PlaySources(KeyboardPanel& panel, Display& display, const AppContext& ctx, PlaySourceHooks hooks = {});
+    // The same for a keyboard reached through its playing entry alone (a screen that draws its
+    // keyboard itself).
+    PlaySources(BarEventSink entry, Display& display, const AppContext& ctx, PlaySourceHooks hooks = {});
     ~PlaySources();
     PlaySources(const PlaySources&) = delete;
     PlaySources& operator=(const PlaySources&) = delete;
@@ -71,7 +79,7 @@ private:
     void listenTo(const MidiMessage& m);
     double now() const;
 
-    KeyboardPanel& panel_;
+    BarEventSink entry_;
     Display& display_;
     const Clock* clock_;
     MidiInputHub* hub_;

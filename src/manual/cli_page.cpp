@@ -6,7 +6,7 @@ namespace hm::manual {
 Page cliPage() {
     Page p;
     p.program = "harmolin-cli";
-    p.summary = "Harmolin's chord map, voicings, Rotator and MIDI files on the command line";
+    p.summary = "Harmolin's chord map, voicings, Rotator, MIDI files and practice record on the command line";
     p.synopsis = {"harmolin-cli [--debug] COMMAND ARGUMENT..."};
 
     p.sections.push_back({"Description",
@@ -39,6 +39,11 @@ Page cliPage() {
           {"chart musicxml IN OUT [OPTION]...",
            "writes a take (IN ending in .mid) or a voiced chart (IN a chart, as for chart voice) as MusicXML "
            "to OUT"},
+          {"practice export OUT [--documents DIR]",
+           "writes the chord drill's record as CSV to OUT, for a spreadsheet: a header row (date, time, "
+           "instrument, key, chord, disposition, input, tempo, rule, verdict, reaction_ms, played), then a row "
+           "per card. The record is practice.sqlite3 in the documents folder: DIR, else $HARMOLIN_DOCUMENTS, "
+           "else $XDG_DATA_HOME/harmolin (~/.local/share/harmolin); it is only read"},
           {"--version", "print the version"},
           {"--help", "print this manual"}}});
     p.sections.push_back({"Render options",
@@ -65,6 +70,7 @@ Page cliPage() {
                                      "/usr/bin/harmolin-cli: /usr/share/harmolin)"}}});
     p.sections.push_back({"Environment",
                           {{"HARMOLIN_RESOURCES", "the resource folder, instead of the one beside the program"},
+                           {"HARMOLIN_DOCUMENTS", "practice export: the documents folder, when --documents is not given"},
                            {"HARMOLIN_MIDI_API", "alsa or jack: the MIDI system midi ports lists"}}});
     p.sections.push_back({"Exit status",
                           {{"0", "done"},

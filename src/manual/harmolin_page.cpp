@@ -29,7 +29,8 @@ Page harmolinPage() {
                            {"--documents DIR", "the documents folder (also $HARMOLIN_DOCUMENTS)"},
                            {"--resources DIR", "the resource folder (also $HARMOLIN_RESOURCES)"},
                            {"--scene ID", "open this scene after start-up instead of \"splash\" (\"menu\", \"vibe\" "
-                                          "for the Coach, \"vibe_midi\" for the Sequencer, ...)"},
+                                          "for the Coach, \"vibe_midi\" for the Sequencer, \"drill\" for the "
+                                          "Chord Drill, ...)"},
                            {"--frames N", "run N frames, then exit"},
                            {"--screenshot FILE", "write a PNG of the last frame on exit"},
                            {"--script FILE", "run a script of input (headless: on a virtual clock), see Scripts below"},
@@ -111,7 +112,9 @@ Page harmolinPage() {
         {"Files",
          {{"$XDG_DATA_HOME/harmolin/", "the documents folder (usually ~/.local/share/harmolin): your MIDI files, "
                                        "the demo files copied there at start-up, the chord picture "
-                                       "HarmolinChord.jpg and the settings in preferences.sqlite3"},
+                                       "HarmolinChord.jpg, the settings in preferences.sqlite3 and the chord "
+                                       "drill's record of every card in practice.sqlite3 (harmolin-cli practice "
+                                       "export writes it as CSV)"},
           {"$XDG_CONFIG_HOME/harmolin/authorisations.json", "the Twitter and Facebook authorisations (usually in "
                                                             "~/.config/harmolin), readable only by you"},
           {"PREFIX/share/harmolin/", "the resource folder beside the program in PREFIX/bin (for "

@@ -35,8 +35,9 @@ std::string versionText(double v) {
 }  // namespace
 
 const std::vector<std::string>& MenuScene::discardedScenes() {
-    static const std::vector<std::string> ids{scene::kCoach,     scene::kSequencer, scene::kBeatBox, scene::kSplash,
-                                              scene::kTutorials, scene::kCredits,   scene::kHelpMenu};
+    static const std::vector<std::string> ids{scene::kCoach,     scene::kSequencer, scene::kBeatBox,  scene::kSplash,
+                                              scene::kTutorials, scene::kCredits,   scene::kHelpMenu, scene::kDrill,
+                                              scene::kDrillProgress};
     return ids;
 }
 
@@ -111,6 +112,9 @@ void MenuScene::buildGrid(float w) {
     }
 
     addButton("menu.help", text("Help", lang), mid, kRowY[0], kMiddleWidth, [this](Button&) { go(scene::kHelpMenu); });
+    // Between the first two rows of the middle column, clear of them at every drawing area.
+    addButton("menu.drill", text("DrillBtn", lang), mid, (kRowY[0] + kRowY[1]) / 2, kMiddleWidth,
+              [this](Button&) { go(scene::kDrill); });
     addButton("menu.credits", text("Credits", lang), mid, kRowY[1], kMiddleWidth,
               [this](Button&) { go(scene::kCredits); });
     Button* support = addButton("menu.support", text("Support", lang), mid, kRowY[2], kMiddleWidth,

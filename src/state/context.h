@@ -1,6 +1,10 @@
 #pragma once
 // Everything a scene or controller is handed: the shared state and the platform services.
 // The application owns each of these; a test builds its own set.
+namespace hm::practice {
+class PracticeStore;
+}
+
 namespace hm {
 
 struct AppState;
@@ -48,6 +52,9 @@ struct AppContext {
     // slice of myapp, which holds plain data only.
     TwitterClient* twitter = nullptr;
     FacebookClient* facebook = nullptr;
+    // The chord drill's record of every card answered, in the documents folder. Null: the drill
+    // keeps nothing.
+    practice::PracticeStore* practice = nullptr;
 };
 
 }  // namespace hm

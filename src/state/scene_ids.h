@@ -14,10 +14,13 @@ inline constexpr const char* kCredits = "crediti";
 inline constexpr const char* kCreditsMore = "crediti_more";
 inline constexpr const char* kTutorials = "exercise";
 inline constexpr const char* kProgression = "progression";
+inline constexpr const char* kDrill = "drill";
+inline constexpr const char* kDrillProgress = "drill_progress";
 // Overlays.
 inline constexpr const char* kRotator = "rotator";
 inline constexpr const char* kMetronome = "metronome";
 inline constexpr const char* kFileList = "filelist";
 inline constexpr const char* kFileNameEdit = "filenamedit";
+inline constexpr const char* kDrillSettings = "drill_settings";
 
 }  // namespace hm::scene

@@ -42,6 +42,26 @@ const std::vector<SettingSpec> kTable = {
     {"midiDrums", SettingKind::Flag, 0, 0, 1, kMidiOwner},
     // The microphone the Coach listens to: "" none, else a capture device's name.
     {"audioIn", SettingKind::Text, 0, 0, 200, kAudioInOwner},
+    // The chord drill: what is drilled, how it is judged and paced.
+    // Chord types: bit i for the i-th type of families 3 to 8 in the chord map's order; the
+    // default is Major 7, Minor 7 and 7th.
+    {"drillTypes", SettingKind::Whole, (int64_t{1} << 2) | (int64_t{1} << 14) | (int64_t{1} << 22), 1,
+     (int64_t{1} << 44) - 1, kDrillOwner},
+    // Keys: bit k for the key k semitones above C; all twelve by default.
+    {"drillKeys", SettingKind::Whole, 4095, 1, 4095, kDrillOwner},
+    {"drillOrder", SettingKind::Whole, 1, 1, 4, kDrillOwner},   // fifths, chromatic, random, ii-V-I
+    {"drillRule", SettingKind::Whole, 1, 1, 3, kDrillOwner},    // exact, any voicing, guide tones
+    {"drillInput", SettingKind::Whole, 1, 1, 3, kDrillOwner},   // touch, MIDI, microphone
+    {"drillBpm", SettingKind::Whole, 60, 30, 200, kDrillOwner},
+    {"drillFindBeats", SettingKind::Whole, 2, 1, 4, kDrillOwner},
+    {"drillStrikeBeats", SettingKind::Whole, 2, 1, 3, kDrillOwner},
+    {"drillClick", SettingKind::Switch, 1, 0, 1, kDrillOwner},
+    {"drillPattern", SettingKind::Whole, 0, 0, 64, kDrillOwner},  // 0: no Beat Box
+    {"drillWait", SettingKind::Switch, 0, 0, 1, kDrillOwner},
+    {"drillRampStep", SettingKind::Whole, 0, 0, 10, kDrillOwner},
+    {"drillRampTop", SettingKind::Whole, 120, 30, 200, kDrillOwner},
+    {"drillHintNotes", SettingKind::Switch, 0, 0, 1, kDrillOwner},
+    {"drillHintMallets", SettingKind::Switch, 0, 0, 1, kDrillOwner},
 };
 
 bool goodText(const std::string& t, int64_t maxBytes) {

@@ -27,13 +27,15 @@ struct SettingSpec {
     SettingKind kind;
     int64_t def;     // Whole, Switch, Flag (0/1); lists take their defaults below
     int64_t lo, hi;  // Whole and Switch
-    const char* owner;  // who writes it: "Coach", "Sequencer", "Rotator", "Beat Box", "MIDI"
+    const char* owner;  // who writes it: "Coach", "Sequencer", "Rotator", "Beat Box", "MIDI", "Drill"
 };
 
 // The MIDI ports and the drums' echo: remembered from the command line, beyond the 23 keys of
 // the screens.
 inline constexpr const char* kMidiOwner = "MIDI";
 inline constexpr const char* kAudioInOwner = "Audio input";
+// The chord drill's choices, set on its settings overlay.
+inline constexpr const char* kDrillOwner = "Drill";
 
 // Every key, in the order the table of stored settings lists them.
 const std::vector<SettingSpec>& settingsTable();

@@ -99,6 +99,7 @@ TEST(Fence, EveryTargetOfSrcIsListedAndTheOwnersAreOpen) {
     }
     // The owners see their own library's real headers, and are fenced from the other's.
     EXPECT_EQ(t.at("hm_backend").fences, std::set<std::string>{"sample_files"});
+    EXPECT_EQ(t.at("hm_store").fences, std::set<std::string>{"sample_files"});
     EXPECT_EQ(t.at("hm_samples").fences, std::set<std::string>{"backend"});
 }
 
@@ -133,6 +134,7 @@ const Poison kPoisons[] = {
     {"SDL2/SDL_ttf.h", "hm_screens", "the backend"},
     {"SDL_image.h", "hm_ui", "the backend"},
     {"sqlite3.h", "hm_state", "the backend"},
+    {"sqlite3.h", "hm_practice", "the backend"},
     {"curl/curl.h", "hm_sharing", "the backend"},
     {"rtmidi/RtMidi.h", "hm_midi", "the backend"},
     {"RtMidi.h", "hm_midi", "the backend"},

@@ -29,6 +29,11 @@
 #include "jack_server.h"
 #include "jack_watch.h"
 #include "keyboard/coach_scene.h"
+#include "practice/cards.h"
+#include "practice/choice.h"
+#include "practice/practice_store.h"
+#include "practice/scene/drill_scene.h"
+#include "sequencer/transport.h"
 #include "platform/midi/rtmidi_service.h"
 #include "recording_scene.h"
 #include "text/translations.h"
@@ -361,6 +366,78 @@ TEST(MidiJack, ANoteWhileRecordingIsStoredOnTheTickOfItsTimeStamp) {
     keys.send({0x80, 64, 0});
     ASSERT_TRUE(waitFor(w.h, [&] { return scene->panel->keyboard().litBars().empty(); }));
     test::expectStampedTake(t, expected, handledAt);
+}
+
+// The chord drill with a controller: strikes on the JACK server's MIDI, each judged in the frame
+// that receives it; right, late and wrong, as shown and as stored.
+TEST(MidiJack, TheDrillJudgesAControllersStrikesRightLateAndWrong) {
+    START_JACK(server);
+    JackWorld w;
+    practice::DrillChoice c;
+    c.types = {{3, 3}};
+    c.keys = (1 << 0) | (1 << 5) | (1 << 10);  // C, F, Bb
+    c.bpm = 120;
+    c.input = practice::DrillInput::Midi;
+    practice::saveDrillChoice(*w.h.ctx().store, c);
+    w.h.scenes().gotoScene("drill", Transition::CrossFade, 400);
+    w.h.stepMs(500);
+    auto* drill = dynamic_cast<DrillScene*>(w.h.scenes().find("drill"));
+    ASSERT_NE(drill, nullptr);
+    VirtualController keys;
+    ASSERT_TRUE(w.listensTo("Test Controller"));
+    drill->pressStart();
+    practice::Drill& d = drill->session()->drill();
+    auto stepTo = [&](double t) {
+        while (w.h.nowMs() < t) w.h.step(1);
+    };
+    auto verdict = [&] {
+        auto* t = dynamic_cast<Text*>(w.h.display().find("drill.verdict"));
+        return t ? t->text() : std::string("<none>");
+    };
+    // The strike's notes are with the app while its clock stands at `at`: the next frame
+    // receives them, judges them and shows the verdict.
+    auto strike = [&](const std::vector<int>& notes, double at) {
+        stepTo(at);
+        for (int n : notes) keys.send({0x90, static_cast<unsigned char>(n), 100});
+        EXPECT_TRUE(w.probe->waitCycles(3)) << "the notes are with the app before its clock moves on";
+        w.h.step(1);
+        for (int n : notes) keys.send({0x80, static_cast<unsigned char>(n), 0});
+    };
+    struct Case {
+        double after;  // from the card's first strike beat, as heard
+        int wrongBy;   // a note a semitone off
+        practice::Verdict want;
+        const char* shown;  // what the verdict line begins with
+    } cases[] = {
+        {60, 0, practice::Verdict::Right, "Right"},
+        {900, 0, practice::Verdict::Late, "Late"},
+        {20, 1, practice::Verdict::Wrong, "Wrong: "},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(waitFor(w.h, [&] { return d.current() >= i; }));
+        const Case& k = cases[i];
+        std::vector<int> notes = practice::cardNotes(d.card(i).card);
+        notes.back() += k.wrongBy;
+        strike(notes, d.card(i).startMs + 1000 + k.after + drill->latencyMs());
+        ASSERT_TRUE(d.card(i).struck) << "judged in the frame that received the strike";
+        EXPECT_EQ(d.card(i).verdict, k.want);
+        EXPECT_NEAR(*d.card(i).reactionMs, k.after, 17) << "timed from its arrival, less the app's latency";
+        // A wrong strike shows once its notes are whole, 40 ms after its first.
+        if (k.wrongBy) w.h.stepMs(50);
+        EXPECT_EQ(verdict().rfind(k.shown, 0), 0u) << verdict();
+    }
+    ASSERT_TRUE(waitFor(w.h, [&] { return drill->summaryShown(); }));
+    const auto rows = w.h.ctx().practice->since(0);
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[static_cast<size_t>(i)].verdict, cases[i].want) << i;
+        EXPECT_EQ(rows[static_cast<size_t>(i)].input, practice::DrillInput::Midi);
+        EXPECT_EQ(rows[static_cast<size_t>(i)].played.size(), 4u);
+    }
+    EXPECT_EQ(rows[0].key, 0);
+    EXPECT_EQ(rows[1].key, 5);
+    EXPECT_EQ(rows[2].key, 10);
 }
 
 // The controller is unplugged with a key down while recording: the service tells that its port

@@ -481,7 +481,7 @@ def check_completion():
         render_options = sorted({term.split()[0] for term, _ in help_terms("\n" + options + "\n")[0]})
         work = os.path.join(tmp, "files")
         os.makedirs(os.path.join(work, "sub"))
-        for n in ("a song.mid", "take.midi", "notes.txt", "out.wav", "chord.flac"):
+        for n in ("a song.mid", "take.midi", "notes.txt", "out.wav", "chord.flac", "record.csv"):
             open(os.path.join(work, n), "w").close()
         cases = [
             (["harmolin-cli", ""], top + ["--debug"]),
@@ -501,6 +501,10 @@ def check_completion():
             (["harmolin-cli", "listen", "out.wav", "--"], ["--flats", "--instrument", "--lang"]),
             (["harmolin-cli", "listen", "out.wav", "--lang", ""], ["en", "it"]),
             (["harmolin-cli", "listen", "out.wav", ""], []),
+            (["harmolin-cli", "practice", ""], ["export"]),
+            (["harmolin-cli", "practice", "export", "--"], ["--documents"]),
+            (["harmolin-cli", "practice", "export", "--documents", ""], ["sub"]),
+            (["harmolin-cli", "practice", "export", ""], ["record.csv", "sub"]),
         ]
         for words, expected in cases:
             got = sorted(completions(script, words, work))

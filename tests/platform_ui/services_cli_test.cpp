@@ -67,7 +67,8 @@ TEST(CommandLine, EveryDocumentedSceneIdIsRegistered) {
     std::sort(ids.begin(), ids.end());
     std::vector<std::string> documented = {"splash",  "menu",         "vibe",     "vibe_midi", "drumbox2",
                                            "help_menu", "help",       "crediti",  "crediti_more", "exercise",
-                                           "rotator", "metronome",    "filelist", "filenamedit", "progression"};
+                                           "rotator", "metronome",    "filelist", "filenamedit", "progression",
+                                           "drill",   "drill_settings", "drill_progress"};
     std::sort(documented.begin(), documented.end());
     EXPECT_EQ(ids, documented);
 }

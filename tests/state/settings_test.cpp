@@ -76,13 +76,19 @@ std::vector<Value> outOfRangeFor(const SettingSpec& s) {
 
 TEST(Settings, TheTableHasEveryStoredKeyOnce) {
     std::set<std::string> keys;
-    size_t screens = 0;
+    size_t screens = 0, drill = 0;
     for (const auto& s : settingsTable()) {
         EXPECT_TRUE(keys.insert(s.key).second) << s.key;
-        if (std::string(s.owner) != kMidiOwner && std::string(s.owner) != kAudioInOwner) ++screens;
+        if (std::string(s.owner) == kDrillOwner) {
+            ++drill;
+            EXPECT_EQ(std::string(s.key).rfind("drill", 0), 0u) << s.key;
+        } else if (std::string(s.owner) != kMidiOwner && std::string(s.owner) != kAudioInOwner) {
+            ++screens;
+        }
     }
     EXPECT_EQ(screens, 24u) << "the screens' documented keys and the Coach's Listen";
-    EXPECT_EQ(keys.size(), 28u) << "and the MIDI ports and drums, and the microphone";
+    EXPECT_EQ(drill, 15u) << "the chord drill's";
+    EXPECT_EQ(keys.size(), 43u) << "and the MIDI ports and drums, and the microphone";
     EXPECT_THROW(settingSpec("noSuchKey"), std::out_of_range);
     EXPECT_THROW(readSwitch(*std::make_unique<MemoryStore>(), "bpm"), std::logic_error);
 }

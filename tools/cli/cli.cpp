@@ -18,6 +18,8 @@
 #include "harmony/chordsmap.h"
 #include "harmony/notes.h"
 #include "manual/help_page.h"
+#include "platform/store/practice_sqlite.h"
+#include "practice/csv.h"
 #include "core/folders.h"
 #include "core/version.h"
 #include "program.h"
@@ -63,6 +65,7 @@ struct Parsed {
     std::string start, title;
     bool melody = false, loop = false;
     int sign = 0, bpm = 0;  // sign 0: not given (4/4, or a demo file's own)
+    std::string documents;
 };
 Parsed parse(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& allowed) {
     Parsed p;
@@ -106,6 +109,7 @@ Parsed parse(const std::vector<std::string>& args, size_t from, const std::vecto
         else if (a == "--loop") p.loop = true;
         else if (a == "--sign") p.sign = toInt(value(), "--sign", 1, 11);
         else if (a == "--bpm") p.bpm = toInt(value(), "--bpm", 30, 200);
+        else if (a == "--documents") p.documents = value();
     }
     return p;
 }
@@ -422,6 +426,29 @@ int cmdChartMusicXml(const Parsed& p, std::ostream& out, std::ostream& err) {
 }
 
 
+// The practice record of the documents folder (--documents, else $HARMOLIN_DOCUMENTS, else the
+// user's) as CSV: a header row, then a row per card.
+int cmdPracticeExport(const Parsed& p, std::ostream& out, std::ostream& err) {
+    expectCount(p, 1, "practice export", "the CSV file to write");
+    const std::string& outPath = p.positional[0];
+    const std::string documents = p.documents.empty() ? defaultDocumentsDir() : p.documents;
+    const std::string store = (fs::path(documents) / SqlitePracticeStore::kFileName).string();
+    std::string why;
+    const auto rows = readPracticeFile(store, why);
+    if (!rows) {
+        err << "harmolin-cli: cannot read the practice record " << printable(store) << ": " << why << '\n';
+        return 1;
+    }
+    if (!writeFileAtomically(outPath, practice::csvOf(*rows), &why)) {
+        err << "harmolin-cli: cannot write " << printable(outPath) << ": " << why << '\n';
+        return 1;
+    }
+    out << "wrote " << printable(outPath) << ": " << rows->size() << (rows->size() == 1 ? " card" : " cards");
+    if (rows->empty()) out << " (no practice is recorded in " << printable(documents) << ")";
+    out << '\n';
+    return 0;
+}
+
 }  // namespace
 
 
@@ -473,6 +500,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             if (args[1] == "musicxml")
                 return cmdChartMusicXml(parse(args, 2, {"--bpm", "--sign", "--title"}), out, err);
             throw BadArgs{"chart needs voice or musicxml, got \"" + printable(args[1]) + "\""};
+        }
+        if (cmd == "practice") {
+            if (args.size() < 2 || args[1] != "export")
+                throw BadArgs{"practice needs export" +
+                              (args.size() < 2 ? std::string() : ", got \"" + printable(args[1]) + "\"")};
+            return cmdPracticeExport(parse(args, 2, {"--documents"}), out, err);
         }
         throw BadArgs{"unknown command \"" + printable(cmd) + "\""};
     } catch (const BadArgs& e) {

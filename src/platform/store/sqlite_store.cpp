@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "platform/store/sqlite_files.h"
 
 namespace hm {
 
@@ -120,15 +121,6 @@ constexpr const char* kPrefsShape = "key:TEXT:1,value:TEXT:0";
 // How long a retried save waits for a lock held by another program: the UI thread waits.
 constexpr int kRetryBusyMs = 50;
 constexpr int kBusyMs = 2000;
-
-std::string timestamp() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
 }  // namespace
 
 struct SqliteStore::Impl {
@@ -281,17 +273,7 @@ struct SqliteStore::Impl {
         return alone ? alone : got;
     }
     std::optional<std::vector<std::pair<std::string, std::string>>> readOnlySnapshot(const char* query) {
-        std::string uri = "file:";
-        for (unsigned char c : path) {
-            if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
-                uri.push_back(static_cast<char>(c));
-            } else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                uri += hex;
-            }
-        }
-        uri += query;
+        const std::string uri = sqlite_files::uriOf(path, query);
         std::optional<std::vector<std::pair<std::string, std::string>>> out;
         sqlite3* ro = nullptr;
         if (sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
@@ -356,18 +338,8 @@ struct SqliteStore::Impl {
 
     // Renames the damaged file (and its journal files) out of the way.
     bool moveAside() {
-        std::string base = path + ".corrupt-" + timestamp();
-        std::string target = base;
-        std::error_code ec;
-        for (int i = 1; fs::exists(target, ec); ++i) target = base + "-" + std::to_string(i);
-        fs::rename(path, target, ec);
-        if (ec) return false;
-        for (const char* side : {"-wal", "-shm", "-journal"}) {
-            std::error_code ignore;
-            if (fs::exists(path + side, ignore)) fs::rename(path + side, target + side, ignore);
-        }
-        movedAside = target;
-        return true;
+        movedAside = sqlite_files::moveAside(path);
+        return !movedAside.empty();
     }
 
     void open() {
